@@ -1,0 +1,58 @@
+# Shared build rules for the project's own targets.
+
+set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+set(KB_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+
+if(KB_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+# Registration of component types happens in static initialisers of the
+# module libraries: keep every listed library, used or not.
+add_link_options(-Wl,--no-as-needed)
+
+function(kb_warnings target)
+  target_compile_options(${target} PRIVATE ${KB_WARNINGS})
+endfunction()
+
+# kb_module(NAME DIRS dir... DEPS target...)
+# One library built from every .cpp under the given folders.
+function(kb_module name)
+  cmake_parse_arguments(M "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${M_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  if(NOT srcs)
+    set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_stub.cpp)
+    file(WRITE ${stub} "// empty module\n")
+    set(srcs ${stub})
+  endif()
+  add_library(${name} ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  kb_warnings(${name})
+endfunction()
+
+# kb_tests(NAME DIRS dir... DEPS target...)
+# One GoogleTest executable from every .cpp under the given test folders.
+function(kb_tests name)
+  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${T_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE KB_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                                             KB_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+  kb_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;KB_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content" TIMEOUT 600)
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+// One command-line parser; each layer registers its options (before main
+// parses), and --help shows them all.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct OptionSpec {
+    std::string name;       // "--seed"
+    std::string valueName;  // "N"; empty for a flag
+    std::string help;
+    std::string group;      // "engine", "render", "game", ...
+};
+
+class CommandLine {
+public:
+    // Registers an option; the handler gets its value (empty for flags) and
+    // returns an error text, or empty when the value is good.
+    static void addOption(OptionSpec spec, std::function<std::string(const std::string& value)> handler);
+    // Parses argv; on an error prints one line to stderr and returns 2.
+    // Returns -1 when parsing succeeded, 0 after --help/--version.
+    static int parse(int argc, char** argv);
+    static std::string helpText();
+    static bool has(const std::string& name);  // given on the command line
+    static std::string value(const std::string& name, const std::string& def = "");
+};
+
+// Registers options at static-initialisation time: KB_OPTION(spec, handler)
+struct OptionRegistrar {
+    OptionRegistrar(OptionSpec spec, std::function<std::string(const std::string&)> h) {
+        CommandLine::addOption(std::move(spec), std::move(h));
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Content documents: scenes (a list of root objects) and templates (one
+// object tree) in JSON. See README "Content" for the format.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+class Transform;
+
+struct ContentError {
+    std::string file, objectPath, field, message;
+    std::string text() const;  // "file: path: field: message"
+};
+
+class ContentLoader {
+public:
+    explicit ContentLoader(Engine& e);
+
+    // Builds the objects of a scene document under no parent, without waking
+    // them; returns the roots (null entries never). Errors go to errors().
+    std::vector<SceneObject*> buildScene(const nlohmann::json& doc, const std::string& file);
+    // Builds one object tree (a template document) inactive, as a prototype.
+    SceneObject* buildTemplate(const nlohmann::json& doc, const std::string& file);
+
+    const std::vector<ContentError>& errors() const { return errors_; }
+    bool ok() const { return errors_.empty(); }
+
+    // Reads a JSON file; on a parse error records it and returns null json.
+    nlohmann::json readFile(const std::string& path);
+
+private:
+    Engine& engine_;
+    std::vector<ContentError> errors_;
+    friend struct ContentBuild;
+};
+
+// Loads every scene and template under dir; returns every error found.
+std::vector<ContentError> CheckContent(const std::string& dir);
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+struct Collision;  // engine/physics
+class Collider;    // engine/physics
+
+// Behaviour attached to a scene object. The engine calls the virtual steps
+// in the order of DESIGN.md; components run in creation order.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const TypeInfo& type() const { return *type_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, on an object active in the hierarchy, not destroyed.
+    bool isActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    // Routines stop when this component is disabled, its object deactivated
+    // or destroyed. The routine runs at once up to its first wait.
+    Coroutine StartCoroutine(Routine r);
+    void StopCoroutine(Coroutine c);
+    void StopAllCoroutines();
+
+    // Calls a method declared in reflect() by name after `delay` seconds of
+    // game time (0: next frame). Unknown names log a warning.
+    void Invoke(std::string_view method, float delay);
+    void CancelInvoke();                       // all pending calls of this component
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking(std::string_view method) const;
+    // Calls a method by name at once; false (and a warning) when unknown.
+    bool SendMessage(std::string_view method, const Arg& arg = {});
+
+    // Lookups on the own object.
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // Path of the owning object, for messages ("Level3/Enemy (2)").
+    std::string path() const;
+
+    bool started() const { return started_; }
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    SceneObject* owner_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    uint32_t order_ = 0;          // creation order, for the frame loop
+};
+
+}  // namespace engine
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return owner_->GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
+}  // namespace engine

@@ -1,0 +1,223 @@
+#pragma once
+// The running engine: owns objects and scenes, the clocks, the scheduler of
+// routines and delayed calls, and the frame loop. One engine is current at
+// a time (tests make their own); the static helpers below reach it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class PreferenceStore;
+
+struct EngineConfig {
+    std::string contentDir;   // empty: KB_CONTENT_DIR env, else the source tree's content/
+    std::string dataDir;      // preference store, analytics files; empty: no store file
+    bool headless = true;
+    bool manualClock = true;  // tests and headless runs
+    double frameTime = 1.0 / 60.0;  // real seconds per frame on the manual clock
+    int maxFixedStepsPerFrame = 8;  // catch-up cap: at most 0.16 s of physics per frame
+    nlohmann::json settings = nlohmann::json::object();  // service settings, a section per service
+};
+
+// Phases where modules hook into the frame (see DESIGN.md for the order).
+enum class Phase {
+    FrameBegin,    // after the clock advance: input poll
+    FixedStep,     // after FixedUpdate: physics step and contact dispatch
+    AfterUpdate,   // after Update and due routines: tweens
+    Animation,     // animators and look rigs
+    EndOfFrame,    // after LateUpdate and destroys: interpolation, autosave
+    Render,        // skipped headless unless a picture is wanted
+    Count
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig cfg = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    const EngineConfig& config() const { return cfg_; }
+    const std::string& contentDir() const { return contentDir_; }
+    const nlohmann::json& settings() const { return cfg_.settings; }
+    // A service's settings section ({} when absent).
+    const nlohmann::json& settings(const std::string& section) const;
+
+    // --- objects -------------------------------------------------------
+    // A new active object at the root of the active scene (or under parent).
+    SceneObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+    // Copies a template (or any object tree) with fresh components; refs inside
+    // the tree are remapped to the copies. Awake/OnEnable run before it returns.
+    SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
+    SceneObject* Instantiate(const SceneObject& original, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
+    // Deferred to the end of the frame.
+    void Destroy(Object* o, float delay = 0);
+    void DontDestroyOnLoad(SceneObject* o);
+    Component* FindObjectOfType(const TypeInfo& t, bool includeInactive = false) const;
+    std::vector<Component*> FindObjectsOfType(const TypeInfo& t, bool includeInactive = false) const;
+    SceneObject* FindObject(std::string_view name) const;  // by name, active objects
+
+    // --- scenes --------------------------------------------------------
+    // Loads at the end of the frame, replacing every scene but the persistent one.
+    void LoadScene(const std::string& name);
+    void LoadScene(int buildIndex);
+    // Loads at once (tests, start-up); false with errors logged on failure.
+    bool LoadSceneNow(const std::string& name);
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+    const std::vector<std::string>& buildOrder() const { return buildOrder_; }
+    void setBuildOrder(std::vector<std::string> names) { buildOrder_ = std::move(names); }
+
+    // Templates by name from content/resources/ (kept as inactive prototypes).
+    SceneObject* LoadTemplate(const std::string& name);
+
+    // --- time ----------------------------------------------------------
+    Clock& clock() { return *clock_; }
+    ManualClock* manualClock();  // null on the steady clock
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    double gameTime() const { return gameTime_; }
+    double realTime() const { return realTime_; }
+    float deltaTime() const { return inFixed_ ? fixedDelta_ : delta_; }
+    float unscaledDeltaTime() const { return unscaledDelta_; }
+    float fixedDeltaTime() const { return fixedDelta_; }
+    double fixedTime() const { return fixedTime_; }
+    bool inFixedStep() const { return inFixed_; }
+    long frameCount() const { return frame_; }
+
+    // --- frames --------------------------------------------------------
+    // One frame: advances the manual clock by frameTime first when there is one.
+    void Step();
+    void RunFrames(int n);
+    // Runs frames until `seconds` of real (unscaled) time have passed.
+    void RunFor(double seconds);
+    bool quitRequested() const { return quit_; }
+    void Quit() { quit_ = true; }
+    // Application pause and quit notifications to every component.
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+    // Whether the render phase runs (a window, or a screenshot wanted).
+    void setRenderEnabled(bool on) { renderEnabled_ = on; }
+    bool renderEnabled() const { return renderEnabled_; }
+
+    // --- modules -------------------------------------------------------
+    using HookId = int;
+    HookId addHook(Phase p, std::function<void()> fn, int order = 0);
+    void removeHook(HookId id);
+    // Per-engine services (physics world, renderer, ...), made on first use
+    // with S(Engine&) and destroyed with the engine, last made first.
+    template <class S>
+    S& service() {
+        auto it = services_.find(typeid(S));
+        if (it != services_.end()) return *static_cast<S*>(it->second.get());
+        auto* s = new S(*this);
+        services_[typeid(S)] = std::shared_ptr<void>(s, [](void* p) { delete static_cast<S*>(p); });
+        serviceOrder_.push_back(typeid(S));
+        return *s;
+    }
+    template <class S>
+    S* findService() {
+        auto it = services_.find(typeid(S));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    }
+
+    PreferenceStore& preferences() { return *prefs_; }
+
+    // Timers for services (sandbox latency): run fn after game or real seconds.
+    void After(double seconds, std::function<void()> fn, bool realTime = true);
+
+    // Internal: used by Component and the content loader.
+    struct Internals;
+    Internals& internals() { return *in_; }
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class Transform;
+
+    void runStarts();
+    void updateAll(int which);
+    void processDestroys();
+    void processSceneLoad();
+    void runHooks(Phase p);
+
+    EngineConfig cfg_;
+    std::string contentDir_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Internals> in_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<Scene> active_, persistent_;
+    std::vector<std::string> buildOrder_;
+    std::map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::type_index> serviceOrder_;
+    Engine* previous_ = nullptr;
+
+    float timeScale_ = 1;
+    double gameTime_ = 0, realTime_ = 0, lastClock_ = 0, fixedTime_ = 0, accumulator_ = 0;
+    float delta_ = 0, unscaledDelta_ = 0, fixedDelta_ = 0.02f;
+    bool inFixed_ = false;
+    long frame_ = 0;
+    bool quit_ = false;
+    bool renderEnabled_ = false;
+};
+
+// Unity-style helpers on the current engine.
+SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
+SceneObject* Instantiate(const SceneObject& original, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
+template <class T>
+T* Instantiate(const T& component, Transform* parent = nullptr) {
+    SceneObject* o = Instantiate(component.gameObject(), parent);
+    return o ? o->template GetComponent<T>() : nullptr;
+}
+void Destroy(Object* o, float delay = 0);
+inline void Destroy(const Ref<SceneObject>& r, float delay = 0) { Destroy(r.get(), delay); }
+void DontDestroyOnLoad(SceneObject* o);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return static_cast<T*>(Engine::current().FindObjectOfType(typeOf<T>(), includeInactive));
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Component* c : Engine::current().FindObjectsOfType(typeOf<T>(), includeInactive)) out.push_back(static_cast<T*>(c));
+    return out;
+}
+
+class SceneManager {
+public:
+    static void LoadScene(const std::string& name) { Engine::current().LoadScene(name); }
+    static void LoadScene(int index) { Engine::current().LoadScene(index); }
+    static Scene& GetActiveScene() { return Engine::current().activeScene(); }
+};
+
+class Resources {
+public:
+    // A template by name from content/resources/, or null (logged).
+    static SceneObject* Load(const std::string& name) { return Engine::current().LoadTemplate(name); }
+};
+
+// Fixed screen facts (headless: 1080 x 1920); the window updates them.
+class Screen {
+public:
+    static int width();
+    static int height();
+    static float dpi();
+    static void set(int w, int h, float dpi = 160.f);
+    static bool portrait() { return height() >= width(); }
+};
+
+}  // namespace engine

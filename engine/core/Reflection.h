@@ -1,0 +1,107 @@
+#pragma once
+// Fields and methods declared once per type (`static void reflect(Reflector<T>&)`),
+// used by content loading, cloning, UI bindings and calls by name.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class Component;
+class Object;
+class SceneObject;
+struct LoadContext;   // content/Codecs.h
+struct CloneContext;  // content/Codecs.h
+
+// The kinds of argument a method callable by name can take.
+enum class ArgKind { None, Int, Float, String, Bool, Object, Record };
+
+// One argument of a call by name (a UI binding's fixed argument, an event's payload).
+struct Arg {
+    ArgKind kind = ArgKind::None;
+    int i = 0;
+    float f = 0;
+    bool b = false;
+    std::string s;
+    Object* object = nullptr;
+    const void* record = nullptr;             // points at a record of recordType
+    const struct TypeInfo* recordType = nullptr;
+
+    static Arg none() { return {}; }
+    static Arg ofInt(int v) { Arg a; a.kind = ArgKind::Int; a.i = v; a.f = float(v); return a; }
+    static Arg ofFloat(float v) { Arg a; a.kind = ArgKind::Float; a.f = v; a.i = int(v); return a; }
+    static Arg ofBool(bool v) { Arg a; a.kind = ArgKind::Bool; a.b = v; a.i = v; return a; }
+    static Arg ofString(std::string v) { Arg a; a.kind = ArgKind::String; a.s = std::move(v); return a; }
+    static Arg ofObject(Object* o) { Arg a; a.kind = ArgKind::Object; a.object = o; return a; }
+    template <class R>
+    static Arg ofRecord(const R& r);
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;  // for error messages ("float", "Ref<Rigidbody>", ...)
+    // self points at the declaring type (already cast from Component*).
+    std::function<void(void* self, const nlohmann::json&, LoadContext&)> load;
+    std::function<void(void* dst, const void* src, CloneContext&)> copy;
+    std::function<void(const void* self, nlohmann::json& out)> save;
+};
+
+struct MethodInfo {
+    std::string name;
+    ArgKind param = ArgKind::None;
+    const TypeInfo* recordType = nullptr;  // for ArgKind::Record
+    std::function<void(void* self, const Arg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::type_index type = typeid(void);
+    // Components only: a fresh default-constructed instance, and the cast
+    // from Component* to this type's own `this`.
+    std::function<std::unique_ptr<Component>()> create;
+    void* (*fromComponent)(Component*) = nullptr;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    bool isComponent() const { return fromComponent != nullptr; }
+    bool isA(const TypeInfo& other) const;
+    const FieldInfo* findField(std::string_view n) const;     // walks base types
+    const MethodInfo* findMethod(std::string_view n) const;   // walks base types
+};
+
+// Process-wide registry of component types by name.
+class TypeRegistry {
+public:
+    static void add(const TypeInfo& t);
+    static const TypeInfo* find(std::string_view name);
+    static std::vector<const TypeInfo*> all();
+};
+
+template <class T>
+const TypeInfo& typeOf();
+
+template <class T>
+class Reflector;
+
+namespace detail {
+template <class T>
+concept HasReflect = requires(Reflector<T>& r) { T::reflect(r); };
+template <class T>
+std::string typeNameOf();
+}  // namespace detail
+
+}  // namespace engine
+
+// Codecs (FieldCodec<V>) and Reflector's templates live here; they need json.
+#include "engine/core/ReflectionImpl.h"
+
+// Registers a component type so content can name it. Use once, in its .cpp.
+#define KB_COMPONENT(T) \
+    static const bool kb_registered_##T = (::engine::TypeRegistry::add(::engine::typeOf<T>()), true)

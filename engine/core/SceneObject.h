@@ -1,0 +1,104 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class Component;
+class Transform;
+class Scene;
+
+// An object of a scene: name, tag, layer, active flag, a Transform and
+// components. Owned by its scene (or, for templates, by the template store).
+class SceneObject : public Object {
+public:
+    ~SceneObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    // Changing the layer refilters physics bodies at once.
+    void setLayer(int layer);
+
+    Transform& transform() const { return *transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Takes effect at once: components get OnEnable/OnDisable, routines stop.
+    void SetActive(bool on);
+
+    // A template's object: never active, never updated, copied by Instantiate.
+    bool isTemplate() const { return isTemplate_; }
+    Scene* scene() const { return scene_; }
+
+    // Adds a component; runs its Awake (and OnEnable when active) at once.
+    template <class T>
+    T* AddComponent() {
+        return static_cast<T*>(AddComponent(typeOf<T>()));
+    }
+    Component* AddComponent(const TypeInfo& type);
+
+    template <class T>
+    T* GetComponent() const {
+        return static_cast<T*>(GetComponent(typeOf<T>()));
+    }
+    Component* GetComponent(const TypeInfo& type) const;
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (matches(*c, typeOf<T>())) out.push_back(static_cast<T*>(c.get()));
+        return out;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return static_cast<T*>(GetComponentInChildren(typeOf<T>(), includeInactive));
+    }
+    Component* GetComponentInChildren(const TypeInfo& type, bool includeInactive) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collect(typeOf<T>(), includeInactive, [&](Component* c) { out.push_back(static_cast<T*>(c)); });
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        return static_cast<T*>(GetComponentInParent(typeOf<T>()));
+    }
+    Component* GetComponentInParent(const TypeInfo& type) const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Child by path relative to this object ("Arm/Crosshair"), or null.
+    SceneObject* Find(std::string_view path) const;
+    std::string path() const;
+
+    // Fields loaded by content that modules may read (none by default).
+    static bool matches(const Component& c, const TypeInfo& t);
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Component;
+    SceneObject();
+    void collect(const TypeInfo& t, bool includeInactive, const std::function<void(Component*)>& f) const;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool isTemplate_ = false;
+    Scene* scene_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

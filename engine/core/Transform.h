@@ -1,0 +1,79 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Position, rotation and scale of a scene object relative to its parent.
+// Every object has one, as its first component.
+class Transform : public Component {
+public:
+    static void reflect(Reflector<Transform>&) {}
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s);
+    Vec3 localEulerAngles() const { return Mathf::EulerAngles(localRotation_); }
+    void setLocalEulerAngles(const Vec3& deg) { setLocalRotation(Mathf::Euler(deg)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& q);
+    void setPositionAndRotation(const Vec3& p, const Quat& q);
+    Vec3 eulerAngles() const { return Mathf::EulerAngles(rotation()); }
+    void setEulerAngles(const Vec3& deg) { setRotation(Mathf::Euler(deg)); }
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+
+    const Mat4& localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
+    Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+    void LookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
+    void Translate(const Vec3& d) { setPosition(position() + d); }
+    void Rotate(const Vec3& eulerDeg) { setLocalRotation(localRotation_ * Mathf::Euler(eulerDeg)); }
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world pose when worldPositionStays (the default).
+    void SetParent(Transform* p, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return int(children_.size()); }
+    Transform* GetChild(int i) const { return children_.at(size_t(i)); }
+    Transform* Find(std::string_view path) const;
+    Transform* root() const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int i);
+    bool IsChildOf(const Transform* t) const;
+
+    // Bumped whenever this or any ancestor pose changes; lets followers
+    // (physics, rendering) skip unchanged transforms.
+    uint64_t version() const { return version_; }
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    void markDirty();
+
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    mutable Mat4 world_{1};
+    mutable bool dirty_ = true;
+    uint64_t version_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+// Facts of the machine the game runs on, read from the real system and
+// overridden by a device profile (settings section "device"), so a weak
+// phone can be simulated on a desktop.
+struct DeviceFacts {
+    std::string operatingSystem;  // e.g. "Android OS 8.1.0 / API-27" or "Linux 6.1 Debian 12"
+    std::string deviceModel;
+    int systemMemoryMB = 0;
+    int graphicsMemoryMB = 0;
+    float batteryLevel = -1;      // 0..1, -1 when unknown
+    std::string productName = "Knockabout";
+    std::string version;
+    std::string platform = "Linux";  // "Android", "IPhonePlayer", "Linux"
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
+};
+
+class DeviceInfo {
+public:
+    // Current facts: the real machine's, then the profile's overrides.
+    static const DeviceFacts& facts();
+    // Reads the machine again and applies `profile` (a JSON object; may be null).
+    static void configure(const nlohmann::json& profile);
+    // The renderer reports graphics memory once a context exists.
+    static void setGraphicsMemoryMB(int mb);
+    static DeviceFacts readMachine();
+};
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+class Network {
+public:
+    // A default route in the routing table counts as the local network;
+    // setOffline(true) (--offline) forces NotReachable.
+    static NetworkReachability reachability();
+    static void setOffline(bool off);
+    static void setOverride(int reach);  // -1: none
+};
+
+// Allocator housekeeping standing in for a managed-memory collector.
+class Memory {
+public:
+    enum class Mode { Enabled, Disabled, Manual };
+    static long long heapInUse();          // mallinfo2 uordblks + hblkhd
+    static void collect();                 // full: malloc_trim(0)
+    static bool collectIncremental(unsigned long long nanoseconds);  // bounded trim
+    static void setMode(Mode m);
+    static Mode mode();
+    static unsigned long long incrementalTimeSliceNanoseconds();  // 3 ms
+    static int collectCount();             // full collections so far
+    static int incrementalCount();
+    // Tests replace the heap reading.
+    static void setHeapOverride(long long bytes);  // < 0: none
+};
+
+// Short vibrations; on a desktop a quiet no-op with a debug line.
+class Haptics {
+public:
+    static void Init();
+    static void Pop();
+    static int popCount();
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// Integer and text values by key in one JSON file of the data folder.
+// Writes are seen by reads at once; a flush writes a temporary file, syncs
+// it and renames it over the old one, so a crash never leaves a torn file.
+// Pending writes reach the file on their own within a second of real time.
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    // path empty: values live in memory only.
+    explicit PreferenceStore(std::string path = {});
+    ~PreferenceStore();  // flushes
+
+    int getInt(const std::string& key, int def = 0) const;
+    std::string getString(const std::string& key, const std::string& def = "") const;
+    float getFloat(const std::string& key, float def = 0) const;
+    void setInt(const std::string& key, int v);
+    void setString(const std::string& key, const std::string& v);
+    void setFloat(const std::string& key, float v);
+    bool hasKey(const std::string& key) const;
+    // Writes now when anything changed; false (logged) when the file cannot be written.
+    bool flush();
+    bool dirty() const { return dirty_; }
+    // Called once a frame with real time: flushes when a write is older than maxAge.
+    void tick(double realNow, double maxAge = 0.5);
+    const std::string& path() const { return path_; }
+
+    // The current engine's store, as the game reaches it.
+    static int GetInt(const std::string& key, int def = 0);
+    static std::string GetString(const std::string& key, const std::string& def = "");
+    static float GetFloat(const std::string& key, float def = 0);
+    static void SetInt(const std::string& key, int v);
+    static void SetString(const std::string& key, const std::string& v);
+    static void SetFloat(const std::string& key, float v);
+    static bool HasKey(const std::string& key);
+    static void Save();
+
+private:
+    void load();
+    using Value = std::variant<int, std::string, float>;
+    std::string path_;
+    std::map<std::string, Value> values_;
+    bool dirty_ = false;
+    double dirtySince_ = -1;
+};
+
+}  // namespace engine
