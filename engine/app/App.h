@@ -35,6 +35,8 @@ public:
     virtual bool pump() = 0;
     // After the frame's Render phase: swap, or capture a screenshot.
     virtual void present(long frame) = 0;
+    // Once, before the program exits (a last-frame screenshot is written here).
+    virtual void finish() {}
 };
 
 class App {

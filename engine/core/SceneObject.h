@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
 
@@ -80,8 +81,9 @@ public:
     SceneObject* Find(std::string_view path) const;
     std::string path() const;
 
-    // Fields loaded by content that modules may read (none by default).
     static bool matches(const Component& c, const TypeInfo& t);
+    // Raised by setLayer after the layer changed (physics refilters bodies).
+    static Event<SceneObject&>& onLayerChanged();
 
 private:
     friend class Engine;
