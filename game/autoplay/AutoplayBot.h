@@ -1,0 +1,71 @@
+#pragma once
+// A player made of code: it aims at a standing opponent through the game's
+// camera, presses, holds and releases through the input layer, exactly as
+// a finger would, until the wanted number of levels is completed. It lives
+// on its own object that survives scene loads.
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "engine/Prelude.h"
+
+class OpponentScript;
+class LevelManager;
+
+class AutoplayBot : public Component {
+public:
+    static void reflect(Reflector<AutoplayBot>& r);
+
+    int levels = 1;              // levels to complete
+    int weapon = -1;             // catalogue index to play with; -1: the saved choice
+    float levelTimeLimit = 90;   // game seconds a level may take before the run fails
+    int seed = 12345;            // the bot's own draws (target order, aim jitter)
+
+    // Called once when the run is over (exit code 0: done, 1: a level was
+    // not won in time, 2: bad weapon index).
+    std::function<void(AutoplayBot&)> onFinished;
+
+    bool finished() const { return finished_; }
+    int exitCode() const { return exitCode_; }
+    int levelsCompleted() const { return completed_; }
+    int kills() const { return kills_; }
+    double gameSeconds() const { return gameSeconds_; }
+    // "levels: N completed, kills: K, game seconds: S"
+    std::string summary() const;
+    // Why the run failed (empty when it did not).
+    const std::string& failure() const { return failure_; }
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    enum class Phase { Wait, Aim, Carry, Release, Recover };
+
+    void finish(int code, std::string why = {});
+    void trackLevel();
+    void trackKills();
+    void play();
+    OpponentScript* pickTarget();
+    bool screenPointOf(const Vec3& world, Vec2& out) const;
+
+    std::mt19937 rng_;
+    bool finished_ = false;
+    int exitCode_ = 0;
+    int completed_ = 0;
+    int kills_ = 0;
+    double gameSeconds_ = 0;
+    std::string failure_;
+    bool weaponChecked_ = false;
+
+    Ref<LevelManager> level_;       // level being played
+    bool levelDone_ = false;        // its enemies are all down (or it was replaced)
+    double levelStart_ = 0;
+    std::vector<Handle> counted_;   // opponents already seen dead (handles, creation order)
+
+    Phase phase_ = Phase::Wait;
+    Ref<OpponentScript> target_;
+    double phaseStart_ = 0;
+    Vec2 pointer_{0};
+    int strokes_ = 0;
+};
