@@ -1,0 +1,155 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Prelude.h"
+#include "game/unlockables/ThemeType.h"
+
+namespace engine {
+class AudioSource;
+class Material;
+class Text;
+}  // namespace engine
+
+class LevelManager;
+class MenuThemeSlider;
+class AlertMessage;
+
+// Runs the game scene: the level in play, the progression and its saved
+// keys, the ad requests at fixed points of it, the weapon in play, the sky
+// and floor of the theme, and the debug aids. Reached through `instance`.
+class GameManager : public Component {
+public:
+    // Skybox and floor colour of one theme.
+    struct SkyboxData {
+        static void reflect(Reflector<SkyboxData>& r);
+        ThemeType themeType = ThemeType::Vanila;
+        Asset<Material> skyBoxMaterial;
+        Color floorColor = Color::white();
+
+        // Makes skyBoxMaterial the scene's sky, then colours the floor.
+        void ChangeSkyBox(Material* floorMaterial) const;
+        void SetFloorColor(Material* material, const std::string& property) const;
+    };
+
+    static void reflect(Reflector<GameManager>& r);
+
+    // --- registration and process-wide state ---------------------------
+    static inline Ref<GameManager> instance;
+    // Paces banners, interstitials and rating prompts; 1 at process start,
+    // survives scene reloads.
+    static inline int streak = 1;
+    // Hidden debug controls must add up to exactly this within 3 seconds.
+    static constexpr int debugUnlockTotal = 25;
+    // Where the weapon in play stands.
+    static constexpr Vec3 weaponPosition{0.f, 1.21f, -10.f};
+
+    // --- editor fields, in declaration order ---------------------------
+    std::vector<TemplateRef> levels;  // must not be empty
+    Ref<LevelManager> currentLevel;
+    bool _previewLevel = false;
+    TemplateRef previewLevelObj;
+    Ref<SceneObject> previewMenu;
+    int _previewIndex = 0;
+    Ref<SceneObject> ground;           // floor shared by all levels, tagged "Ground"
+    Ref<Transform> lookTarget;         // opponents look here; the weapon's first child
+    Ref<Text> currentLevelNo;          // "Level: N"
+    int levelNo = 1;                   // level number in play (from levleNo_UI)
+    Ref<SceneObject> tutorialObj;
+    Ref<SceneObject> congratulationText;
+    Ref<SceneObject> skipBtn;
+    Ref<SceneObject> restartBtn;
+    TemplateRef alertMessage;          // AlertMessage template
+    Ref<Transform> canvas;             // alerts are created under it
+    int currentPunchIndex = 0;
+    Ref<SceneObject> currentPunch;     // the weapon in play
+    std::vector<TemplateRef> punchesVariations;  // the weapon catalogue (WeaponData roots)
+    Ref<Transform> playerCamera;       // carries the Camera (and CameraShake)
+    Ref<SceneObject> mainMenu;
+    TemplateRef weaponsMenu;
+    TemplateRef themeMenu;
+    Ref<SceneObject> _thmemeMenu;
+    Ref<Transform> mousePosition;      // screen-space aim marker of the demonstration cycle
+    int debugCondition = 0;
+    Ref<SceneObject> DebugMenu;
+    TemplateRef worldLevel;
+    Ref<SceneObject> worldBtn;
+    float defaultSkyBoxValue = 1.11f;  // sky contrast of the normal game
+    Ref<MenuThemeSlider> themeSlider;
+    Coroutine debugLvlCoroutine;
+    Ref<SceneObject> confetti;
+    Ref<AudioSource> congratulationSound;
+    bool isDebug = false;
+    std::vector<SkyboxData> skyboxes;
+    Material* floorMat = nullptr;      // the ground renderer's own material, taken at set-up
+
+    // --- lifecycle -----------------------------------------------------
+    void Awake() override;  // registers `instance`
+    void Start() override;  // first level, weapon, sky, banner
+
+    // --- levels --------------------------------------------------------
+    void StartLevel();
+    void EndLevel(float delay, bool resetStreak);
+    void IncreaseLevel();
+    void StartNextLevel();
+    void RestartLevel();
+    void StartCustomLevel(SceneObject* lvl, bool destroyPunch);
+    void RestartScene();
+    void ShowRateMenu();
+    void SetLevel(std::string level);
+    // True while a finished level waits for its StartNextLevel.
+    bool nextLevelPending() const { return nextLevelPending_; }
+
+    // --- skip button, tutorial ----------------------------------------
+    void SkipLevelBtn();
+    Routine ActivateSkip();
+    void ActivateTutorial(bool status);
+
+    // --- debug ---------------------------------------------------------
+    void DebugInput(int x);
+    int DebugCondition() const { return debugCondition; }
+    void DebugCondition(int value);
+    void ResetDebugVarible();
+    void StartAutoLevelPreview();
+    void StopAutoLevelPreview();
+    Routine AutoLevelPreview();
+
+    // --- alerts, confetti ----------------------------------------------
+    static void ShowAlertMessage(const std::string& message);
+    void DestroyMe();
+    void PlayConfetti(float delay);
+    void _PlayConfetti();
+
+    // --- weapon in play ------------------------------------------------
+    void ChangePunch(bool preview, int index);
+    bool IsItemUnlocked(const std::string& id) const;
+
+    // --- sky and floor -------------------------------------------------
+    SkyboxData GetSkybox(ThemeType type) const;
+    void ChangeSkyBox();
+    float GetMatrialValue() const;
+    void SetMatrialValue(float val);
+
+    // Remote entries this manager reads (positions 0, 1, 3, 4), or the
+    // shipped defaults when the remote-configuration manager is missing or
+    // holds too few entries (logged once).
+    bool RemoteInterstitialAtLevelEnd();
+    bool RemoteBanner();
+    int RemoteLevelThreshold();
+    int RemoteWorldButtonLevel();
+
+private:
+    int levelCount() const { return int(levels.size()); }
+    // Saved list index, wrapped into the list (warns when it was outside).
+    int savedListIndex();
+    void DestroyCurrentLevel();
+    void CreateLevel(SceneObject* tmpl);
+    struct RemoteView;
+    RemoteView remote();
+
+    bool nextLevelPending_ = false;
+    bool firstManager_ = false;  // no live manager was registered at Awake
+    bool remoteErrorLogged_ = false;
+    Coroutine skipRoutine_;
+};

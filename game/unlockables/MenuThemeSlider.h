@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/Prelude.h"
+#include "game/unlockables/ThemeType.h"
+
+namespace engine {
+class Image;
+class Slider;
+class Sprite;
+}  // namespace engine
+
+// Progress bar toward the next theme's unlock level.
+class MenuThemeSlider : public Component {
+public:
+    struct SliderData {
+        static void reflect(Reflector<SliderData>& r);
+        ThemeType themeType = ThemeType::Vanila;
+        Asset<Sprite> icon;
+        int unlockCondition = 0;  // level number at which it unlocks
+    };
+
+    static void reflect(Reflector<MenuThemeSlider>& r);
+
+    Ref<Image> displayIcon;
+    std::vector<SliderData> themeData;  // ascending unlockCondition; first <= 0
+    Ref<Slider> slider;
+    int currentThemeIndex = 0;
+    bool completed = false;
+
+    void SetUpSlider(bool resetSlider);
+    void AddLevel(float delay);  // AddLevel() after delay seconds
+    void AddLevel();
+};
