@@ -75,6 +75,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct ContentBuild;
     friend class SceneObject;
     SceneObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;

@@ -21,7 +21,7 @@ struct LoadContext {
     std::string component;   // component type
     std::string field;       // field being loaded (dotted for nested records)
     // Reports one error with file, object path and field.
-    std::function<void(const std::string& msg)> onError;
+    std::function<void(const LoadContext& where, const std::string& msg)> onError;
     // Resolves an object path relative to the document once it is complete;
     // the callback receives the object (errors are reported by the resolver).
     std::function<void(const std::string& path, std::function<void(SceneObject*)> done)> resolvePath;

@@ -87,6 +87,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct ContentBuild;
     friend class Transform;
     friend class Component;
     SceneObject();
@@ -99,6 +100,7 @@ private:
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     Scene* scene_ = nullptr;
+    uint32_t storeIndex_ = 0;  // position in the engine's object store
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

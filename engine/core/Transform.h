@@ -63,6 +63,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct ContentBuild;
     friend class SceneObject;
     void markDirty();
 

@@ -1,0 +1,297 @@
+#include "engine/app/App.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/CommandLine.h"
+#include "engine/content/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/PreferenceStore.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+AppOptions g_opt;
+App::PresenterFactory& factory() {
+    static App::PresenterFactory f;
+    return f;
+}
+int g_exitCode = 0;
+bool g_exitRequested = false;
+bool g_checkContent = false;
+std::string g_checkDir;
+bool g_logFile = false;
+
+template <class T>
+std::string parseNumber(const std::string& v, T& out, T min) {
+    T x{};
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (ec != std::errc() || p != v.data() + v.size() || x < min)
+        return "expected a number >= " + std::to_string(min) + ", got '" + v + "'";
+    out = x;
+    return {};
+}
+std::string parseSeconds(const std::string& v, double& out) {
+    try {
+        size_t used = 0;
+        double d = std::stod(v, &used);
+        if (used != v.size() || !(d >= 0)) throw std::invalid_argument(v);
+        out = d;
+        return {};
+    } catch (...) {
+        return "expected seconds >= 0, got '" + v + "'";
+    }
+}
+
+const OptionRegistrar kOptions[] = {
+    {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
+    {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
+    {{"--headless", "", "run without a window (a manual clock, a fixed 1080x1920 screen)", "engine"},
+     [](const std::string&) {
+         g_opt.headless = true;
+         return std::string();
+     }},
+    {{"--frames", "N", "stop after N frames", "engine"}, [](const std::string& v) { return parseNumber<long>(v, g_opt.frames, 0); }},
+    {{"--seconds", "S", "stop after S seconds of unscaled time", "engine"},
+     [](const std::string& v) { return parseSeconds(v, g_opt.seconds); }},
+    {{"--seed", "N", "seed of the random draws (headless default: 12345)", "engine"},
+     [](const std::string& v) {
+         g_opt.seedGiven = true;
+         return parseNumber<uint64_t>(v, g_opt.seed, 0);
+     }},
+    {{"--data-dir", "DIR", "folder for preferences and service files (headless default: a fresh temporary one)", "engine"},
+     [](const std::string& v) {
+         if (v.empty()) return std::string("expected a folder");
+         g_opt.dataDir = v;
+         return std::string();
+     }},
+    {{"--settings", "FILE", "service settings (JSON, a section per service) over the shipped ones", "engine"},
+     [](const std::string& v) {
+         std::error_code ec;
+         if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
+         g_opt.settingsFile = v;
+         return std::string();
+     }},
+    {{"--content", "DIR", "content folder (default: the shipped content/)", "engine"},
+     [](const std::string& v) {
+         std::error_code ec;
+         if (!fs::is_directory(v, ec)) return "no such folder '" + v + "'";
+         g_opt.contentDir = v;
+         return std::string();
+     }},
+    {{"--check-content", "[DIR]", "load every content document, report every error, exit 1 on any", "engine"},
+     [](const std::string& v) {
+         g_checkContent = true;
+         g_checkDir = v;
+         return std::string();
+     }},
+    {{"--offline", "", "act as if the network were unreachable", "engine"},
+     [](const std::string&) {
+         g_opt.offline = true;
+         return std::string();
+     }},
+    {{"--log-file", "", "also write the log to <data-dir>/knockabout.log", "engine"},
+     [](const std::string&) {
+         g_logFile = true;
+         return std::string();
+     }},
+    {{"--screenshot", "FILE", "write a PNG of a frame (offscreen when headless)", "render"},
+     [](const std::string& v) {
+         if (v.empty()) return std::string("expected a file name");
+         g_opt.screenshot = v;
+         return std::string();
+     }},
+    {{"--screenshot-frame", "N", "the frame to capture (default: the last)", "render"},
+     [](const std::string& v) { return parseNumber<long>(v, g_opt.screenshotFrame, 0); }},
+    {{"--window", "WxH", "window size (default 540x960)", "render"},
+     [](const std::string& v) {
+         int w = 0, h = 0;
+         if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return "expected WIDTHxHEIGHT, got '" + v + "'";
+         g_opt.windowWidth = w;
+         g_opt.windowHeight = h;
+         return std::string();
+     }},
+};
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/knockabout";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/knockabout";
+    return ".knockabout";
+}
+
+// Shipped defaults (content/settings/<section>.json), then --settings over them.
+bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    std::error_code ec;
+    fs::path dir = fs::path(contentDir) / "settings";
+    std::vector<fs::path> files;
+    if (fs::is_directory(dir, ec))
+        for (auto& e : fs::directory_iterator(dir, ec))
+            if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        std::ifstream in(f);
+        try {
+            out[f.stem().string()] = nlohmann::json::parse(in);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "knockabout: %s: not valid JSON: %s\n", f.c_str(), e.what());
+            return false;
+        }
+    }
+    if (!g_opt.settingsFile.empty()) {
+        std::ifstream in(g_opt.settingsFile);
+        nlohmann::json user;
+        try {
+            user = nlohmann::json::parse(in);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "knockabout: --settings %s: not valid JSON: %s\n", g_opt.settingsFile.c_str(), e.what());
+            return false;
+        }
+        if (!user.is_object()) {
+            std::fprintf(stderr, "knockabout: --settings %s: expected an object with a section per service\n",
+                         g_opt.settingsFile.c_str());
+            return false;
+        }
+        for (auto& [k, v] : user.items()) {
+            if (out.contains(k) && out[k].is_object() && v.is_object()) out[k].merge_patch(v);
+            else out[k] = v;
+        }
+    }
+    return true;
+}
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void onSignal(int) { g_interrupted = 1; }
+}  // namespace
+
+const AppOptions& App::options() { return g_opt; }
+void App::setPresenterFactory(PresenterFactory f) { factory() = std::move(f); }
+Event<Engine&>& App::onEngineReady() {
+    static auto* e = new Event<Engine&>();
+    return *e;
+}
+Event<Engine&>& App::onFrameEnd() {
+    static auto* e = new Event<Engine&>();
+    return *e;
+}
+void App::requestExit(int code) {
+    g_exitCode = code;
+    g_exitRequested = true;
+}
+int App::exitCode() { return g_exitCode; }
+
+int App::main(int argc, char** argv) {
+    int rc = CommandLine::parse(argc, argv);
+    if (rc >= 0) return rc;
+
+    std::string contentDir = g_opt.contentDir.empty() ? (std::getenv("KB_CONTENT_DIR") ? std::getenv("KB_CONTENT_DIR")
+#ifdef KB_DEFAULT_CONTENT_DIR
+                                                                                       : KB_DEFAULT_CONTENT_DIR)
+#else
+                                                                                       : "content")
+#endif
+                                                       : g_opt.contentDir;
+    if (g_checkContent) {
+        std::string dir = g_checkDir.empty() ? contentDir : g_checkDir;
+        auto errors = CheckContent(dir);
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
+        std::printf("content %s: %zu error%s\n", dir.c_str(), errors.size(), errors.size() == 1 ? "" : "s");
+        return errors.empty() ? 0 : 1;
+    }
+
+    bool wantPicture = !g_opt.screenshot.empty();
+    if (!g_opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        Log::warning("no display: running headless");
+        g_opt.headless = true;
+    }
+
+    EngineConfig cfg;
+    cfg.contentDir = contentDir;
+    cfg.headless = g_opt.headless;
+    cfg.manualClock = g_opt.headless;
+    if (!loadSettings(contentDir, cfg.settings)) return 2;
+    if (g_opt.dataDir.empty()) {
+        if (g_opt.headless) {
+            // Headless runs never touch a player's progress.
+            std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
+            std::vector<char> buf(tmpl.begin(), tmpl.end());
+            buf.push_back('\0');
+            if (!mkdtemp(buf.data())) {
+                std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
+                return 1;
+            }
+            g_opt.dataDir = buf.data();
+        } else {
+            g_opt.dataDir = defaultDataDir();
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(g_opt.dataDir, ec);
+    if (!fs::is_directory(g_opt.dataDir, ec)) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: cannot create the folder\n", g_opt.dataDir.c_str());
+        return 2;
+    }
+    cfg.dataDir = g_opt.dataDir;
+    if (g_logFile) Log::setFile(g_opt.dataDir + "/knockabout.log");
+
+    Random::InitState(g_opt.seed);
+    if (g_opt.headless) Screen::set(1080, 1920);
+    DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json());
+    Network::setOffline(g_opt.offline);
+
+    Engine engine(cfg);
+    std::unique_ptr<Presenter> presenter;
+    if (!g_opt.headless || wantPicture) {
+        if (factory()) {
+            std::string err;
+            presenter = factory()(engine, g_opt, err);
+            if (!presenter) {
+                if (g_opt.headless) {
+                    std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
+                    return 1;
+                }
+                Log::warningf("no window ({}): running headless", err);
+            }
+        } else {
+            Log::warning("this build has no renderer: running headless");
+        }
+    }
+    engine.setRenderEnabled(presenter != nullptr);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    onEngineReady().raise(engine);
+    if (engine.buildOrder().empty()) {
+        Log::errorf("{}/build.json lists no scenes", contentDir);
+        return 1;
+    }
+    if (!engine.LoadSceneNow(engine.buildOrder().front())) Log::error("the first scene loaded with errors");
+
+    while (!g_exitRequested && !engine.quitRequested() && !g_interrupted) {
+        if (presenter && !presenter->pump()) break;
+        engine.Step();
+        if (presenter) presenter->present(engine.frameCount());
+        onFrameEnd().raise(engine);
+        if (g_opt.frames >= 0 && engine.frameCount() >= g_opt.frames) break;
+        if (g_opt.seconds >= 0 && engine.realTime() + 1e-9 >= g_opt.seconds) break;
+    }
+    engine.SendApplicationQuit();
+    if (presenter) presenter->finish();
+    presenter.reset();
+    return g_exitCode;
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/app/CommandLine.h"
+
+#include <cstdio>
+#include <set>
+
+namespace engine {
+namespace {
+struct Option {
+    OptionSpec spec;
+    std::function<std::string(const std::string&)> handler;
+};
+std::vector<Option>& options() {
+    static auto* v = new std::vector<Option>();
+    return *v;
+}
+std::map<std::string, std::string>& given() {
+    static auto* m = new std::map<std::string, std::string>();
+    return *m;
+}
+}  // namespace
+
+void CommandLine::addOption(OptionSpec spec, std::function<std::string(const std::string&)> handler) {
+    for (auto& o : options())
+        if (o.spec.name == spec.name) return;  // first registration wins
+    options().push_back({std::move(spec), std::move(handler)});
+}
+
+std::string CommandLine::helpText() {
+    std::string out = "Usage: knockabout [options]\n";
+    std::vector<std::string> groups;
+    for (auto& o : options())
+        if (std::find(groups.begin(), groups.end(), o.spec.group) == groups.end()) groups.push_back(o.spec.group);
+    for (auto& g : groups) {
+        out += "\n" + (g.empty() ? std::string("general") : g) + ":\n";
+        for (auto& o : options()) {
+            if (o.spec.group != g) continue;
+            std::string left = "  " + o.spec.name + (o.spec.valueName.empty() ? "" : " " + o.spec.valueName);
+            if (left.size() < 30) left.resize(30, ' ');
+            else left += "  ";
+            out += left + o.spec.help + "\n";
+        }
+    }
+    return out;
+}
+
+int CommandLine::parse(int argc, char** argv) {
+    given().clear();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        Option* opt = nullptr;
+        for (auto& o : options())
+            if (o.spec.name == arg) opt = &o;
+        if (!opt) {
+            std::fprintf(stderr, "knockabout: unknown option '%s' (see --help)\n", argv[i]);
+            return 2;
+        }
+        const std::string& vn = opt->spec.valueName;
+        bool optional = !vn.empty() && vn.front() == '[';
+        if (!vn.empty() && !inlineValue) {
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) value = argv[++i];
+            else if (!optional) {
+                std::fprintf(stderr, "knockabout: %s needs a value %s\n", arg.c_str(), vn.c_str());
+                return 2;
+            }
+        } else if (vn.empty() && inlineValue) {
+            std::fprintf(stderr, "knockabout: %s takes no value\n", arg.c_str());
+            return 2;
+        }
+        std::string err = opt->handler ? opt->handler(value) : std::string();
+        if (!err.empty()) {
+            std::fprintf(stderr, "knockabout: %s: %s\n", arg.c_str(), err.c_str());
+            return 2;
+        }
+        given()[arg] = value;
+    }
+    if (given().count("--help")) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    if (given().count("--version")) {
+#ifdef KB_VERSION
+        std::printf("knockabout %s\n", KB_VERSION);
+#endif
+        return 0;
+    }
+    return -1;
+}
+
+bool CommandLine::has(const std::string& name) { return given().count(name) != 0; }
+
+std::string CommandLine::value(const std::string& name, const std::string& def) {
+    auto it = given().find(name);
+    return it == given().end() ? def : it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,337 @@
+#include "engine/content/Content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineInternals.h"
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+std::string ContentError::text() const {
+    std::string s = file;
+    if (!objectPath.empty()) s += ": " + objectPath;
+    if (!field.empty()) s += ": " + field;
+    return s + ": " + message;
+}
+
+ContentLoader::ContentLoader(Engine& e) : engine_(e) {}
+
+nlohmann::json ContentLoader::readFile(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) {
+        errors_.push_back({path, "", "", "cannot open the file"});
+        return nullptr;
+    }
+    try {
+        return nlohmann::json::parse(f);
+    } catch (const nlohmann::json::parse_error& e) {
+        errors_.push_back({path, "", "", std::string("not valid JSON: ") + e.what()});
+        return nullptr;
+    }
+}
+
+// One document being built: objects, then references resolved at the end.
+struct ContentBuild {
+    ContentLoader& loader;
+    Engine& engine;
+    std::string file;
+    bool asTemplate;
+    std::vector<SceneObject*> roots;  // scene roots, or the template root
+    struct Pending {
+        std::string path;
+        std::function<void(SceneObject*)> done;
+        std::string objectPath, field;
+    };
+    std::vector<Pending> pending;
+    LoadContext ctx;
+
+    ContentBuild(ContentLoader& l, Engine& e, std::string f, bool tmpl)
+        : loader(l), engine(e), file(std::move(f)), asTemplate(tmpl) {
+        ctx.file = file;
+        ctx.onError = [this](const LoadContext& where, const std::string& msg) {
+            std::string field = where.component.empty() ? where.field : where.component + (where.field.empty() ? "" : "." + where.field);
+            loader.errors_.push_back({file, where.objectPath, field, msg});
+        };
+        ctx.resolvePath = [this](const std::string& path, std::function<void(SceneObject*)> done) {
+            std::string field = ctx.component.empty() ? ctx.field : ctx.component + "." + ctx.field;
+            pending.push_back({path, std::move(done), ctx.objectPath, field});
+        };
+        ctx.loadTemplate = [this](const std::string& name) { return engine.LoadTemplate(name); };
+    }
+
+    void error(const std::string& objectPath, const std::string& field, const std::string& msg) {
+        loader.errors_.push_back({file, objectPath, field, msg});
+    }
+
+    SceneObject* find(const std::string& path) {
+        if (asTemplate) {
+            if (roots.empty()) return nullptr;
+            return roots[0]->Find(path);
+        }
+        size_t slash = path.find('/');
+        std::string head = path.substr(0, slash);
+        for (SceneObject* r : roots)
+            if (r->name() == head) {
+                if (slash == std::string::npos) return r;
+                if (SceneObject* o = r->Find(path.substr(slash + 1))) return o;
+            }
+        return nullptr;
+    }
+
+    void resolve() {
+        for (auto& p : pending) {
+            SceneObject* o = find(p.path);
+            if (!o) {
+                error(p.objectPath, p.field, "unresolved reference \"" + p.path + "\"");
+                continue;
+            }
+            p.done(o);
+        }
+        pending.clear();
+    }
+
+    static bool vec3(const nlohmann::json& j, Vec3& out) {
+        if (!j.is_array() || j.size() != 3) return false;
+        for (int i = 0; i < 3; ++i) {
+            if (!j[size_t(i)].is_number()) return false;
+            out[i] = j[size_t(i)].get<float>();
+        }
+        return true;
+    }
+
+    // Object properties shared by plain objects, template instances and overrides.
+    void applyProperties(SceneObject* o, const nlohmann::json& j, const std::string& path) {
+        static const std::set<std::string> known = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                                                    "components", "children", "template", "overrides", "comment"};
+        for (auto& [k, v] : j.items())
+            if (!known.count(k)) error(path, k, "unknown object property");
+        if (j.contains("name")) {
+            if (j["name"].is_string()) o->setName(j["name"].get<std::string>());
+            else error(path, "name", "expected a string");
+        }
+        if (j.contains("tag")) {
+            if (j["tag"].is_string()) o->setTag(j["tag"].get<std::string>());
+            else error(path, "tag", "expected a string");
+        }
+        if (j.contains("layer")) {
+            const auto& l = j["layer"];
+            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o->layer_ = l.get<int>();
+            else error(path, "layer", "expected an integer 0..31, got " + l.dump());
+        }
+        if (j.contains("active")) {
+            if (j["active"].is_boolean()) o->activeSelf_ = j["active"].get<bool>();
+            else error(path, "active", "expected true or false");
+        }
+        Transform& t = o->transform();
+        Vec3 v;
+        if (j.contains("position")) {
+            if (vec3(j["position"], v)) t.localPosition_ = v;
+            else error(path, "position", "expected [x, y, z], got " + j["position"].dump());
+        }
+        if (j.contains("rotation")) {
+            if (vec3(j["rotation"], v)) t.localRotation_ = Mathf::Euler(v);
+            else error(path, "rotation", "expected Euler degrees [x, y, z], got " + j["rotation"].dump());
+        }
+        if (j.contains("scale")) {
+            if (vec3(j["scale"], v)) t.localScale_ = v;
+            else if (j["scale"].is_number()) t.localScale_ = Vec3(j["scale"].get<float>());
+            else error(path, "scale", "expected [x, y, z] or a number, got " + j["scale"].dump());
+        }
+        t.markDirty();
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) error(path, "components", "expected a list");
+            else
+                for (auto& c : j["components"]) applyComponent(o, c, path);
+        }
+    }
+
+    void applyComponent(SceneObject* o, const nlohmann::json& j, const std::string& path) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+            error(path, "components", "each component needs a \"type\"");
+            return;
+        }
+        std::string typeName = j["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::find(typeName);
+        if (!type) {
+            error(path, typeName, "unknown component type \"" + typeName + "\"");
+            return;
+        }
+        // On a template instance, an entry for an existing type edits that component.
+        Component* c = nullptr;
+        for (auto& existing : o->components())
+            if (&existing->type() == type) {
+                c = existing.get();
+                break;
+            }
+        if (!c) {
+            if (!type->create) {
+                error(path, typeName, "\"" + typeName + "\" cannot be created");
+                return;
+            }
+            std::unique_ptr<Component> made = type->create();
+            made->owner_ = o;
+            made->type_ = type;
+            c = made.get();
+            o->components_.push_back(std::move(made));
+            if (!asTemplate) engine.internals().registerComponent(c);
+        }
+        ctx.objectPath = path;
+        ctx.component = typeName;
+        for (auto& [k, v] : j.items()) {
+            if (k == "type" || k == "comment") continue;
+            ctx.field = k;
+            if (k == "enabled") {
+                if (v.is_boolean()) c->enabled_ = v.get<bool>();
+                else ctx.error("expected true or false");
+                continue;
+            }
+            const TypeInfo* owner = nullptr;
+            const FieldInfo* f = nullptr;
+            for (const TypeInfo* t = type; t && !f; t = t->base)
+                for (auto& fi : t->fields)
+                    if (fi.name == k) {
+                        f = &fi;
+                        owner = t;
+                        break;
+                    }
+            if (!f) {
+                ctx.error("unknown field \"" + k + "\" of " + typeName);
+                continue;
+            }
+            f->load(owner->fromComponent(c), v, ctx);
+        }
+        ctx.component.clear();
+        ctx.field.clear();
+    }
+
+    SceneObject* build(const nlohmann::json& j, Transform* parent, const std::string& parentPath) {
+        if (!j.is_object()) {
+            error(parentPath, "", "expected an object, got " + std::string(j.type_name()));
+            return nullptr;
+        }
+        std::string name = j.value("name", std::string("GameObject"));
+        if (j.contains("template") && !j.contains("name") && j["template"].is_string()) name = j["template"].get<std::string>();
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        SceneObject* o = nullptr;
+        if (j.contains("template")) {
+            if (!j["template"].is_string()) {
+                error(path, "template", "expected a template name");
+                return nullptr;
+            }
+            SceneObject* proto = engine.LoadTemplate(j["template"].get<std::string>());
+            if (!proto) {
+                error(path, "template", "unknown template \"" + j["template"].get<std::string>() + "\"");
+                return nullptr;
+            }
+            o = engine.internals().cloneTree(*proto, asTemplate);
+        } else {
+            o = engine.internals().newObject(name, asTemplate);
+        }
+        if (parent) {
+            o->transform().parent_ = parent;
+            parent->children_.push_back(&o->transform());
+        } else if (asTemplate && roots.empty()) {
+            roots.push_back(o);
+        }
+        if (!parent && !asTemplate) roots.push_back(o);
+        applyProperties(o, j, path);
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) error(path, "children", "expected a list");
+            else
+                for (auto& c : j["children"]) build(c, &o->transform(), path);
+        }
+        if (j.contains("overrides")) {
+            if (!j["overrides"].is_object()) error(path, "overrides", "expected {\"Child/Path\": {...}}");
+            else
+                for (auto& [p, v] : j["overrides"].items()) {
+                    SceneObject* target = o->Find(p);
+                    if (!target) {
+                        error(path, "overrides", "no child \"" + p + "\"");
+                        continue;
+                    }
+                    if (v.contains("children") || v.contains("template")) error(path + "/" + p, "", "overrides cannot add children");
+                    applyProperties(target, v, path + "/" + p);
+                }
+        }
+        return o;
+    }
+};
+
+std::vector<SceneObject*> ContentLoader::buildScene(const nlohmann::json& doc, const std::string& file) {
+    ContentBuild b(*this, engine_, file, false);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        errors_.push_back({file, "", "objects", "a scene needs \"objects\": [...]"});
+        return {};
+    }
+    for (auto& [k, v] : doc.items())
+        if (k != "name" && k != "settings" && k != "objects" && k != "comment")
+            errors_.push_back({file, "", k, "unknown scene property"});
+    for (auto& o : doc["objects"]) b.build(o, nullptr, "");
+    b.resolve();
+    return b.roots;
+}
+
+SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::string& file) {
+    ContentBuild b(*this, engine_, file, true);
+    SceneObject* root = b.build(doc, nullptr, "");
+    b.resolve();
+    return root;
+}
+
+std::vector<ContentError> CheckContent(const std::string& dir) {
+    std::vector<ContentError> all;
+    EngineConfig cfg;
+    cfg.contentDir = dir;
+    Engine engine(cfg);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        all.push_back({dir, "", "", "not a content folder"});
+        return all;
+    }
+    // Silence the log while loading: every error is returned instead.
+    std::vector<ContentError> logged;
+    auto sink = [&logged](const std::string& m, LogKind k) {
+        if (k == LogKind::Error) logged.push_back({"", "", "", m});
+    };
+    int token = 0;
+    Log::onMessage().add(&token, sink);
+    Log::setConsoleEnabled(false);
+    std::vector<fs::path> files;
+    for (const char* sub : {"scenes", "resources"}) {
+        fs::path p = fs::path(dir) / sub;
+        if (!fs::exists(p, ec)) continue;
+        for (auto& e : fs::recursive_directory_iterator(p, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        ContentLoader loader(engine);
+        auto doc = loader.readFile(f.string());
+        bool isScene = f.parent_path().filename() == "scenes";
+        if (!doc.is_null()) {
+            if (isScene) {
+                auto roots = loader.buildScene(doc, f.string());
+                for (SceneObject* r : roots) engine.internals().freeObject(r);
+            } else {
+                engine.LoadTemplate(f.stem().string());
+            }
+        }
+        for (auto& e : loader.errors()) all.push_back(e);
+    }
+    Log::setConsoleEnabled(true);
+    Log::onMessage().removeAll(&token);
+    for (auto& l : logged) {
+        // Template errors are logged by LoadTemplate with their own positions.
+        ContentError e;
+        e.message = l.message;
+        all.push_back(e);
+    }
+    return all;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/core/Assets.h"
+
+namespace engine {
+namespace {
+std::map<std::type_index, void*>& entries() {
+    static auto* m = new std::map<std::type_index, void*>();
+    return *m;
+}
+}  // namespace
+
+Assets::Entry& Assets::entry(std::type_index t) {
+    auto& m = entries();
+    auto it = m.find(t);
+    if (it == m.end()) it = m.emplace(t, new Entry()).first;
+    return *static_cast<Entry*>(it->second);
+}
+
+std::shared_ptr<void> Assets::loadErased(std::type_index t, const std::string& name, std::string* error) {
+    Entry& e = entry(t);
+    auto it = e.cache.find(name);
+    if (it != e.cache.end()) return it->second;
+    std::string err;
+    std::shared_ptr<void> p;
+    if (e.load) p = e.load(name, err);
+    else err = "no loader for assets of this kind";
+    if (!p) {
+        if (error) *error = err.empty() ? "unknown " + (e.kind.empty() ? std::string("asset") : e.kind) + " \"" + name + "\"" : err;
+        return nullptr;
+    }
+    e.cache[name] = p;
+    return p;
+}
+
+std::string Assets::kindOf(std::type_index t) { return entry(t).kind; }
+
+void Assets::clearCache() {
+    for (auto& [t, e] : entries()) static_cast<Entry*>(e)->cache.clear();
+}
+
+}  // namespace engine

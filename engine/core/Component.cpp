@@ -1,0 +1,70 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineInternals.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+const std::string& Component::name() const { return owner_->name(); }
+std::string Component::path() const { return owner_ ? owner_->path() : std::string("<detached>"); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy() && !pendingDestroy_;
+}
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!owner_ || !owner_->activeInHierarchy()) return;
+    auto& in = Engine::current().internals();
+    if (on) in.enableComponent(this);
+    else in.disableComponent(this);
+}
+
+Coroutine Component::StartCoroutine(Routine r) {
+    if (!owner_ || !owner_->activeInHierarchy() || pendingDestroy_) {
+        Log::warningf("{}: coroutine not started: the object is inactive", path());
+        return {};
+    }
+    return Engine::current().internals().start(this, std::move(r));
+}
+
+void Component::StopCoroutine(Coroutine c) {
+    if (c) Engine::current().internals().stop(c.id);
+}
+
+void Component::StopAllCoroutines() { Engine::current().internals().stopAll(this); }
+
+void Component::Invoke(std::string_view method, float delay) {
+    if (!type_->findMethod(method)) {
+        Log::warningf("{}: Invoke: {} has no method \"{}\"", path(), type_->name, method);
+        return;
+    }
+    Engine::current().internals().addInvoke(this, std::string(method), delay);
+}
+
+void Component::CancelInvoke() { Engine::current().internals().cancelInvokes(this, {}, true); }
+void Component::CancelInvoke(std::string_view method) { Engine::current().internals().cancelInvokes(this, method, false); }
+bool Component::IsInvoking(std::string_view method) const {
+    return Engine::current().internals().isInvoking(this, method);
+}
+
+bool Component::SendMessage(std::string_view method, const Arg& arg) {
+    for (const TypeInfo* t = type_; t; t = t->base) {
+        for (auto& m : t->methods) {
+            if (m.name == method) {
+                m.call(t->fromComponent(this), arg);
+                return true;
+            }
+        }
+    }
+    Log::warningf("{}: {} has no method \"{}\"", path(), type_->name, method);
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+// Private state of the Engine: object storage and the scheduler.
+#include <deque>
+#include <functional>
+#include <map>
+#include <queue>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+struct Engine::Internals {
+    Engine& engine;
+    explicit Internals(Engine& e) : engine(e) {}
+
+    // --- objects ---
+    std::vector<std::unique_ptr<SceneObject>> objects;  // every object, templates included
+    std::vector<Component*> components;                 // live (non-template) components, creation order
+    std::vector<Handle> pendingStart;
+    std::vector<Handle> pendingDestroy;
+    std::map<std::string, SceneObject*> templates;      // prototypes by name
+    std::map<std::string, std::string> resourceIndex;   // template name -> file
+    bool resourceIndexBuilt = false;
+    std::string pendingScene;
+    bool hasPendingScene = false;
+    bool compactComponents = false;
+    int updating = 0;  // compaction waits while a component sweep runs
+
+    SceneObject* newObject(const std::string& name, bool isTemplate);
+    void registerComponent(Component* c);
+    void unregisterComponent(Component* c);
+    // Activation: walks the subtree, calling Awake/OnEnable or OnDisable.
+    void refreshActive(SceneObject* o);
+    void enableComponent(Component* c);
+    void disableComponent(Component* c);
+    void destroyNow(SceneObject* o);
+    void destroyComponentNow(Component* c);
+    void freeObject(SceneObject* o);
+    void attach(SceneObject* o, Transform* parent, Scene* scene);
+    void detachFromScene(SceneObject* o);
+    // Copies a tree; the copy is inactive in the hierarchy until attached.
+    SceneObject* cloneTree(const SceneObject& src, bool asTemplate);
+
+    // --- scheduler ---
+    struct RoutineRec {
+        Routine::Handle h;
+        Component* owner = nullptr;
+        uint32_t token = 0;
+        long frameFiled = 0;
+        bool running = false;
+        bool dead = false;
+    };
+    struct Timed {
+        double due;
+        uint64_t seq;
+        uint64_t id;  // routine id, invoke id or timer id
+        uint32_t token;
+        long minFrame;
+        uint8_t kind;  // 0 routine, 1 invoke, 2 timer
+        bool operator>(const Timed& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    };
+    struct InvokeRec {
+        Handle component;
+        std::string method;
+    };
+    using Heap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
+
+    uint64_t nextId = 1, seq = 1;
+    std::map<uint64_t, RoutineRec> routines;
+    std::map<uint64_t, InvokeRec> invokes;
+    std::map<uint64_t, std::function<void()>> timers;
+    Heap gameQueue, realQueue;
+    std::vector<std::pair<uint64_t, uint32_t>> nextFrame, fixedWaiters, untilWaiters;
+
+    Coroutine start(Component* owner, Routine r);
+    void stop(uint64_t id);
+    void stopAll(Component* owner);
+    void resume(uint64_t id);
+    void file(uint64_t id);
+    void killRoutine(std::map<uint64_t, RoutineRec>::iterator it);
+    void runDue();
+    void runFixedWaiters();
+    void runQueue(Heap& q, double now);
+    uint64_t addInvoke(Component* c, std::string method, double delay);
+    void cancelInvokes(Component* c, std::string_view method, bool all);
+    bool isInvoking(const Component* c, std::string_view method) const;
+
+    // --- hooks ---
+    struct Hook {
+        int id;
+        int order;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> hooks[int(Phase::Count)];
+    int nextHook = 1;
+};
+
+}  // namespace engine

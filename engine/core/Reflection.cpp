@@ -1,0 +1,140 @@
+#include "engine/core/Reflection.h"
+
+#include <map>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+namespace {
+std::map<std::string, const TypeInfo*, std::less<>>& registry() {
+    static auto* m = new std::map<std::string, const TypeInfo*, std::less<>>();
+    return *m;
+}
+}  // namespace
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (auto& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (auto& m : t->methods)
+            if (m.name == n) return &m;
+    return nullptr;
+}
+
+void TypeRegistry::add(const TypeInfo& t) {
+    auto [it, inserted] = registry().emplace(t.name, &t);
+    if (!inserted && it->second != &t) Log::errorf("two component types are named {}", t.name);
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) {
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() {
+    std::vector<const TypeInfo*> out;
+    for (auto& [n, t] : registry()) out.push_back(t);
+    return out;
+}
+
+void LoadContext::error(const std::string& msg) const {
+    std::string where = file;
+    if (!objectPath.empty()) where += ": " + objectPath;
+    if (!component.empty()) where += ": " + component;
+    if (!field.empty()) where += "." + field;
+    if (onError) onError(*this, msg);
+    else Log::errorf("{}: {}", where, msg);
+}
+
+namespace detail {
+
+std::string shortTypeName(std::string_view pretty) {
+    // "... [with T = engine::Rigidbody; ...]" -> "Rigidbody"
+    size_t p = pretty.find("T = ");
+    if (p == std::string_view::npos) return std::string(pretty);
+    p += 4;
+    size_t e = pretty.find_first_of(";]", p);
+    std::string_view full = pretty.substr(p, e - p);
+    // Keep template arguments whole; strip namespaces of the outer name only.
+    size_t lt = full.find('<');
+    std::string_view head = full.substr(0, lt);
+    size_t colon = head.rfind("::");
+    if (colon != std::string_view::npos) full = full.substr(colon + 2);
+    return std::string(full);
+}
+
+Object* findRefTarget(SceneObject* obj, const TypeInfo* t) {
+    if (!obj) return nullptr;
+    if (!t) return obj;
+    return obj->GetComponent(*t);
+}
+
+void loadRecord(const TypeInfo& t, void* self, const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) return ctx.error("expected an object for " + t.name + ", got " + std::string(j.type_name()));
+    std::string field = ctx.field;
+    for (auto& [k, v] : j.items()) {
+        const FieldInfo* f = t.findField(k);
+        ctx.field = field.empty() ? k : field + "." + k;
+        if (!f) {
+            ctx.error("unknown field \"" + k + "\" of " + t.name);
+            continue;
+        }
+        f->load(self, v, ctx);
+    }
+    ctx.field = field;
+}
+
+void copyRecord(const TypeInfo& t, void* dst, const void* src, CloneContext& ctx) {
+    for (const TypeInfo* x = &t; x; x = x->base)
+        for (auto& f : x->fields) f.copy(dst, src, ctx);
+}
+
+void saveRecord(const TypeInfo& t, const void* self, Json& j) {
+    j = Json::object();
+    for (const TypeInfo* x = &t; x; x = x->base)
+        for (auto& f : x->fields) f.save(self, j[f.name]);
+}
+
+}  // namespace detail
+
+void FieldCodec<Color>::load(Color& c, const Json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9) &&
+            s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+            auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.f; };
+            c = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f};
+            return;
+        }
+        return ctx.error("expected a colour \"#RRGGBB\" or [r, g, b, a], got " + j.dump());
+    }
+    float f[4] = {1, 1, 1, 1};
+    if (detail::loadFloats<4>(f, j, ctx, 3)) c = {f[0], f[1], f[2], f[3]};
+}
+
+void FieldCodec<TemplateRef>::load(TemplateRef& t, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        t = {};
+        return;
+    }
+    if (!j.is_string()) return ctx.error("expected a template name, got " + j.dump());
+    t.name = j.get<std::string>();
+    SceneObject* root = ctx.loadTemplate ? ctx.loadTemplate(t.name) : nullptr;
+    if (!root) return ctx.error("unknown template \"" + t.name + "\"");
+    t.root = Ref<SceneObject>(root);
+}
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+#include "engine/platform/DeviceInfo.h"
+
+#include <malloc.h>
+#include <sys/utsname.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+DeviceFacts& current() {
+    static DeviceFacts f = DeviceInfo::readMachine();
+    return f;
+}
+std::string readLine(const std::string& path) {
+    std::ifstream f(path);
+    std::string s;
+    std::getline(f, s);
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+}  // namespace
+
+DeviceFacts DeviceInfo::readMachine() {
+    DeviceFacts f;
+    std::string pretty;
+    std::ifstream os("/etc/os-release");
+    for (std::string line; std::getline(os, line);)
+        if (line.rfind("PRETTY_NAME=", 0) == 0) {
+            pretty = line.substr(12);
+            if (pretty.size() >= 2 && pretty.front() == '"') pretty = pretty.substr(1, pretty.size() - 2);
+        }
+    utsname u{};
+    uname(&u);
+    f.operatingSystem = std::string(u.sysname) + " " + u.release + (pretty.empty() ? "" : " " + pretty);
+    f.deviceModel = readLine("/sys/devices/virtual/dmi/id/product_name");
+    if (f.deviceModel.empty()) f.deviceModel = std::string(u.machine) + " desktop";
+    std::ifstream mem("/proc/meminfo");
+    for (std::string key; mem >> key;) {
+        long kb = 0;
+        mem >> kb;
+        if (key == "MemTotal:") {
+            f.systemMemoryMB = int(kb / 1024);
+            break;
+        }
+        std::string rest;
+        std::getline(mem, rest);
+    }
+    f.graphicsMemoryMB = 1024;  // until a GL context reports its own
+    f.batteryLevel = -1;
+    std::error_code ec;
+    if (fs::exists("/sys/class/power_supply", ec)) {
+        for (auto& e : fs::directory_iterator("/sys/class/power_supply", ec)) {
+            if (readLine((e.path() / "type").string()) != "Battery") continue;
+            std::string cap = readLine((e.path() / "capacity").string());
+            if (!cap.empty()) {
+                try {
+                    f.batteryLevel = std::stof(cap) / 100.f;
+                } catch (...) {
+                }
+                break;
+            }
+        }
+    }
+#ifdef KB_VERSION
+    f.version = KB_VERSION;
+#endif
+    f.platform = "Linux";
+    return f;
+}
+
+const DeviceFacts& DeviceInfo::facts() {
+    DeviceFacts& f = current();
+    f.orientation = Screen::portrait() ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    return f;
+}
+
+namespace {
+bool g_gfxFromProfile = false;  // a profile's figure wins over the driver's
+}
+void DeviceInfo::setGraphicsMemoryMB(int mb) {
+    if (mb > 0 && !g_gfxFromProfile) current().graphicsMemoryMB = mb;
+}
+
+void DeviceInfo::configure(const nlohmann::json& profile) {
+    DeviceFacts f = readMachine();
+    if (profile.is_object()) {
+        auto str = [&](const char* k, std::string& out) {
+            if (profile.contains(k)) {
+                if (profile[k].is_string()) out = profile[k].get<std::string>();
+                else Log::errorf("device profile: \"{}\" must be text, got {}", k, profile[k].dump());
+            }
+        };
+        auto num = [&](const char* k, auto& out) {
+            if (profile.contains(k)) {
+                if (profile[k].is_number()) out = profile[k].get<std::remove_reference_t<decltype(out)>>();
+                else Log::errorf("device profile: \"{}\" must be a number, got {}", k, profile[k].dump());
+            }
+        };
+        str("operatingSystem", f.operatingSystem);
+        str("deviceModel", f.deviceModel);
+        str("platform", f.platform);
+        str("productName", f.productName);
+        str("version", f.version);
+        num("systemMemoryMB", f.systemMemoryMB);
+        num("graphicsMemoryMB", f.graphicsMemoryMB);
+        g_gfxFromProfile = profile.contains("graphicsMemoryMB");
+        num("batteryLevel", f.batteryLevel);
+    }
+    current() = f;
+}
+
+// ---------------------------------------------------------------- network
+namespace {
+bool g_offline = false;
+int g_reachOverride = -1;
+}  // namespace
+
+NetworkReachability Network::reachability() {
+    if (g_offline) return NetworkReachability::NotReachable;
+    if (g_reachOverride >= 0) return NetworkReachability(g_reachOverride);
+    std::ifstream f("/proc/net/route");
+    std::string line;
+    std::getline(f, line);  // header
+    while (std::getline(f, line)) {
+        std::istringstream ss(line);
+        std::string iface, dest;
+        ss >> iface >> dest;
+        if (dest == "00000000" && iface != "lo") return NetworkReachability::ReachableViaLocalAreaNetwork;
+    }
+    return NetworkReachability::NotReachable;
+}
+void Network::setOffline(bool off) { g_offline = off; }
+void Network::setOverride(int reach) { g_reachOverride = reach; }
+
+// ---------------------------------------------------------------- memory
+namespace {
+Memory::Mode g_mode = Memory::Mode::Enabled;
+long long g_heapOverride = -1;
+int g_full = 0, g_incremental = 0;
+}  // namespace
+
+long long Memory::heapInUse() {
+    if (g_heapOverride >= 0) return g_heapOverride;
+    struct mallinfo2 mi = mallinfo2();
+    return (long long)(mi.uordblks + mi.hblkhd);
+}
+
+void Memory::collect() {
+    ++g_full;
+    malloc_trim(0);
+}
+
+bool Memory::collectIncremental(unsigned long long nanoseconds) {
+    ++g_incremental;
+    // A bounded step: give back free memory above a generous pad only, which
+    // keeps the step short; the budget is the caller's time slice.
+    (void)nanoseconds;
+    return malloc_trim(64u << 20) != 0;
+}
+
+void Memory::setMode(Mode m) {
+    g_mode = m;
+    // Disabled: no trimming behind the game's back; glibc trims on free above
+    // the threshold unless told otherwise.
+    mallopt(M_TRIM_THRESHOLD, m == Mode::Enabled ? 128 * 1024 : 1 << 30);
+}
+Memory::Mode Memory::mode() { return g_mode; }
+unsigned long long Memory::incrementalTimeSliceNanoseconds() { return 3'000'000; }
+int Memory::collectCount() { return g_full; }
+int Memory::incrementalCount() { return g_incremental; }
+void Memory::setHeapOverride(long long bytes) { g_heapOverride = bytes; }
+
+// ---------------------------------------------------------------- haptics
+namespace {
+int g_pops = 0;
+bool g_hapticsInit = false;
+}  // namespace
+void Haptics::Init() {
+    if (g_hapticsInit) return;
+    g_hapticsInit = true;
+    Log::info("Haptics: no vibration motor on this device; pops are silent");
+}
+void Haptics::Pop() { ++g_pops; }
+int Haptics::popCount() { return g_pops; }
+
+}  // namespace engine
