@@ -1,0 +1,7 @@
+#include "game/combat/Weapons.h"
+
+void Weapons::reflect(Reflector<Weapons>& r) {
+    r.method("Fire", &Weapons::Fire);
+}
+
+KB_COMPONENT(Weapons);
