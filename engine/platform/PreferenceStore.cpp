@@ -37,9 +37,12 @@ void PreferenceStore::load() {
         auto j = nlohmann::json::parse(ss.str());
         if (!j.is_object()) throw std::runtime_error("the top level is not an object");
         std::map<std::string, Value> v;
-        for (auto& [k, x] : j.value("int", nlohmann::json::object()).items()) v[k] = x.get<int>();
-        for (auto& [k, x] : j.value("string", nlohmann::json::object()).items()) v[k] = x.get<std::string>();
-        for (auto& [k, x] : j.value("float", nlohmann::json::object()).items()) v[k] = x.get<float>();
+        const auto ints = j.value("int", nlohmann::json::object());
+        const auto strings = j.value("string", nlohmann::json::object());
+        const auto floats = j.value("float", nlohmann::json::object());
+        for (auto& [k, x] : ints.items()) v[k] = x.get<int>();
+        for (auto& [k, x] : strings.items()) v[k] = x.get<std::string>();
+        for (auto& [k, x] : floats.items()) v[k] = x.get<float>();
         values_ = std::move(v);
         return;
     } catch (const std::exception& e) {
