@@ -1,0 +1,134 @@
+#include "ads/AdController.h"
+
+#include "ads/AdConstants.h"
+#if __has_include("telemetry/DeviceSettingsManager.h")
+#include "telemetry/DeviceSettingsManager.h"
+#define KB_HAVE_DEVICE_SETTINGS 1
+#endif
+#if __has_include("telemetry/MivraAnalysisManager.h")
+#include "telemetry/MivraAnalysisManager.h"
+#define KB_HAVE_ANALYSIS 1
+#endif
+
+KB_COMPONENT(AdController);
+
+void AdController::reflect(Reflector<AdController>& r) {
+    r.field("isAdaptiveBanner", &AdController::isAdaptiveBanner)
+        .field("shouldBannerIgnoreNotchArea", &AdController::shouldBannerIgnoreNotchArea)
+        .field("showBannerOnIntialization", &AdController::showBannerOnIntialization)
+        .field("bannerPosition", &AdController::bannerPosition)
+        .field("shouldResetIntersititialTimeOnReward", &AdController::shouldResetIntersititialTimeOnReward)
+        .field("dontDestroyOnLoad", &AdController::dontDestroyOnLoad)
+        .method("ShowAd", &AdController::ShowAd)
+        .method("LoadAd", &AdController::LoadAd)
+        .method("ShowBannerAd", &AdController::ShowBannerAd)
+        .method("HideBannerAd", &AdController::HideBannerAd)
+        .method("DestroyBannerAd", &AdController::DestroyBannerAd)
+        .method("ResetInterstitialTime", &AdController::ResetInterstitialTime)
+        .method("PromptRateMenu", &AdController::PromptRateMenu)
+        .method("InitializeAppTracking", &AdController::InitializeAppTracking);
+}
+
+AdController* AdController::Instance() {
+    if (!instance) Log::error("AdController instance is null. Make sure the instance is initialized before accessing it.");
+    return instance.get();
+}
+
+void AdController::Awake() {
+    if (instance && instance.get() != this) {
+        // A second controller ends here: it counts no session and binds no
+        // handlers, so nothing stays subscribed to a destroyed object.
+        Destroy(&gameObject());
+        return;
+    }
+    instance = Ref<AdController>(this);
+    registered_ = true;
+    if (dontDestroyOnLoad) DontDestroyOnLoad(&gameObject());
+
+    AdConstants::CountGameSession();
+
+    MediationSdk& sdk = MediationSdk::current();
+    sdk.setMetaData("do_not_sell", "false");
+    sdk.setMetaData("is_child_directed", "false");
+    sdk.setPauseGameOnFullScreenAds(true);
+
+    InitializeBannerAds();
+    InitializeInterstitialAds();
+    InitializeRewardedAds();
+    InitializePaidAdEvent();
+    // Screen sleep: a desktop never dims for lack of touches, nothing to switch off.
+    Log::info("Start adcontroller");
+
+#ifdef KB_HAVE_DEVICE_SETTINGS
+    if (auto* device = GetComponent<DeviceSettingsManager>()) device->ApplyDeviceSettings();
+#endif
+}
+
+void AdController::OnApplicationPause(bool paused) {
+    if (registered_) MediationSdk::current().onApplicationPause(paused);
+}
+
+void AdController::InitializeBannerAds() {
+    if (!(AdConstants::shouldDisplayAds() && AdConstants::showBannerAd)) return;
+    Log::info("-------- Initializing Banner ad --------");
+    isBannerAdShowing = false;
+}
+
+void AdController::InitializeInterstitialAds() {
+    currentTime_Interstitial = Time::realtimeSinceStartup();
+    Log::info("-------- Initializing interstitial Ad --------");
+    isInterstitialAdisbeingLoaded = false;
+}
+
+void AdController::InitializeRewardedAds() {}
+
+void AdController::InitializePaidAdEvent() {
+    MediationSdk::current().onImpressionDataReady.add(this, &AdController::ImpressionDataReadyEvent);
+}
+
+void AdController::ImpressionDataReadyEvent([[maybe_unused]] const ImpressionData& data) {
+#ifdef KB_HAVE_ANALYSIS
+    if (auto* analysis = MivraAnalysisManager::instance()) analysis->PaidAdAnalytics(data);
+#endif
+}
+
+void AdController::request(const std::string& what) {
+    requests.push_back(what);
+    Log::info("-------- " + what + " requested --------");
+}
+
+void AdController::ShowAd(AdType type) { request(std::string("ShowAd ") + enumName(type)); }
+
+void AdController::LoadAd(AdType type) { request(std::string("LoadAd ") + enumName(type)); }
+
+void AdController::ShowBannerAd(BannerAdTypes type) { request(std::string("ShowBannerAd ") + enumName(type)); }
+
+void AdController::HideBannerAd(BannerAdTypes type) {
+    if (type != BannerAdTypes::IDLE_NATIVE) HideBanner();
+}
+
+void AdController::DestroyBannerAd(BannerAdTypes type) {
+    if (type != BannerAdTypes::IDLE_NATIVE) HideBanner();
+}
+
+void AdController::HideBanner() {
+    requests.push_back("HideBanner");
+    isBannerAdShowing = false;
+    Log::info("-------- Hiding Banner ad --------");
+    MediationSdk::current().destroyBanner();
+}
+
+void AdController::ResetInterstitialTime() {
+    requests.push_back("ResetInterstitialTime");
+    currentTime_Interstitial = Time::realtimeSinceStartup();
+}
+
+void AdController::PromptRateMenu(bool ratePopUp) {
+    request(std::string("PromptRateMenu ") + (ratePopUp ? "true" : "false"));
+    if (!AdConstants::shouldDisplayRateMenu()) return;
+    HideBanner();
+}
+
+void AdController::OnFirebaseCompleteFetching(const RemoteValues& fetchValue) {
+    onFirebaseRemoteConfigSuccess.raise(fetchValue);
+}

@@ -1,0 +1,3 @@
+#include "shell/FindAdsPluginFolder.h"
+
+KB_COMPONENT(FindAdsPluginFolder);

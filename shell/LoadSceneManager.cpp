@@ -1,0 +1,13 @@
+#include "shell/LoadSceneManager.h"
+
+KB_COMPONENT(LoadSceneManager);
+
+void LoadSceneManager::reflect(Reflector<LoadSceneManager>& r) {
+    r.field("delay", &LoadSceneManager::delay)
+        .field("sceneName", &LoadSceneManager::sceneName)
+        .method("LoadScene", &LoadSceneManager::LoadScene);
+}
+
+void LoadSceneManager::Start() { Invoke("LoadScene", delay); }
+
+void LoadSceneManager::LoadScene() { SceneManager::LoadScene(sceneName); }

@@ -1,0 +1,3 @@
+#include "shell/ResourcesTextureOptimization.h"
+
+KB_COMPONENT(ResourcesTextureOptimization);
