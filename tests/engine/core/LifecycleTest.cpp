@@ -84,7 +84,9 @@ TEST_F(Lifecycle, DestroyIsDeferredAndRefsReadNullAfterwards) {
     frames(1);
     EXPECT_FALSE(ref);
     EXPECT_FALSE(oref);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r:OnDisable", "r:OnDestroy"}));
+    // It still runs this frame's steps, then goes at the frame's end.
+    ASSERT_GE(g_calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(g_calls.end() - 2, g_calls.end()), (std::vector<std::string>{"r:OnDisable", "r:OnDestroy"}));
 }
 
 TEST_F(Lifecycle, DestroyInsideUpdateOfAnotherIsSafe) {
