@@ -1,0 +1,44 @@
+#include "sdk/analytics/AnalyticsSandbox.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+
+AnalyticsSandbox::AnalyticsSandbox(const std::string& dataDir, const nlohmann::json& settings)
+    : file_(dataDir, "analytics.jsonl") {
+    if (!settings.is_object()) return;
+    if (auto it = settings.find("dependencyStatus"); it != settings.end()) {
+        std::optional<DependencyStatus> s;
+        if (it->is_string()) s = engine::enumParse<DependencyStatus>(it->get<std::string>());
+        if (s) status_ = *s;
+        else engine::Log::error("settings analytics.dependencyStatus: unknown value " + it->dump() + ", using Available");
+    }
+    if (auto it = settings.find("startupLatencySeconds"); it != settings.end()) {
+        if (it->is_number() && it->get<double>() >= 0) latency_ = it->get<double>();
+        else engine::Log::error("settings analytics.startupLatencySeconds: expected seconds >= 0, got " + it->dump());
+    }
+}
+
+void AnalyticsSandbox::setConsent(const ConsentMap& consent) { consent_ = consent; }
+
+void AnalyticsSandbox::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
+    DependencyStatus s = status_;
+    auto finish = [done = std::move(done), s] { engine::MainThread::post([done, s] { done(s); }); };
+    if (latency_ > 0) engine::Engine::current().After(latency_, finish, true);
+    else finish();
+}
+
+void AnalyticsSandbox::logEvent(const std::string& name) { logEvent(name, {}); }
+
+void AnalyticsSandbox::logEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) {
+    nlohmann::ordered_json p = nlohmann::ordered_json::object();
+    for (auto& a : params) {
+        if (a.isText()) p[a.name] = a.text();
+        else if (a.isInteger()) p[a.name] = a.integer();
+        else p[a.name] = a.number();
+    }
+    nlohmann::ordered_json line;
+    line["event"] = name;
+    line["params"] = std::move(p);
+    file_.append(line);
+}

@@ -1,0 +1,143 @@
+#include "sdk/remoteconfig/RemoteConfigSandbox.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "sdk/analytics/JsonLinesFile.h"
+
+namespace {
+std::string& overridePath() {
+    static std::string p;
+    return p;
+}
+void later(double seconds, std::function<void()> fn) {
+    if (seconds > 0) engine::Engine::current().After(seconds, std::move(fn), true);
+    else engine::MainThread::post(std::move(fn));
+}
+}  // namespace
+
+void RemoteConfigSandbox::setSourceOverride(const std::string& path) { overridePath() = path; }
+const std::string& RemoteConfigSandbox::sourceOverride() { return overridePath(); }
+
+RemoteConfigSandbox::RemoteConfigSandbox(const std::string& dataDir, const nlohmann::json& s) {
+    const nlohmann::json settings = s.is_object() ? s : nlohmann::json::object();
+    auto bad = [](const std::string& key, const nlohmann::json& v, const char* want) {
+        engine::Log::error("settings remote_config." + key + ": expected " + want + ", got " + v.dump() +
+                           "; using the default");
+    };
+    if (auto it = settings.find("source"); it != settings.end() && !it->is_null()) {
+        if (it->is_string()) source_ = it->get<std::string>();
+        else bad("source", *it, "a file path");
+    }
+    if (source_.empty()) source_ = overridePath();
+    if (source_.empty() && !dataDir.empty()) source_ = (std::filesystem::path(dataDir) / "remote_config.json").string();
+    if (auto it = settings.find("latencySeconds"); it != settings.end()) {
+        if (it->is_number() && it->get<double>() >= 0) latency_ = it->get<double>();
+        else bad("latencySeconds", *it, "seconds >= 0");
+    }
+    if (auto it = settings.find("throttleSeconds"); it != settings.end()) {
+        if (it->is_number() && it->get<double>() >= 0) throttleSeconds_ = it->get<double>();
+        else bad("throttleSeconds", *it, "seconds >= 0");
+    }
+    if (auto it = settings.find("simulate"); it != settings.end() && !it->is_null()) {
+        std::string v = it->is_string() ? it->get<std::string>() : "";
+        if (v == "none" || v.empty()) simulate_ = Simulate::None;
+        else if (v == "error") simulate_ = Simulate::Error;
+        else if (v == "throttled") simulate_ = Simulate::Throttled;
+        else if (v == "pending") simulate_ = Simulate::Pending;
+        else bad("simulate", *it, "\"none\", \"error\", \"throttled\" or \"pending\"");
+    }
+}
+
+void RemoteConfigSandbox::fetchAsync(double /*cacheExpirationSeconds: the sandbox never caches*/, Continuation done) {
+    int call = ++calls_;
+    info_.lastFetchStatus = LastFetchStatus::Pending;
+    later(latency_, [this, call, done = std::move(done)] { complete(call, done); });
+}
+
+void RemoteConfigSandbox::complete(int call, const Continuation& done) {
+    // Only the latest call decides the fetch information: an older call that
+    // ends while a newer one is in flight leaves it Pending.
+    bool latest = call == calls_;
+    RemoteTask task;
+    long long now = JsonLinesFile::nowMs();
+    auto fail = [&](FetchFailureReason reason, const std::string& why, long long throttledUntil) {
+        task.state = RemoteTask::State::Faulted;
+        task.error = why;
+        if (!latest) return;
+        info_.lastFetchStatus = LastFetchStatus::Failure;
+        info_.lastFetchFailureReason = reason;
+        info_.failureMessage = why;
+        if (reason == FetchFailureReason::Throttled) info_.throttledEndTimeMs = throttledUntil;
+    };
+    RemoteValues values;
+    std::string why;
+    if (simulate_ == Simulate::Pending) {
+        // The service answered the call but its backend has not: nothing new.
+    } else if (simulate_ == Simulate::Throttled) {
+        fail(FetchFailureReason::Throttled, "fetch throttled (simulated)", now + 60000);
+    } else if (simulate_ == Simulate::Error) {
+        fail(FetchFailureReason::Error, "fetch failed (simulated)", 0);
+    } else if (throttleSeconds_ > 0 && lastSuccessMs_ >= 0 &&
+               now < lastSuccessMs_ + static_cast<long long>(throttleSeconds_ * 1000)) {
+        fail(FetchFailureReason::Throttled, "fetch throttled: too many fetches",
+             lastSuccessMs_ + static_cast<long long>(throttleSeconds_ * 1000));
+    } else if (!readSource(values, why)) {
+        fail(FetchFailureReason::Error, why, 0);
+    } else {
+        fetched_ = std::move(values);
+        fetchedNew_ = true;
+        lastSuccessMs_ = now;
+        if (latest) {
+            info_.lastFetchStatus = LastFetchStatus::Success;
+            info_.fetchTimeMs = now;
+            info_.failureMessage.clear();
+        }
+    }
+    engine::MainThread::post([done, task] { done(task); });
+}
+
+bool RemoteConfigSandbox::readSource(RemoteValues& out, std::string& why) const {
+    if (source_.empty()) {
+        why = "no remote-config source: no data folder and no source set";
+        return false;
+    }
+    std::ifstream in(source_, std::ios::binary);
+    if (!in) {
+        why = "remote-config source " + source_ + " not found";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        // Parse again for the position of the fault.
+        try {
+            nlohmann::json again = nlohmann::json::parse(text.str());
+            (void)again;
+        } catch (const std::exception& e) {
+            why = "remote-config source " + source_ + " is malformed: " + e.what();
+            return false;
+        }
+    }
+    if (!doc.is_object()) {
+        why = "remote-config source " + source_ + " is malformed: expected an object of key -> value, got " +
+              std::string(doc.type_name());
+        return false;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) out[it.key()] = RemoteValue::fromJson(it.value());
+    return true;
+}
+
+void RemoteConfigSandbox::activateAsync(Continuation done) {
+    // Within the request: readers right after this call see the fetched values.
+    if (fetchedNew_) {
+        active_ = fetched_;
+        fetchedNew_ = false;
+    }
+    engine::MainThread::post([done = std::move(done)] { done(RemoteTask{}); });
+}
