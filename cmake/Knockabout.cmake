@@ -1,6 +1,7 @@
 # Shared build rules for the project's own targets.
 
-set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (fixed in GCC 13).
+set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
 set(KB_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 
 if(KB_SANITIZE)

@@ -125,6 +125,8 @@ void FieldCodec<Color>::load(Color& c, const Json& j, LoadContext& ctx) {
     if (detail::loadFloats<4>(f, j, ctx, 3)) c = {f[0], f[1], f[2], f[3]};
 }
 
+SceneObject* TemplateRef::get() const { return root.get(); }
+
 void FieldCodec<TemplateRef>::load(TemplateRef& t, const Json& j, LoadContext& ctx) {
     if (j.is_null()) {
         t = {};

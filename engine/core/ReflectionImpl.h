@@ -62,8 +62,8 @@ std::optional<E> enumParse(std::string_view n) {
 struct TemplateRef {
     std::string name;
     Ref<SceneObject> root;
-    SceneObject* get() const { return root.get(); }
-    explicit operator bool() const { return bool(root); }
+    SceneObject* get() const;  // out of line: SceneObject is incomplete here
+    explicit operator bool() const { return get() != nullptr; }
 };
 
 namespace detail {

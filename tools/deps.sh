@@ -1,0 +1,19 @@
+# Sourced by tools/*: installs the Debian packages the build needs, only
+# those that are missing.
+KB_PACKAGES="cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libepoxy-dev libglm-dev
+nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+libegl1 libegl-mesa0 libgl1-mesa-dri"
+
+kb_install_deps() {
+  local missing=""
+  for p in $KB_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "installing:$missing"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+}
+
+kb_jobs() { nproc 2>/dev/null || echo 2; }
