@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "engine/Prelude.h"
 
+class ArmController;
 class OpponentScript;
 class LevelManager;
 
@@ -36,17 +39,18 @@ public:
     // Why the run failed (empty when it did not).
     const std::string& failure() const { return failure_; }
 
-    void Awake() override;
+    void Start() override;  // seeds the bot's own draws
     void Update() override;
 
 private:
-    enum class Phase { Wait, Aim, Carry, Release, Recover };
+    enum class Phase { Wait, Aim, Carry, Recover };
 
     void finish(int code, std::string why = {});
     void trackLevel();
     void trackKills();
     void play();
     OpponentScript* pickTarget();
+    ArmController* arm() const;
     bool screenPointOf(const Vec3& world, Vec2& out) const;
 
     std::mt19937 rng_;
@@ -61,7 +65,10 @@ private:
     Ref<LevelManager> level_;       // level being played
     bool levelDone_ = false;        // its enemies are all down (or it was replaced)
     double levelStart_ = 0;
-    std::vector<Handle> counted_;   // opponents already seen dead (handles, creation order)
+    std::vector<Ref<OpponentScript>> opponents_;  // the level's opponents, in creation order
+    std::vector<Handle> counted_;   // opponents already seen dead
+    std::vector<std::pair<Handle, int>> misses_;  // strokes aimed at each opponent
+    bool sawRetract_ = false;
 
     Phase phase_ = Phase::Wait;
     Ref<OpponentScript> target_;

@@ -61,8 +61,8 @@ public:
     // World centre of the limbs' bodies (the root's position when it has none).
     Vec3 bodyCentre() const;
 
-    void Awake() override;
-    void LateUpdate() override;
+    void Start() override;  // set-up: reads the bodies, animator and face set of the hierarchy
+    void LateUpdate() override;  // the look step
 
 private:
     void setUp();

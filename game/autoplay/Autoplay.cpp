@@ -1,0 +1,66 @@
+#include "game/autoplay/Autoplay.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/Prelude.h"
+#include "engine/app/App.h"
+#include "engine/app/CommandLine.h"
+#include "game/autoplay/AutoplayBot.h"
+
+namespace {
+std::string parseCount(const std::string& v, int& out, int min, const char* what) {
+    int x = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (ec != std::errc() || p != v.data() + v.size() || x < min)
+        return fmt::format("expected {} ({} or more), got '{}'", what, min, v);
+    out = x;
+    return {};
+}
+
+const OptionRegistrar kOptions[] = {
+    {{"--autoplay", "", "a bot plays the game (with --levels N); prints a summary line and exits", "game"},
+     [](const std::string&) {
+         Autoplay::options().enabled = true;
+         return std::string();
+     }},
+    {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game"},
+     [](const std::string& v) { return parseCount(v, Autoplay::options().levels, 1, "a number of levels"); }},
+    {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game"},
+     [](const std::string& v) { return parseCount(v, Autoplay::options().weapon, 0, "a weapon index"); }},
+};
+
+void onReady(Engine& engine) {
+    const AutoplayOptions& o = Autoplay::options();
+    if (!o.enabled) return;
+    AutoplayBot* bot = Autoplay::Start(engine, o, App::options().seed);
+    bot->onFinished = [](AutoplayBot& b) {
+        if (!b.failure().empty()) std::fprintf(stderr, "autoplay: %s\n", b.failure().c_str());
+        std::printf("%s\n", b.summary().c_str());
+        std::fflush(stdout);
+        App::requestExit(b.exitCode());
+    };
+}
+
+// Hooks in when the library loads, like the option table above.
+const bool kHooked = [] {
+    App::onEngineReady().add(&kHooked, [](Engine& e) { onReady(e); });
+    return true;
+}();
+}  // namespace
+
+AutoplayOptions& Autoplay::options() {
+    static AutoplayOptions o;
+    return o;
+}
+
+AutoplayBot* Autoplay::Start(Engine& engine, const AutoplayOptions& o, uint64_t seed) {
+    SceneObject* obj = engine.CreateObject("AutoplayBot");
+    engine.DontDestroyOnLoad(obj);
+    AutoplayBot* bot = obj->AddComponent<AutoplayBot>();
+    bot->levels = o.levels;
+    bot->weapon = o.weapon;
+    bot->levelTimeLimit = o.levelTimeLimit;
+    bot->seed = int(seed & 0x7fffffff);
+    return bot;
+}

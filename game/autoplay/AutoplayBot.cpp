@@ -1,0 +1,247 @@
+#include "game/autoplay/AutoplayBot.h"
+
+#include <algorithm>
+
+#include "engine/input/Input.h"
+#include "engine/input/InputFeed.h"
+#include "engine/render/Camera.h"
+#include "game/combat/ArmController.h"
+#include "game/combat/BulletManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/SavedKeys.h"
+#include "game/opponents/OpponentScript.h"
+#include "game/unlockables/WeaponData.h"
+
+void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
+    r.field("levels", &AutoplayBot::levels)
+        .field("weapon", &AutoplayBot::weapon)
+        .field("levelTimeLimit", &AutoplayBot::levelTimeLimit)
+        .field("seed", &AutoplayBot::seed);
+}
+KB_COMPONENT(AutoplayBot);
+
+namespace {
+// How long a stroke holds the pointer, by kind of weapon (game seconds).
+constexpr double kPunchHold = 0.2;    // a few aim frames: the aim jumps to the hit point at once
+constexpr double kChargeHold = 0.9;   // a charged shot grows 40 scale units per second
+constexpr double kBeamHold = 0.9;
+constexpr double kGrabWait = 0.6;     // longest wait for the grab to catch a body
+constexpr double kCarry = 0.35;       // a held body is swung upward before the throw
+constexpr double kRecoverLimit = 5;   // longest wait for the arm to come back to rest
+// A target that took this many strokes without falling is skipped for a while.
+constexpr int kStrokesPerTarget = 3;
+}  // namespace
+
+void AutoplayBot::Start() { rng_.seed(uint32_t(seed)); }
+
+std::string AutoplayBot::summary() const {
+    return fmt::format("levels: {} completed, kills: {}, game seconds: {:.1f}", completed_, kills_, gameSeconds_);
+}
+
+void AutoplayBot::finish(int code, std::string why) {
+    if (finished_) return;
+    finished_ = true;
+    exitCode_ = code;
+    failure_ = std::move(why);
+    gameSeconds_ = Time::time();
+    if (Input::GetMouseButton(0)) InputFeed::pointerUp(pointer_.x, pointer_.y);
+    if (onFinished) onFinished(*this);
+}
+
+void AutoplayBot::Update() {
+    if (finished_) return;
+    gameSeconds_ = Time::time();
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || !gm->started()) return;  // still in the plug-in scene
+
+    if (!weaponChecked_) {
+        weaponChecked_ = true;
+        int count = int(gm->punchesVariations.size());
+        if (weapon >= count) {
+            finish(2, fmt::format("--weapon {}: the catalogue has {} weapons (0 to {})", weapon, count, count - 1));
+            return;
+        }
+        if (weapon >= 0 && weapon != gm->currentPunchIndex) {
+            PreferenceStore::SetInt(SavedKeys::currentWeaponIndex, weapon);
+            gm->ChangePunch(false, 0);
+        }
+    }
+    trackLevel();
+    if (finished_) return;
+    trackKills();
+    play();
+}
+
+void AutoplayBot::trackLevel() {
+    GameManager* gm = GameManager::instance.get();
+    LevelManager* lvl = gm->currentLevel.get();
+    if (lvl != level_.get()) {
+        // A new level is in play: forget the old one's opponents and stroke.
+        level_ = lvl;
+        levelDone_ = false;
+        levelStart_ = Time::time();
+        counted_.clear();
+        opponents_.clear();
+        if (lvl)
+            for (OpponentScript* o : lvl->GetComponentsInChildren<OpponentScript>(true)) opponents_.emplace_back(o);
+        if (phase_ == Phase::Aim || phase_ == Phase::Carry) InputFeed::pointerUp(pointer_.x, pointer_.y);
+        phase_ = Phase::Wait;
+        target_.reset();
+        misses_.clear();
+    }
+    if (!lvl || levelDone_) return;
+    if (gm->nextLevelPending() || lvl->totalEnemies <= 0) {
+        levelDone_ = true;
+        ++completed_;
+        if (completed_ >= levels) finish(0);
+        return;
+    }
+    if (Time::time() - levelStart_ > levelTimeLimit)
+        finish(1, fmt::format("level {} ({}) was not won within {:g} game seconds", gm->levelNo, lvl->gameObject().name(),
+                              levelTimeLimit));
+}
+
+void AutoplayBot::trackKills() {
+    for (auto& r : opponents_) {
+        OpponentScript* o = r.get();
+        if (!o || !o->isDead) continue;
+        if (std::find(counted_.begin(), counted_.end(), r.handle()) != counted_.end()) continue;
+        counted_.push_back(r.handle());
+        ++kills_;
+    }
+}
+
+ArmController* AutoplayBot::arm() const {
+    GameManager* gm = GameManager::instance.get();
+    SceneObject* weaponObj = gm ? gm->currentPunch.get() : nullptr;
+    if (!weaponObj) return nullptr;
+    if (auto* data = weaponObj->GetComponent<WeaponData>(); data && data->controller && !data->controller->onlyVisuals)
+        return data->controller.get();
+    for (ArmController* a : weaponObj->GetComponentsInChildren<ArmController>())
+        if (!a->onlyVisuals) return a;
+    return nullptr;
+}
+
+bool AutoplayBot::screenPointOf(const Vec3& world, Vec2& out) const {
+    GameManager* gm = GameManager::instance.get();
+    Transform* camT = gm ? gm->playerCamera.get() : nullptr;
+    Camera* cam = camT ? camT->GetComponent<Camera>() : nullptr;
+    if (!cam) return false;
+    Vec3 s = cam->WorldToScreenPoint(world);
+    if (s.z <= 0) return false;  // behind the camera
+    int w = cam->pixelWidth(), h = cam->pixelHeight();
+    if (s.x < 0 || s.y < 0 || s.x > float(w) || s.y > float(h)) return false;
+    out = Vec2(s.x, s.y);
+    return true;
+}
+
+OpponentScript* AutoplayBot::pickTarget() {
+    // Standing opponents that count first; then any not yet counted (an
+    // opponent that only a projectile may count, or one that fell uncounted).
+    std::vector<OpponentScript*> best, rest;
+    for (auto& r : opponents_) {
+        OpponentScript* o = r.get();
+        if (!o || o->isDead || !o->gameObject().activeInHierarchy()) continue;
+        Vec2 p;
+        if (!screenPointOf(o->bodyCentre(), p)) continue;
+        int tries = 0;
+        for (auto& [h, n] : misses_)
+            if (h == r.handle()) tries = n;
+        bool fresh = tries < kStrokesPerTarget;
+        if (!o->dontAddKillCount && !o->isRagdoll() && fresh) best.push_back(o);
+        else rest.push_back(o);
+    }
+    auto& pool = best.empty() ? rest : best;
+    if (pool.empty()) {
+        misses_.clear();  // everything was tried: start over
+        return nullptr;
+    }
+    std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+    return pool[pick(rng_)];
+}
+
+void AutoplayBot::play() {
+    if (!level_ || levelDone_) return;
+    ArmController* a = arm();
+    if (!a) return;
+    double now = Time::time();
+    double inPhase = now - phaseStart_;
+    auto enter = [&](Phase p) {
+        phase_ = p;
+        phaseStart_ = now;
+    };
+    auto aimAtTarget = [&]() -> bool {
+        OpponentScript* t = target_.get();
+        Vec2 p;
+        if (!t || !screenPointOf(t->bodyCentre(), p)) return false;
+        pointer_ = p;
+        return true;
+    };
+
+    switch (phase_) {
+    case Phase::Wait: {
+        OpponentScript* t = pickTarget();
+        if (!t) return;
+        target_ = t;
+        if (!aimAtTarget()) return;
+        bool known = false;
+        for (auto& [h, n] : misses_)
+            if (h == target_.handle()) {
+                ++n;
+                known = true;
+            }
+        if (!known) misses_.emplace_back(target_.handle(), 1);
+        ++strokes_;
+        InputFeed::pointerDown(pointer_.x, pointer_.y);
+        enter(Phase::Aim);
+        return;
+    }
+    case Phase::Aim: {
+        // Follow the target while it moves (platforms, falling neighbours).
+        if (aimAtTarget()) InputFeed::pointerMove(pointer_.x, pointer_.y);
+        BulletManager* gun = a->gameObject().GetComponentInChildren<BulletManager>();
+        if (!gun && a->transform().parent()) gun = a->transform().root()->GetComponentInChildren<BulletManager>();
+        double hold = kPunchHold;
+        if (gun) hold = kChargeHold;
+        else if (a->isContinuousBeam) hold = kBeamHold;
+        if (a->grabAttack) {
+            if (a->_grabbing) {
+                enter(Phase::Carry);
+            } else if (inPhase >= kGrabWait) {
+                InputFeed::pointerUp(pointer_.x, pointer_.y);
+                enter(Phase::Recover);
+            }
+            return;
+        }
+        if (inPhase >= hold) {
+            InputFeed::pointerUp(pointer_.x, pointer_.y);
+            enter(Phase::Recover);
+        }
+        return;
+    }
+    case Phase::Carry: {
+        // Swing the held body up and a little aside, then let go: the throw.
+        GameManager* gm = GameManager::instance.get();
+        Camera* cam = gm && gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
+        float h = cam ? float(cam->pixelHeight()) : float(Screen::height());
+        float step = h * 0.5f * Time::deltaTime();
+        pointer_.y = std::min(pointer_.y + step, h * 0.95f);
+        InputFeed::pointerMove(pointer_.x, pointer_.y);
+        if (inPhase >= kCarry || a->pullTowards) {
+            InputFeed::pointerUp(pointer_.x, pointer_.y);
+            enter(Phase::Recover);
+        }
+        return;
+    }
+    case Phase::Recover: {
+        if (a->isRetracting) sawRetract_ = true;
+        bool rest = !a->isExtending && !a->isRetracting && !a->isFollowingMouse;
+        if ((rest && sawRetract_) || inPhase >= kRecoverLimit || (rest && inPhase >= 1.0 && !a->_grabbing)) {
+            sawRetract_ = false;
+            enter(Phase::Wait);
+        }
+        return;
+    }
+    }
+}

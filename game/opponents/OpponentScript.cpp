@@ -1,0 +1,204 @@
+#include "game/opponents/OpponentScript.h"
+
+#include <exception>
+
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorOverrideController.h"
+#include "engine/animation/LookRig.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/flow/GameManager.h"
+#include "game/opponents/ExpressionsManager.h"
+
+bool OpponentScript::lookAtDead = false;
+
+void OpponentScript::reflect(Reflector<OpponentScript>& r) {
+    r.field("characterRigidbody", &OpponentScript::characterRigidbody)
+        .field("ragdollRigidbodies", &OpponentScript::ragdollRigidbodies)
+        .field("brokenBodyparts", &OpponentScript::brokenBodyparts)
+        .field("animator", &OpponentScript::animator)
+        .field("animationClip", &OpponentScript::animationClip)
+        .field("animationSpeed", &OpponentScript::animationSpeed)
+        .field("isDead", &OpponentScript::isDead)
+        .field("dontAddKillCount", &OpponentScript::dontAddKillCount)
+        .field("headRig", &OpponentScript::headRig)
+        .field("head", &OpponentScript::head)
+        .field("alwaysLook", &OpponentScript::alwaysLook)
+        .field("lookWhenDead", &OpponentScript::lookWhenDead)
+        .field("mainMat", &OpponentScript::mainMat)
+        .field("expressionsHead", &OpponentScript::expressionsHead)
+        .field("expressionsManager", &OpponentScript::expressionsManager)
+        .method("BreakRagDoll", &OpponentScript::BreakRagDoll)
+        .method("MainBodyOffWithDelay", &OpponentScript::MainBodyOffWithDelay)
+        .method("ChangeRagdollLayers", &OpponentScript::ChangeRagdollLayers)
+        .method("DelayedRigSetup", &OpponentScript::DelayedRigSetup);
+}
+KB_COMPONENT(OpponentScript);
+
+void OpponentScript::Start() {
+    if (!setUpDone_) setUp();
+}
+
+void OpponentScript::setUp() {
+    setUpDone_ = true;
+    // 1. Bodies and animator of the hierarchy.
+    ragdollRigidbodies.clear();
+    for (Rigidbody* b : GetComponentsInChildren<Rigidbody>(true)) ragdollRigidbodies.emplace_back(b);
+    characterRigidbody = GetComponent<Rigidbody>();
+    animator = GetComponent<Animator>();
+
+    // 2. A per-opponent copy of the controller with this opponent's own clip.
+    if (Animator* a = animator.get()) {
+        animatorOverrideController = std::make_shared<AnimatorOverrideController>(a->runtimeAnimatorController());
+        a->setOverrideController(animatorOverrideController);
+        if (animationClip) animatorOverrideController->set("Action", animationClip);
+        a->speed = animationSpeed;
+    } else {
+        Log::errorf("{}: an opponent needs an Animator on its root", path());
+    }
+
+    // 3. The face set: a copy under expressionsHead replaces the original.
+    if (ExpressionsManager* faces = expressionsManager.get()) {
+        Transform* parent = expressionsHead ? &expressionsHead->transform() : &transform();
+        SceneObject* copy = Instantiate(faces->gameObject(), parent);
+        if (copy) {
+            copy->transform().setLocalPosition(faces->transform().localPosition());
+            copy->transform().setLocalRotation(faces->transform().localRotation());
+            copy->transform().setLocalScale(faces->transform().localScale());
+            copy->SetActive(true);
+            expressionsManager = copy->GetComponent<ExpressionsManager>();
+        }
+    }
+
+    // 4. The rig waits a moment so the look target has been placed once.
+    Invoke("DelayedRigSetup", 0.1f);
+
+    // 5. Alive: limbs follow the animation, the root body carries the character.
+    for (auto& rb : ragdollRigidbodies)
+        if (Rigidbody* b = rb.get()) b->setIsKinematic(true);
+    if (Rigidbody* root = characterRigidbody.get()) root->setIsKinematic(false);
+}
+
+void OpponentScript::DelayedRigSetup() {
+    if (LookRig* rig = headRig.get()) rig->weight = alwaysLook ? 1.f : 0.f;
+}
+
+void OpponentScript::LateUpdate() {
+    GameManager* gm = GameManager::instance.get();
+    Transform* look = gm ? gm->lookTarget.get() : nullptr;
+    if (look && head && !isDead && !pauseLook) head->transform().setPosition(look->position());
+
+    if (headRig && lookAtDead) {
+        headRig->weight = 1.f;
+        StartCoroutine(_LookAtDead());
+    }
+}
+
+Routine OpponentScript::_LookAtDead() {
+    pauseLook = true;  // the head keeps looking where the victim fell
+    co_await WaitForSeconds{0.5};
+    pauseLook = false;
+    co_await WaitForSeconds{0.5};
+    lookAtDead = false;
+    if (LookRig* rig = headRig.get()) rig->weight = 0.f;
+}
+
+void OpponentScript::ActivateRagdoll(Vec3 direction, float force) {
+    if (!setUpDone_) setUp();
+    if (lookWhenDead) lookAtDead = true;
+    if (Animator* a = animator.get()) a->setEnabled(false);
+    ragdoll_ = true;
+    try {
+        for (auto& rb : ragdollRigidbodies) {
+            Rigidbody* b = rb.get();
+            if (!b) continue;
+            b->setIsKinematic(false);
+            b->AddForce(direction * force, ForceMode::Force);
+        }
+    } catch (const std::exception&) {
+        Log::error("issue");
+    }
+    if (Rigidbody* root = characterRigidbody.get()) root->setIsKinematic(true);
+}
+
+void OpponentScript::BreakRagDoll() {
+    try {
+        for (CharacterJoint* j : GetComponentsInChildren<CharacterJoint>(true)) Destroy(j);
+        for (auto& part : brokenBodyparts)
+            if (SceneObject* o = part.get()) o->SetActive(true);
+        Invoke("MainBodyOffWithDelay", 0.5f);
+    } catch (const std::exception&) {
+        Log::error("issue");
+    }
+}
+
+void OpponentScript::MainBodyOffWithDelay() {
+    if (MeshRenderer* r = mainMat.get()) r->gameObject().SetActive(false);
+}
+
+void OpponentScript::ChangeRagdollLayers(int layer) {
+    try {
+        for (auto& rb : ragdollRigidbodies)
+            if (Rigidbody* b = rb.get()) b->gameObject().setLayer(layer);
+        Rigidbody* root = characterRigidbody.get();
+        Collider* c = root ? root->GetComponent<Collider>() : nullptr;
+        if (!c) {
+            Log::error("issue");
+            return;
+        }
+        c->setEnabled(false);
+    } catch (const std::exception&) {
+        Log::error("issue");
+    }
+}
+
+void OpponentScript::PlayReactionAnimation(Asset<AnimationClip> reaction) {
+    Animator* a = animator.get();
+    if (!a) return;
+    if (animatorOverrideController) animatorOverrideController->set("Reaction", reaction);
+    a->speed = animationSpeed;
+    a->SetTrigger("PlayReaction");
+}
+
+void OpponentScript::Shake(Vec3 direction, float force) { StartCoroutine(_Shake(direction, force)); }
+
+namespace {
+// A uniform point inside the unit sphere (rejection sampling: 52 % accepted).
+Vec3 insideUnitSphere() {
+    for (;;) {
+        Vec3 p(Random::Range(-1.f, 1.f), Random::Range(-1.f, 1.f), Random::Range(-1.f, 1.f));
+        if (glm::dot(p, p) <= 1.f) return p;
+    }
+}
+}  // namespace
+
+Routine OpponentScript::_Shake(Vec3 direction, float force) {
+    (void)direction;  // the jolts are random; the direction is not used
+    // One routine loops instead of starting a new one every 0.2 s: the same
+    // jolts without a growing chain of routines.
+    for (;;) {
+        for (auto& rb : ragdollRigidbodies) {
+            Rigidbody* b = rb.get();
+            if (!b) continue;
+            b->setIsKinematic(false);
+            b->AddForce(insideUnitSphere() * force, ForceMode::Impulse);
+        }
+        Log::info("Shake");
+        co_await WaitForSeconds{0.2};
+    }
+}
+
+Vec3 OpponentScript::bodyCentre() const {
+    Vec3 sum(0);
+    int n = 0;
+    for (auto& rb : ragdollRigidbodies) {
+        Rigidbody* b = rb.get();
+        if (!b || b == characterRigidbody.get()) continue;
+        sum += b->transform().position();
+        ++n;
+    }
+    return n ? sum / float(n) : transform().position() + Vec3(0, 1, 0);
+}
