@@ -445,3 +445,13 @@ const TypeInfo& typeOf() {
             return e;                                                          \
         }                                                                      \
     }
+
+// The same, written inside namespace engine (engine modules).
+#define KB_ENGINE_ENUM(E, ...)                                                 \
+    template <>                                                                \
+    struct EnumTraits<E> {                                                     \
+        static std::span<const EnumEntry<E>> entries() {                       \
+            static const EnumEntry<E> e[] = {__VA_ARGS__};                     \
+            return e;                                                          \
+        }                                                                      \
+    }
