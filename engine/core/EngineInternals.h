@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <queue>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -67,7 +68,7 @@ struct Engine::Internals {
     using Heap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
 
     uint64_t nextId = 1, seq = 1;
-    std::map<uint64_t, RoutineRec> routines;
+    std::unordered_map<uint64_t, RoutineRec> routines;
     std::map<uint64_t, InvokeRec> invokes;
     std::map<uint64_t, std::function<void()>> timers;
     Heap gameQueue, realQueue;
@@ -78,7 +79,7 @@ struct Engine::Internals {
     void stopAll(Component* owner);
     void resume(uint64_t id);
     void file(uint64_t id);
-    void killRoutine(std::map<uint64_t, RoutineRec>::iterator it);
+    void killRoutine(std::unordered_map<uint64_t, RoutineRec>::iterator it);
     void runDue();
     void runFixedWaiters();
     void runQueue(Heap& q, double now);

@@ -1,4 +1,5 @@
 // Routines, delayed calls and timers of the engine.
+#include <algorithm>
 #include "engine/core/Engine.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
@@ -16,7 +17,7 @@ Coroutine Engine::Internals::start(Component* owner, Routine r) {
     return Coroutine{routines.count(id) ? id : 0};
 }
 
-void Engine::Internals::killRoutine(std::map<uint64_t, RoutineRec>::iterator it) {
+void Engine::Internals::killRoutine(std::unordered_map<uint64_t, RoutineRec>::iterator it) {
     Routine::Handle h = it->second.h;
     routines.erase(it);
     if (h) h.destroy();  // may run destructors that call back into the engine
@@ -36,6 +37,7 @@ void Engine::Internals::stopAll(Component* owner) {
     std::vector<uint64_t> ids;
     for (auto& [id, r] : routines)
         if (r.owner == owner) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());  // start order, whatever the hash order
     for (uint64_t id : ids) stop(id);
 }
 
@@ -68,7 +70,9 @@ void Engine::Internals::resume(uint64_t id) {
 }
 
 void Engine::Internals::file(uint64_t id) {
-    RoutineRec& r = routines.at(id);
+    auto found = routines.find(id);
+    if (found == routines.end()) return;
+    RoutineRec& r = found->second;
     auto& p = r.h.promise();
     uint32_t token = ++r.token;
     long frame = engine.frameCount();
