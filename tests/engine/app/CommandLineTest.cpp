@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/CommandLine.h"
+
+using namespace engine;
+
+namespace {
+int parse(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    static std::string prog = "knockabout";
+    argv.push_back(prog.data());
+    for (auto& a : args) argv.push_back(a.data());
+    return CommandLine::parse(int(argv.size()), argv.data());
+}
+}  // namespace
+
+TEST(CommandLine, GoodAndBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "600", "--seed", "7"}, -1},
+        {{"--frames=10"}, -1},
+        {{"--check-content"}, -1},  // optional value
+        {{"--frames", "ten"}, 2},
+        {{"--frames"}, 2},
+        {{"--seconds", "-1"}, 2},
+        {{"--no-such-option"}, 2},
+        {{"--headless=yes"}, 2},
+        {{"--settings", "/no/such/file.json"}, 2},
+        {{"--version"}, 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(parse(c.args), c.rc) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(parse({"--seed", "9"}), -1);
+    EXPECT_TRUE(CommandLine::has("--seed"));
+    EXPECT_EQ(CommandLine::value("--seed"), "9");
+}
+
+TEST(CommandLine, HelpListsEveryRegisteredOption) {
+    static OptionRegistrar extra({"--test-only-flag", "", "a flag registered by another layer", "tests"},
+                                 [](const std::string&) { return std::string(); });
+    std::string help = CommandLine::helpText();
+    for (const char* o : {"--headless", "--frames", "--seconds", "--seed", "--data-dir", "--settings", "--check-content",
+                          "--help", "--version", "--test-only-flag"})
+        EXPECT_NE(help.find(o), std::string::npos) << o;
+}
