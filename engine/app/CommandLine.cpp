@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 struct Option {
-    OptionSpec spec;
+    OptionSpec desc;
     std::function<std::string(const std::string&)> handler;
 };
 std::vector<Option>& options() {
@@ -19,25 +19,25 @@ std::map<std::string, std::string>& given() {
 }
 }  // namespace
 
-void CommandLine::addOption(OptionSpec spec, std::function<std::string(const std::string&)> handler) {
+void CommandLine::addOption(OptionSpec desc, std::function<std::string(const std::string&)> handler) {
     for (auto& o : options())
-        if (o.spec.name == spec.name) return;  // first registration wins
-    options().push_back({std::move(spec), std::move(handler)});
+        if (o.desc.name == desc.name) return;  // first registration wins
+    options().push_back({std::move(desc), std::move(handler)});
 }
 
 std::string CommandLine::helpText() {
     std::string out = "Usage: knockabout [options]\n";
     std::vector<std::string> groups;
     for (auto& o : options())
-        if (std::find(groups.begin(), groups.end(), o.spec.group) == groups.end()) groups.push_back(o.spec.group);
+        if (std::find(groups.begin(), groups.end(), o.desc.group) == groups.end()) groups.push_back(o.desc.group);
     for (auto& g : groups) {
         out += "\n" + (g.empty() ? std::string("general") : g) + ":\n";
         for (auto& o : options()) {
-            if (o.spec.group != g) continue;
-            std::string left = "  " + o.spec.name + (o.spec.valueName.empty() ? "" : " " + o.spec.valueName);
+            if (o.desc.group != g) continue;
+            std::string left = "  " + o.desc.name + (o.desc.valueName.empty() ? "" : " " + o.desc.valueName);
             if (left.size() < 30) left.resize(30, ' ');
             else left += "  ";
-            out += left + o.spec.help + "\n";
+            out += left + o.desc.help + "\n";
         }
     }
     return out;
@@ -56,12 +56,12 @@ int CommandLine::parse(int argc, char** argv) {
         }
         Option* opt = nullptr;
         for (auto& o : options())
-            if (o.spec.name == arg) opt = &o;
+            if (o.desc.name == arg) opt = &o;
         if (!opt) {
             std::fprintf(stderr, "knockabout: unknown option '%s' (see --help)\n", argv[i]);
             return 2;
         }
-        const std::string& vn = opt->spec.valueName;
+        const std::string& vn = opt->desc.valueName;
         bool optional = !vn.empty() && vn.front() == '[';
         if (!vn.empty() && !inlineValue) {
             if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) value = argv[++i];

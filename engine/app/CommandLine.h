@@ -19,7 +19,7 @@ class CommandLine {
 public:
     // Registers an option; the handler gets its value (empty for flags) and
     // returns an error text, or empty when the value is good.
-    static void addOption(OptionSpec spec, std::function<std::string(const std::string& value)> handler);
+    static void addOption(OptionSpec desc, std::function<std::string(const std::string& value)> handler);
     // Parses argv; on an error prints one line to stderr and returns 2.
     // Returns -1 when parsing succeeded, 0 after --help/--version.
     static int parse(int argc, char** argv);
@@ -28,10 +28,10 @@ public:
     static std::string value(const std::string& name, const std::string& def = "");
 };
 
-// Registers options at static-initialisation time: KB_OPTION(spec, handler)
+// Registers options at static-initialisation time: a static OptionRegistrar
 struct OptionRegistrar {
-    OptionRegistrar(OptionSpec spec, std::function<std::string(const std::string&)> h) {
-        CommandLine::addOption(std::move(spec), std::move(h));
+    OptionRegistrar(OptionSpec desc, std::function<std::string(const std::string&)> h) {
+        CommandLine::addOption(std::move(desc), std::move(h));
     }
 };
 
