@@ -63,9 +63,13 @@ private:
 template <class R>
 R NativeObject::as(NativeBridge* bridge, const NativeValue& v, const std::string& what) {
     using K = NativeValue::Kind;
-    if constexpr (std::is_same_v<R, NativeObject>) {
+    if constexpr (std::is_same_v<R, NativeValue>) {
+        return v;
+    } else if (v.kind == K::None) {
+        return R{};  // a failed request, already reported by the bridge
+    } else if constexpr (std::is_same_v<R, NativeObject>) {
         if (v.kind == K::Object && bridge) return NativeObject(*bridge, v.object);
-        if (v.kind != K::None) wrongKind(what, v, "an object");
+        wrongKind(what, v, "an object");
         return {};
     } else if constexpr (std::is_same_v<R, bool>) {
         if (v.kind == K::Bool) return v.b;
@@ -80,7 +84,6 @@ R NativeObject::as(NativeBridge* bridge, const NativeValue& v, const std::string
         wrongKind(what, v, "a string");
         return {};
     } else {
-        static_assert(std::is_same_v<R, NativeValue>, "NativeObject answers int, bool, string, object or NativeValue");
-        return v;
+        static_assert(sizeof(R) == 0, "NativeObject answers int, bool, string, object or NativeValue");
     }
 }
