@@ -45,7 +45,8 @@ public:
     ScriptedInput& keyDown(KeyCode k);
     ScriptedInput& keyUp(KeyCode k);
     ScriptedInput& key(KeyCode k, double hold = 0.05);  // down, wait, up
-    // Waits between steps.
+    // Waits between steps: the next step runs on the first frame at least
+    // `seconds` later, or exactly `frames` frames later (1: the next frame).
     ScriptedInput& wait(double seconds);
     ScriptedInput& waitFrames(int frames);
     // Any code, run at its turn (e.g. to check state mid-script).
