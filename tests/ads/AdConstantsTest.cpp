@@ -1,0 +1,204 @@
+#include "ads/AdConstants.h"
+#include "ads/AdController.h"
+#include "engine/platform/DeviceInfo.h"
+#include "sdk/mediation/MediationHost.h"
+#include "sdk/mediation/ScriptedMediation.h"
+#include "sdk/nativebridge/DesktopNativeBridge.h"
+#include "sdk/nativebridge/NativeBridgeHost.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using testing_support::EngineFixture;
+using testing_support::TempDir;
+
+class AdConstantsTest : public EngineFixture {
+protected:
+    engine::EngineConfig config() override {
+        engine::EngineConfig c = EngineFixture::config();
+        c.dataDir = data.str();
+        return c;
+    }
+    void SetUp() override {
+        EngineFixture::SetUp();
+        AdConstants::ResetFlags();
+    }
+    void TearDown() override {
+        engine::Network::setOverride(-1);
+        engine::Memory::setMode(engine::Memory::Mode::Enabled);
+        AdConstants::ResetFlags();
+        EngineFixture::TearDown();
+    }
+    // The value that reached the preferences file.
+    int stored(const std::string& key, int def = -99) { return engine::PreferenceStore(engine->preferences().path()).getInt(key, def); }
+    // A controller over the scripted mediation SDK.
+    AdController* controller() {
+        mediation = &engine->service<MediationHost>().install<ScriptedMediation>();
+        return make("Plugin")->AddComponent<AdController>();
+    }
+    TempDir data;
+    ScriptedMediation* mediation = nullptr;
+};
+
+TEST_F(AdConstantsTest, NoStoredKeysMeanAdsRatingAndCrossPromotionOn) {
+    EXPECT_TRUE(AdConstants::shouldDisplayAds());
+    EXPECT_TRUE(AdConstants::shouldDisplayRateMenu());
+    EXPECT_TRUE(AdConstants::shouldDisplayCPMenu());
+    EXPECT_EQ(AdConstants::getGameSession(), 0);
+}
+
+TEST_F(AdConstantsTest, OnlyTheValueOneSwitchesAKeyOn) {
+    for (int v : {1, 0, 2, -1, 100}) {
+        engine::PreferenceStore::SetInt("ADS_KEY", v);
+        engine::PreferenceStore::SetInt("RATE_KEY", v);
+        engine::PreferenceStore::SetInt("CP_Menu", v);
+        EXPECT_EQ(AdConstants::shouldDisplayAds(), v == 1) << v;
+        EXPECT_EQ(AdConstants::shouldDisplayRateMenu(), v == 1) << v;
+        EXPECT_EQ(AdConstants::shouldDisplayCPMenu(), v == 1) << v;
+    }
+}
+
+TEST_F(AdConstantsTest, SwitchesWriteAndFlushWithoutAController) {
+    AdConstants::disableAds();
+    EXPECT_FALSE(engine->preferences().dirty());
+    EXPECT_EQ(stored("ADS_KEY"), 0);
+    EXPECT_FALSE(AdConstants::shouldDisplayAds());
+
+    AdConstants::EnableAds();
+    EXPECT_FALSE(engine->preferences().dirty());
+    EXPECT_EQ(stored("ADS_KEY"), 1);
+    EXPECT_TRUE(AdConstants::shouldDisplayAds());
+
+    AdConstants::userHasRatedApp();
+    EXPECT_FALSE(engine->preferences().dirty());
+    EXPECT_EQ(stored("RATE_KEY"), 0);
+    EXPECT_FALSE(AdConstants::shouldDisplayRateMenu());
+}
+
+TEST_F(AdConstantsTest, SwitchingOffHidesTheControllersBannerAndSwitchingOnShowsNone) {
+    AdController* c = controller();
+    c->requests.clear();
+    AdConstants::disableAds();
+    EXPECT_EQ(c->requests, std::vector<std::string>{"HideBanner"});
+    EXPECT_TRUE(mediation->has("destroyBanner"));
+
+    c->requests.clear();
+    AdConstants::EnableAds();
+    EXPECT_TRUE(c->requests.empty());
+
+    AdConstants::userHasRatedApp();
+    EXPECT_EQ(c->requests, std::vector<std::string>{"HideBanner"});
+}
+
+TEST_F(AdConstantsTest, GameSessionsCountWithoutFlushingAndPaceTheFirstAppOpen) {
+    // Sessions 0, 2, 4 give the first-open case; odd ones do not.
+    const bool expected[] = {true, false, true, false, true};
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(AdConstants::getGameSession(), s);
+        EXPECT_EQ(AdConstants::CanShowFirstAppOpen(), expected[s]) << "session " << s;
+        AdConstants::CountGameSession();
+        EXPECT_TRUE(engine->preferences().dirty());
+    }
+    EXPECT_EQ(stored("GameSession"), -99);  // not written through yet
+    engine->preferences().flush();
+    EXPECT_EQ(stored("GameSession"), 5);
+
+    AdConstants::firstAppOpenSession = 0;  // no multiples: never, and no division by zero
+    EXPECT_FALSE(AdConstants::CanShowFirstAppOpen());
+}
+
+TEST_F(AdConstantsTest, ColouredLogText) {
+    EXPECT_EQ(AdConstants::Colorize("Fetched", "Green", false), "<color=Green>Fetched</color>");
+    EXPECT_EQ(AdConstants::Colorize("Failed", "Red", true), "<color=Red><b>Failed</b></color>");
+    EXPECT_EQ(AdConstants::Colorize("", "Red", true), "<color=Red><b></b></color>");
+
+    std::vector<std::string> lines;
+    int token = 0;
+    engine::Log::onMessage().add(&token, [&](const std::string& m, engine::LogKind) { lines.push_back(m); });
+    AdConstants::DebugGreen("SDK ready");
+    engine::Log::onMessage().removeAll(&token);
+    EXPECT_EQ(lines, std::vector<std::string>{"<color=green>SDK ready</color>"});
+}
+
+TEST_F(AdConstantsTest, InternetReachableOverCarrierOrLocalNetwork) {
+    using engine::NetworkReachability;
+    struct Row {
+        NetworkReachability r;
+        bool reachable;
+    };
+    for (Row row : {Row{NetworkReachability::NotReachable, false},
+                    Row{NetworkReachability::ReachableViaCarrierDataNetwork, true},
+                    Row{NetworkReachability::ReachableViaLocalAreaNetwork, true}}) {
+        engine::Network::setOverride(int(row.r));
+        EXPECT_EQ(AdConstants::isInternetReachable(), row.reachable);
+        EXPECT_EQ(AdConstants::GetInternetStatus(), row.reachable);
+    }
+}
+
+TEST_F(AdConstantsTest, EnableGCSwitchesTheCollectorOnAndCollects) {
+    engine::Memory::setMode(engine::Memory::Mode::Disabled);
+    int before = engine::Memory::collectCount();
+    AdConstants::EnableGC();
+    EXPECT_EQ(engine::Memory::mode(), engine::Memory::Mode::Enabled);
+    EXPECT_EQ(engine::Memory::collectCount(), before + 1);
+}
+
+TEST_F(AdConstantsTest, ResetFlagsRestoresTheLaunchValues) {
+    AdConstants::showBannerAd = false;
+    AdConstants::isLowEndDevice = true;
+    AdConstants::adDelay = 9;
+    AdConstants::AdDelayReward = 5;
+    AdConstants::canShowAOA = false;
+    AdConstants::currentState = AdConstants::States::OnPause;
+    AdConstants::ResetFlags();
+    EXPECT_TRUE(AdConstants::showBannerAd);
+    EXPECT_FALSE(AdConstants::isLowEndDevice);
+    EXPECT_EQ(AdConstants::adDelay, 0);
+    EXPECT_EQ(AdConstants::AdDelayReward, 1);
+    EXPECT_TRUE(AdConstants::canShowAOA);
+    EXPECT_EQ(AdConstants::firstAppOpenSession, 2);
+    EXPECT_EQ(AdConstants::currentState, AdConstants::States::OnGameOver);
+}
+
+class InstalledPackagesTest : public EngineFixture {
+protected:
+    engine::EngineConfig config() override {
+        engine::EngineConfig c = EngineFixture::config();
+        c.settings["nativebridge"] = {{"installedPackages", {"com.android.vending", "com.android.chrome", "com.example.game"}}};
+        return c;
+    }
+};
+
+TEST_F(InstalledPackagesTest, MatchesWholePackageNamesFromTheSettings) {
+    EXPECT_TRUE(AdConstants::checkPackageAppIsPresent("com.android.chrome"));
+    EXPECT_TRUE(AdConstants::checkPackageAppIsPresent("com.example.game"));
+    EXPECT_FALSE(AdConstants::checkPackageAppIsPresent("com.android"));
+    EXPECT_FALSE(AdConstants::checkPackageAppIsPresent("com.android.chrome.beta"));
+    EXPECT_FALSE(AdConstants::checkPackageAppIsPresent("COM.ANDROID.CHROME"));
+    EXPECT_FALSE(AdConstants::checkPackageAppIsPresent(""));
+}
+
+TEST_F(InstalledPackagesTest, WalksTheListInOrderAndStopsAtTheFirstMatch) {
+    auto& bridge = engine->service<NativeBridgeHost>().install<DesktopNativeBridge>();
+    bridge.setInstalledPackages({"a.one", "b.two", "c.three", "b.two"});
+    ASSERT_TRUE(AdConstants::checkPackageAppIsPresent("b.two"));
+    const std::vector<std::string> expected = {
+        "static com.knockabout.engine.Player.currentActivity",
+        "call #1 getPackageManager()",
+        "call #2 getInstalledPackages(int 0)",
+        "call #3 size()",
+        "call #3 get(int 0)",
+        "field #4 packageName",
+        "call #3 get(int 1)",
+        "field #5 packageName",
+    };
+    EXPECT_EQ(bridge.calls(), expected);
+    EXPECT_EQ(bridge.liveTemporaries(), 0u) << "every local reference released";
+}
+
+TEST_F(InstalledPackagesTest, AnEmptyListHasNoPackage) {
+    engine->service<NativeBridgeHost>().install<DesktopNativeBridge>();
+    EXPECT_FALSE(AdConstants::checkPackageAppIsPresent("com.android.chrome"));
+}
+
+}  // namespace
