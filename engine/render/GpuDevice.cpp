@@ -1,0 +1,668 @@
+#include "engine/render/GpuDevice.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+
+namespace engine::detail {
+
+namespace {
+
+const char* kLitVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_nrm;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_m0;
+layout(location = 4) in vec4 i_m1;
+layout(location = 5) in vec4 i_m2;
+layout(location = 6) in vec4 i_m3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_spot;
+layout(location = 9) in vec4 i_params;
+layout(location = 10) in vec4 i_emission;
+layout(location = 11) in vec4 i_flags;
+uniform mat4 u_viewProj;
+uniform mat4 u_lightViewProj;
+out vec3 v_world;
+out vec3 v_nrm;
+out vec2 v_uv;
+out vec3 v_obj;
+out vec4 v_shadow;
+flat out vec4 v_color;
+flat out vec4 v_spot;
+flat out vec4 v_params;
+flat out vec4 v_emission;
+flat out vec4 v_flags;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    v_nrm = transpose(inverse(mat3(m))) * a_nrm;
+    v_uv = a_uv;
+    v_obj = a_pos;
+    v_shadow = u_lightViewProj * w;
+    v_color = i_color;
+    v_spot = i_spot;
+    v_params = i_params;
+    v_emission = i_emission;
+    v_flags = i_flags;
+    gl_Position = u_viewProj * w;
+}
+)";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_nrm;
+in vec2 v_uv;
+in vec3 v_obj;
+in vec4 v_shadow;
+flat in vec4 v_color;
+flat in vec4 v_spot;
+flat in vec4 v_params;
+flat in vec4 v_emission;
+flat in vec4 v_flags;
+uniform vec3 u_camPos;
+uniform vec3 u_toLight;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambSky;
+uniform vec3 u_ambGround;
+uniform int u_fogMode;
+uniform vec3 u_fogColor;
+uniform vec3 u_fogParams;
+uniform int u_hasShadow;
+uniform float u_shadowStrength;
+uniform sampler2DShadow u_shadowMap;
+uniform sampler2D u_tex;
+uniform int u_hasTex;
+out vec4 o_color;
+
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + 0.1);
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float valueNoise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i + vec3(0, 0, 0)), hash(i + vec3(1, 0, 0)), f.x),
+                   mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                   mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+
+void main() {
+    vec4 base = v_color;
+    if (u_hasTex != 0) base *= texture(u_tex, v_uv);
+    // Noise spots in object space, so they stick to the body as it moves.
+    if (v_params.y > 0.0 && v_spot.a > 0.0) {
+        vec3 q = v_obj * vec3(v_params.z, v_params.w, v_params.z);
+        float n = valueNoise(q) * 0.7 + valueNoise(q * 2.03 + 7.1) * 0.3;
+        float edge = 1.0 - v_params.y;
+        float s = smoothstep(edge - 0.03, edge + 0.03, n);
+        base.rgb = mix(base.rgb, v_spot.rgb, s * v_spot.a);
+    }
+    vec3 col;
+    if (v_flags.y > 0.5) {
+        col = base.rgb;
+    } else {
+        vec3 n = normalize(v_nrm);
+        if (!gl_FrontFacing) n = -n;
+        vec3 v = normalize(u_camPos - v_world);
+        float ndl = dot(n, u_toLight);
+        // Wrapped diffuse: a soft key light that still shapes the dark side.
+        float diff = clamp((ndl + 0.35) / 1.35, 0.0, 1.0);
+        float sh = 1.0;
+        if (u_hasShadow != 0 && v_flags.x > 0.5) {
+            vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+            if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0) {
+                p.z = min(p.z - 0.0015, 1.0);
+                sh = texture(u_shadowMap, p);
+            }
+            sh = mix(1.0, sh, u_shadowStrength);
+            // Faces turned from the light are dark already: no double darkening.
+            sh = mix(1.0, sh, clamp(ndl * 4.0 + 0.6, 0.0, 1.0));
+        }
+        vec3 amb = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
+        vec3 h = normalize(u_toLight + v);
+        float gloss = v_emission.w;
+        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * step(0.0, ndl);
+        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
+        col = base.rgb * (amb + u_lightColor * diff * sh) + u_lightColor * spec * sh + amb * rim + v_emission.rgb;
+    }
+    float g = dot(col, vec3(0.299, 0.587, 0.114));
+    col = mix(vec3(g), col, v_params.x);
+    if (u_fogMode != 0) {
+        float d = length(v_world - u_camPos);
+        float f = 1.0;
+        if (u_fogMode == 1) f = clamp((u_fogParams.y - d) / max(u_fogParams.y - u_fogParams.x, 0.001), 0.0, 1.0);
+        else if (u_fogMode == 2) f = exp(-u_fogParams.z * d);
+        else f = exp(-(u_fogParams.z * d) * (u_fogParams.z * d));
+        col = mix(u_fogColor, col, f);
+    }
+    o_color = vec4(clamp(col, 0.0, 1.0), base.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 3) in vec4 i_m0;
+layout(location = 4) in vec4 i_m1;
+layout(location = 5) in vec4 i_m2;
+layout(location = 6) in vec4 i_m3;
+uniform mat4 u_viewProj;
+void main() { gl_Position = u_viewProj * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0)); }
+)";
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFs = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform vec3 u_camPos;
+uniform vec4 u_zenith;
+uniform vec4 u_horizon;
+uniform vec4 u_ground;
+uniform vec3 u_params;  // contrast, exposure, sharpness
+out vec4 o_color;
+void main() {
+    vec4 p = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w - u_camPos);
+    float y = dir.y;
+    vec3 col;
+    if (y >= 0.0) col = mix(u_horizon.rgb, u_zenith.rgb, 1.0 - exp(-y * u_params.z * 3.0));
+    else col = mix(u_horizon.rgb, u_ground.rgb, smoothstep(0.0, 0.12, -y));
+    col = ((col - 0.5) * u_params.x + 0.5) * u_params.y;
+    o_color = vec4(clamp(col, 0.0, 1.0), 1.0);
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec4 i_posSize;
+layout(location = 1) in vec4 i_color;
+layout(location = 2) in vec4 i_rotFlip;
+uniform mat4 u_view;
+uniform mat4 u_proj;
+out vec2 v_uv;
+out vec4 v_color;
+flat out float v_look;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+    v_uv = corner;
+    float c = cos(i_rotFlip.x), s = sin(i_rotFlip.x);
+    vec2 q = corner * vec2(i_rotFlip.y, 1.0) * i_posSize.w * 0.5;
+    q = vec2(c * q.x - s * q.y, s * q.x + c * q.y);
+    vec4 eye = u_view * vec4(i_posSize.xyz, 1.0);
+    eye.xy += q;
+    v_color = i_color;
+    if (i_rotFlip.z > 0.5) v_color.rgb *= 0.65 + 0.35 * abs(i_rotFlip.y);
+    v_look = i_rotFlip.z;
+    gl_Position = u_proj * eye;
+}
+)";
+const char* kParticleFs = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+flat in float v_look;
+out vec4 o_color;
+void main() {
+    float a;
+    if (v_look > 0.5) a = 1.0;
+    else {
+        float r2 = dot(v_uv, v_uv);
+        if (r2 > 1.0) discard;
+        a = (1.0 - r2) * (1.0 - r2);
+    }
+    o_color = vec4(v_color.rgb, v_color.a * a);
+}
+)";
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_size;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kUiFs = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = v_color * texture(u_tex, v_uv); }
+)";
+
+unsigned compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("program link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLint loc(unsigned prog, const char* name) { return glGetUniformLocation(prog, name); }
+void setMat(unsigned prog, const char* name, const Mat4& m) { glUniformMatrix4fv(loc(prog, name), 1, GL_FALSE, glm::value_ptr(m)); }
+void setVec3(unsigned prog, const char* name, const Vec3& v) { glUniform3fv(loc(prog, name), 1, glm::value_ptr(v)); }
+void setVec4(unsigned prog, const char* name, const Vec4& v) { glUniform4fv(loc(prog, name), 1, glm::value_ptr(v)); }
+}  // namespace
+
+GpuDevice::GpuDevice() = default;
+
+GpuDevice::~GpuDevice() {
+    for (auto& [m, g] : meshes_) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
+    for (unsigned p : {litProg_, depthProg_, skyProg_, particleProg_, uiProg_})
+        if (p) glDeleteProgram(p);
+    unsigned vaos[] = {emptyVao_, particleVao_, uiVao_};
+    glDeleteVertexArrays(3, vaos);
+    unsigned bufs[] = {instanceVbo_, shadowVbo_, particleVbo_, uiVbo_, uiIbo_};
+    glDeleteBuffers(5, bufs);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    unsigned texs[] = {shadowTex_, whiteTex_};
+    glDeleteTextures(2, texs);
+}
+
+bool GpuDevice::init(std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 or later is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    if (!(litProg_ = link(kLitVs, kLitFs, error))) return false;
+    if (!(depthProg_ = link(kDepthVs, kDepthFs, error))) return false;
+    if (!(skyProg_ = link(kSkyVs, kSkyFs, error))) return false;
+    if (!(particleProg_ = link(kParticleVs, kParticleFs, error))) return false;
+    if (!(uiProg_ = link(kUiVs, kUiFs, error))) return false;
+    glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &shadowVbo_);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    for (int i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(GLuint(i));
+        glVertexAttribPointer(GLuint(i), 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstanceGpu), (void*)(sizeof(Vec4) * size_t(i)));
+        glVertexAttribDivisor(GLuint(i), 1);
+    }
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, color));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    uint32_t white = 0xffffffffu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // Warm every program up: the first draw of a program compiles it (~25 ms on llvmpipe).
+    return true;
+}
+
+GpuDevice::MeshGpu& GpuDevice::mesh(Mesh* m) {
+    MeshGpu& g = meshes_[m];
+    g.lastUse = frame_;
+    if (g.vao && g.version == m->version()) return g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(Vertex)), m->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)), m->indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+    g.indexCount = int(m->indices.size());
+    g.version = m->version();
+    return g;
+}
+
+unsigned GpuDevice::texture(Texture* t) {
+    if (!t) return whiteTex_;
+    TexGpu& g = textures_[t];
+    g.lastUse = frame_;
+    if (g.id && g.version == t->version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    bool r8 = t->format == TextureFormat::R8;
+    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t->width, t->height, 0, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->pixels.data());
+    if (r8) {
+        // Coverage masks (glyphs) read as white with alpha.
+        GLint swz[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swz);
+    }
+    GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    g.version = t->version();
+    return g.id;
+}
+
+void GpuDevice::collectGarbage(long frame) {
+    frame_ = frame;
+    // Two seconds unused at 60 fps: freed (a renderer that is drawn again re-uploads).
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frame - it->second.lastUse > 120) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else ++it;
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame - it->second.lastUse > 120) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else ++it;
+    }
+}
+
+void GpuDevice::beginTarget(unsigned fbo, int w, int h) {
+    targetW_ = w;
+    targetH_ = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    drawCalls = 0;
+    triangles = 0;
+}
+
+void GpuDevice::clear(bool color, const Color& c, bool depth) {
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (bits) glClear(bits);
+}
+
+void GpuDevice::uploadInstances(const std::vector<InstanceData>& colour, const std::vector<Mat4>& shadow) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colour.size() * sizeof(InstanceData)), colour.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadow.size() * sizeof(Mat4)), shadow.data(), GL_STREAM_DRAW);
+}
+
+void GpuDevice::bindInstanceAttribs(unsigned buffer, size_t offset, bool full) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLsizei stride = full ? GLsizei(sizeof(InstanceData)) : GLsizei(sizeof(Mat4));
+    int count = full ? 9 : 4;
+    for (int i = 0; i < count; ++i) {
+        GLuint l = GLuint(3 + i);
+        glEnableVertexAttribArray(l);
+        glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, stride, (void*)(offset + sizeof(Vec4) * size_t(i)));
+        glVertexAttribDivisor(l, 1);
+    }
+    for (int i = count; i < 9; ++i) glDisableVertexAttribArray(GLuint(3 + i));
+}
+
+void GpuDevice::shadowPass(const std::vector<DrawGroup>& groups, const Mat4& lightViewProj, int size) {
+    GLint prevFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+    if (shadowSize_ != size) {
+        if (!shadowTex_) glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    // Back faces into the map: lit surfaces never compare against themselves.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
+    glUseProgram(depthProg_);
+    setMat(depthProg_, "u_viewProj", lightViewProj);
+    for (auto& g : groups) {
+        MeshGpu& m = mesh(g.mesh);
+        glBindVertexArray(m.vao);
+        bindInstanceAttribs(shadowVbo_, g.firstInstance * sizeof(Mat4), false);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(g.instanceCount));
+        ++drawCalls;
+        triangles += m.indexCount / 3 * int(g.instanceCount);
+    }
+    glCullFace(GL_BACK);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prevFbo));
+    glViewport(0, 0, targetW_, targetH_);
+}
+
+void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f) {
+    if (groups.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    // Our world is left-handed (x right when looking along +z): the view flip
+    // turns front faces clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glUseProgram(litProg_);
+    setMat(litProg_, "u_viewProj", f.viewProj);
+    setMat(litProg_, "u_lightViewProj", f.lightViewProj);
+    setVec3(litProg_, "u_camPos", f.cameraPos);
+    setVec3(litProg_, "u_toLight", f.toLight);
+    setVec3(litProg_, "u_lightColor", f.lightColor);
+    setVec3(litProg_, "u_ambSky", f.ambientSky);
+    setVec3(litProg_, "u_ambGround", f.ambientGround);
+    glUniform1i(loc(litProg_, "u_fogMode"), f.fogMode);
+    setVec3(litProg_, "u_fogColor", f.fogColor);
+    setVec3(litProg_, "u_fogParams", f.fogParams);
+    glUniform1i(loc(litProg_, "u_hasShadow"), f.shadows ? 1 : 0);
+    glUniform1f(loc(litProg_, "u_shadowStrength"), f.shadowStrength);
+    glUniform1i(loc(litProg_, "u_tex"), 0);
+    glUniform1i(loc(litProg_, "u_shadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+    GLint hasTex = loc(litProg_, "u_hasTex");
+    for (auto& g : groups) {
+        MeshGpu& m = mesh(g.mesh);
+        glBindVertexArray(m.vao);
+        bindInstanceAttribs(instanceVbo_, g.firstInstance * sizeof(InstanceData), true);
+        glBindTexture(GL_TEXTURE_2D, texture(g.texture));
+        glUniform1i(hasTex, g.texture ? 1 : 0);
+        if (g.doubleSided) glDisable(GL_CULL_FACE);
+        if (g.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(g.instanceCount));
+        ++drawCalls;
+        triangles += m.indexCount / 3 * int(g.instanceCount);
+        if (g.doubleSided) glEnable(GL_CULL_FACE);
+        if (g.blend) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+    }
+}
+
+void GpuDevice::sky(const SkyFrame& f) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(skyProg_);
+    setMat(skyProg_, "u_invViewProj", f.invViewProj);
+    setVec3(skyProg_, "u_camPos", f.cameraPos);
+    setVec4(skyProg_, "u_zenith", f.zenith);
+    setVec4(skyProg_, "u_horizon", f.horizon);
+    setVec4(skyProg_, "u_ground", f.ground);
+    setVec3(skyProg_, "u_params", Vec3(f.contrast, f.exposure, f.sharpness));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    ++triangles;
+    glDepthMask(GL_TRUE);
+}
+
+void GpuDevice::particles(const std::vector<ParticleInstanceGpu>& p, size_t first, size_t count, const Mat4& view,
+                          const Mat4& proj, bool additive) {
+    if (!count) return;
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(ParticleInstanceGpu)), p.data() + first, GL_STREAM_DRAW);
+    glUseProgram(particleProg_);
+    setMat(particleProg_, "u_view", view);
+    setMat(particleProg_, "u_proj", proj);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(count));
+    ++drawCalls;
+    triangles += int(count) * 2;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GpuDevice::overlay(const DrawList2D& list, int w, int h) {
+    if (list.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProg_);
+    glUniform2f(loc(uiProg_, "u_size"), float(w), float(h));
+    glUniform1i(loc(uiProg_, "u_tex"), 0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (auto& c : list.commands) {
+        if (!c.indexCount) continue;
+        if (c.clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(GLint(c.clipRect.x), GLint(c.clipRect.y), GLsizei(std::max(0.f, c.clipRect.z)), GLsizei(std::max(0.f, c.clipRect.w)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, texture(c.texture.get()));
+        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.firstIndex) * sizeof(uint32_t)));
+        ++drawCalls;
+        triangles += int(c.indexCount / 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+std::vector<uint8_t> GpuDevice::readPixels(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows start at the bottom; images start at the top.
+    std::vector<uint8_t> row(size_t(w) * 4);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = px.data() + size_t(y) * size_t(w) * 4;
+        uint8_t* b = px.data() + size_t(h - 1 - y) * size_t(w) * 4;
+        std::copy(a, a + row.size(), row.data());
+        std::copy(b, b + row.size(), a);
+        std::copy(row.data(), row.data() + row.size(), b);
+    }
+    return px;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,114 @@
+#pragma once
+// The per-engine renderer (Engine::service<Renderer>()): knows the enabled
+// cameras, lights, mesh renderers and particle systems, and draws a frame in
+// the Render phase when a GL context is attached. Without one (headless
+// tests) it keeps all CPU-side state and draws nothing.
+//
+// A frame: shadow map (1024, one directional light, tight orthographic
+// frustum around the casters near the camera), opaque meshes grouped by mesh
+// and drawn instanced (per-instance matrix and material values, so limbs
+// with private material copies still share one draw), the sky, transparent
+// meshes back to front, particles, then the 2D overlay (UI).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+class Engine;
+class Camera;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+class Scene;
+namespace detail {
+class GpuDevice;
+}
+
+struct RenderStats {
+    int drawCalls = 0;   // every draw, shadow pass and overlay included
+    int triangles = 0;
+    int instances = 0;   // mesh instances in the colour pass
+    int shadowCasters = 0;
+    double cpuMs = 0;    // time spent in render(), without waiting for the GPU
+};
+
+class Renderer {
+public:
+    explicit Renderer(Engine& e);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+
+    // --- context ---------------------------------------------------------
+    // Call with a current GL 3.3+ context; false with error if unusable.
+    bool attachContext(std::string& error);
+    // Frees GL objects; call while the context is still current.
+    void detachContext();
+    bool hasContext() const { return gpu_ != nullptr; }
+    // Where frames go: a framebuffer object (0: the window) and its size in pixels.
+    void setTarget(unsigned framebuffer, int width, int height);
+    int targetWidth() const { return targetW_; }
+    int targetHeight() const { return targetH_; }
+
+    // Draws a frame now (the Render hook calls this).
+    void render();
+    // RGBA8 rows of the target, top row first (after render()).
+    std::vector<uint8_t> readPixels();
+    const RenderStats& stats() const { return stats_; }
+    // Whether same-mesh instances share one draw call (for comparisons).
+    void setInstancing(bool on) { instancing_ = on; }
+
+    // --- scene -------------------------------------------------------------
+    Camera* mainCamera();
+    const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
+    Light* mainLight();
+    // The active scene's settings (read from its document the first time
+    // they are asked for after the scene changed).
+    RenderSettingsData& sceneSettings();
+    Color effectiveFogColor();
+    // The sky colour seen along a world direction (for probes and fog).
+    Color skyColor(const Vec3& direction);
+
+    // 2D overlay of this frame, drawn after everything else and then cleared.
+    // Layers draw in ascending order (UI canvases by sorting order; 1000: debug).
+    DrawList2D& overlay(int layer);
+
+    // --- registration (components call these) --------------------------------
+    void addCamera(Camera* c);
+    void removeCamera(Camera* c);
+    void addLight(Light* l);
+    void removeLight(Light* l);
+    void addRenderer(MeshRenderer* r);
+    void removeRenderer(MeshRenderer* r);
+    void addParticles(ParticleSystem* p);
+    void removeParticles(ParticleSystem* p);
+    size_t rendererCount() const { return renderers_.size(); }
+
+private:
+    struct Frame;
+    void drawCamera(Camera& cam, Frame& f);
+
+    Engine& engine_;
+    int hook_ = 0;
+    std::unique_ptr<detail::GpuDevice> gpu_;
+    unsigned targetFbo_ = 0;
+    int targetW_ = 0, targetH_ = 0;
+    bool instancing_ = true;
+    RenderStats stats_;
+
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<Light>> lights_;
+    std::vector<Ref<MeshRenderer>> renderers_;
+    std::vector<Ref<ParticleSystem>> particles_;
+    std::vector<std::pair<int, std::unique_ptr<DrawList2D>>> overlays_;
+
+    RenderSettingsData settings_;
+    const Scene* settingsScene_ = nullptr;
+    std::string settingsSceneName_;
+};
+
+}  // namespace engine
