@@ -1,0 +1,291 @@
+#include "telemetry/DeviceSettingsCodec.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+using ojson = nlohmann::ordered_json;
+using json = nlohmann::json;
+
+namespace {
+
+ojson lowMemoryJson(const DeviceLowMemorySettings& s) {
+    ojson j;
+    j["lowEndDevice"] = s.lowEndDevice;
+    j["limitAds"] = s.limitAds;
+    return j;
+}
+
+ojson hardwareJson(const DeviceHardwareSettings& h) {
+    ojson j;
+    j["threshold_SystemMemory"] = h.threshold_SystemMemory;
+    j["onLowMemorySettings"] = lowMemoryJson(h.onLowMemorySettings);
+    j["threshold_GraphicsMemory"] = h.threshold_GraphicsMemory;
+    j["onlowGraphicsMemorySettings"] = lowMemoryJson(h.onlowGraphicsMemorySettings);
+    j["threshold_BatteryLevel"] = h.threshold_BatteryLevel;
+    j["onLowBatterySettings"] = lowMemoryJson(h.onLowBatterySettings);
+    return j;
+}
+
+// Thrown inside the reader with the key path; caught in read().
+struct BadJson : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string at(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
+
+const json* member(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+void expectObject(const json& j, const std::string& path) {
+    if (!j.is_object()) throw BadJson(path + ": expected an object, got " + j.dump());
+}
+
+void readInt(const json& obj, const char* key, int& v, const std::string& path) {
+    const json* j = member(obj, key);
+    if (!j) return;
+    if (!j->is_number_integer()) throw BadJson(at(path, key) + ": expected an integer, got " + j->dump());
+    long long x = j->get<long long>();
+    if (x < INT32_MIN || x > INT32_MAX) throw BadJson(at(path, key) + ": " + j->dump() + " is out of range");
+    v = int(x);
+}
+
+void readBool(const json& obj, const char* key, bool& v, const std::string& path) {
+    const json* j = member(obj, key);
+    if (!j) return;
+    if (!j->is_boolean()) throw BadJson(at(path, key) + ": expected true or false, got " + j->dump());
+    v = j->get<bool>();
+}
+
+// An enumeration value by exact name or number; the result is the value name.
+template <class E>
+std::string readEnum(const json& j, const std::string& path, const char* enumName) {
+    std::optional<E> v;
+    auto byNumber = [&](long long n) {
+        for (auto& e : engine::EnumTraits<E>::entries())
+            if (static_cast<long long>(e.value) == n) v = e.value;
+    };
+    if (j.is_number_integer()) {
+        byNumber(j.get<long long>());
+    } else if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        v = engine::enumParse<E>(s);
+        if (!v && !s.empty()) {
+            long long n = 0;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+            if (ec == std::errc() && end == s.data() + s.size()) byNumber(n);
+        }
+    }
+    if (!v) throw BadJson(path + ": " + j.dump() + " names no " + enumName + " value");
+    return engine::enumName(*v);
+}
+
+DeviceLowMemorySettings readLowMemory(const json& j, const std::string& path) {
+    expectObject(j, path);
+    DeviceLowMemorySettings s;
+    readBool(j, "lowEndDevice", s.lowEndDevice, path);
+    readBool(j, "limitAds", s.limitAds, path);
+    return s;
+}
+
+DeviceHardwareSettings readHardware(const json& j, const std::string& path) {
+    expectObject(j, path);
+    DeviceHardwareSettings h;
+    readInt(j, "threshold_SystemMemory", h.threshold_SystemMemory, path);
+    if (const json* m = member(j, "onLowMemorySettings")) h.onLowMemorySettings = readLowMemory(*m, at(path, "onLowMemorySettings"));
+    readInt(j, "threshold_GraphicsMemory", h.threshold_GraphicsMemory, path);
+    if (const json* m = member(j, "onlowGraphicsMemorySettings"))
+        h.onlowGraphicsMemorySettings = readLowMemory(*m, at(path, "onlowGraphicsMemorySettings"));
+    readInt(j, "threshold_BatteryLevel", h.threshold_BatteryLevel, path);
+    if (const json* m = member(j, "onLowBatterySettings")) h.onLowBatterySettings = readLowMemory(*m, at(path, "onLowBatterySettings"));
+    return h;
+}
+
+AdsControl readAdsControl(const json& j, const std::string& path) {
+    expectObject(j, path);
+    AdsControl c;
+    readInt(j, "AdDelay", c.AdDelay, path);
+    readInt(j, "firstAppOpenAdSession", c.firstAppOpenAdSession, path);
+    readBool(j, "showAppOpenAfterEveryAd", c.showAppOpenAfterEveryAd, path);
+    readBool(j, "banner", c.banner, path);
+    readBool(j, "adaptiveBanner", c.adaptiveBanner, path);
+    readBool(j, "native", c.native, path);
+    readBool(j, "staticAd", c.staticAd, path);
+    readBool(j, "interstitialAd", c.interstitialAd, path);
+    readBool(j, "RewardedAd", c.RewardedAd, path);
+    readBool(j, "RewardedInterstitialAd", c.RewardedInterstitialAd, path);
+    readBool(j, "ApplovinAppOpenAd", c.ApplovinAppOpenAd, path);
+    readBool(j, "AdmobAppOpenAd", c.AdmobAppOpenAd, path);
+    return c;
+}
+
+template <class E>
+std::vector<DeviceJson> readRules(const json& obj, const char* key, const char* enumName) {
+    std::vector<DeviceJson> out;
+    const json* arr = member(obj, key);
+    if (!arr) return out;
+    if (!arr->is_array()) throw BadJson(std::string(key) + ": expected an array, got " + arr->dump());
+    for (size_t i = 0; i < arr->size(); ++i) {
+        const std::string path = std::string(key) + "[" + std::to_string(i) + "]";
+        const json& e = (*arr)[i];
+        expectObject(e, path);
+        DeviceJson d;
+        // A rule without "os" is a rule for every version, as the default value.
+        d.os = engine::enumName(E{});
+        if (const json* os = member(e, "os")) d.os = readEnum<E>(*os, path + ".os", enumName);
+        if (const json* hw = member(e, "deviceHardware")) d.deviceHardware = readHardware(*hw, path + ".deviceHardware");
+        readInt(e, "threshold_BatteryLevel", d.threshold_BatteryLevel, path);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+}  // namespace
+
+ojson DeviceSettingsCodec::adsControlJson(const AdsControl& c) {
+    ojson j;
+    j["AdDelay"] = c.AdDelay;
+    j["firstAppOpenAdSession"] = c.firstAppOpenAdSession;
+    j["showAppOpenAfterEveryAd"] = c.showAppOpenAfterEveryAd;
+    j["banner"] = c.banner;
+    j["adaptiveBanner"] = c.adaptiveBanner;
+    j["native"] = c.native;
+    j["staticAd"] = c.staticAd;
+    j["interstitialAd"] = c.interstitialAd;
+    j["RewardedAd"] = c.RewardedAd;
+    j["RewardedInterstitialAd"] = c.RewardedInterstitialAd;
+    j["ApplovinAppOpenAd"] = c.ApplovinAppOpenAd;
+    j["AdmobAppOpenAd"] = c.AdmobAppOpenAd;
+    return j;
+}
+
+ojson DeviceSettingsCodec::modelJson(const DeviceSettings& s) {
+    ojson j;
+    j["platform"] = static_cast<int>(s.platform);
+    j["androidSettings"] = ojson::array();
+    for (auto& d : s.androidSettings) {
+        ojson e;
+        e["os"] = static_cast<int>(d.os);
+        e["deviceHardware"] = hardwareJson(d.deviceHardware);
+        j["androidSettings"].push_back(std::move(e));
+    }
+    j["iosSettings"] = ojson::array();
+    for (auto& d : s.iosSettings) {
+        ojson e;
+        e["os"] = static_cast<int>(d.os);
+        e["deviceHardware"] = hardwareJson(d.deviceHardware);
+        j["iosSettings"].push_back(std::move(e));
+    }
+    j["allDevicesSettings"] = adsControlJson(s.allDevicesSettings);
+    j["lowEndDeviceSettings"] = adsControlJson(s.lowEndDeviceSettings);
+    j["limitadsettings"] = adsControlJson(s.limitadsettings);
+    j["lowMemorySettings"] = adsControlJson(s.lowMemorySettings);
+    return j;
+}
+
+ojson DeviceSettingsCodec::readableJson(const DeviceSettingsJson& s) {
+    ojson j;
+    j["platform"] = s.platform;
+    auto rules = [](const std::vector<DeviceJson>& v) {
+        ojson a = ojson::array();
+        for (auto& d : v) {
+            ojson e;
+            e["os"] = d.os;
+            e["deviceHardware"] = hardwareJson(d.deviceHardware);
+            e["threshold_BatteryLevel"] = d.threshold_BatteryLevel;
+            a.push_back(std::move(e));
+        }
+        return a;
+    };
+    j["androidSettings"] = rules(s.androidSettings);
+    j["iosSettings"] = rules(s.iosSettings);
+    j["allDevicesSettings"] = adsControlJson(s.allDevicesSettings);
+    j["lowEndDeviceSettings"] = adsControlJson(s.lowEndDeviceSettings);
+    j["limitadsettings"] = adsControlJson(s.limitadsettings);
+    j["lowMemorySettings"] = adsControlJson(s.lowMemorySettings);
+    return j;
+}
+
+ojson DeviceSettingsCodec::lowEndJson(const std::vector<std::string>& devices) {
+    ojson j;
+    j["Devices"] = devices;
+    return j;
+}
+
+DeviceSettingsJson DeviceSettingsCodec::toReadable(const DeviceSettings& s, bool withAllDevices) {
+    DeviceSettingsJson out;
+    out.platform = engine::enumName(s.platform);
+    for (auto& d : s.androidSettings) out.androidSettings.push_back({engine::enumName(d.os), d.deviceHardware, d.deviceHardware.threshold_BatteryLevel});
+    for (auto& d : s.iosSettings) out.iosSettings.push_back({engine::enumName(d.os), d.deviceHardware, d.deviceHardware.threshold_BatteryLevel});
+    if (withAllDevices) out.allDevicesSettings = s.allDevicesSettings;
+    out.lowEndDeviceSettings = s.lowEndDeviceSettings;
+    out.limitadsettings = s.limitadsettings;
+    out.lowMemorySettings = s.lowMemorySettings;
+    return out;
+}
+
+DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, DeviceSettingsJson& out, std::string& error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Read::NoObject;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        try {
+            json again = json::parse(text);
+            (void)again;
+        } catch (const std::exception& e) {
+            error = std::string("not valid JSON: ") + e.what();
+        }
+        return Read::Error;
+    }
+    if (doc.is_null()) return Read::NoObject;
+    try {
+        expectObject(doc, "(root)");
+        DeviceSettingsJson r;
+        r.platform = engine::enumName(DeviceType{});
+        if (const json* p = member(doc, "platform")) r.platform = readEnum<DeviceType>(*p, "platform", "DeviceType");
+        r.androidSettings = readRules<AndroidOS>(doc, "androidSettings", "AndroidOS");
+        r.iosSettings = readRules<IOSOS>(doc, "iosSettings", "IOSOS");
+        if (const json* c = member(doc, "allDevicesSettings")) r.allDevicesSettings = readAdsControl(*c, "allDevicesSettings");
+        if (const json* c = member(doc, "lowEndDeviceSettings")) r.lowEndDeviceSettings = readAdsControl(*c, "lowEndDeviceSettings");
+        if (const json* c = member(doc, "limitadsettings")) r.limitadsettings = readAdsControl(*c, "limitadsettings");
+        if (const json* c = member(doc, "lowMemorySettings")) r.lowMemorySettings = readAdsControl(*c, "lowMemorySettings");
+        out = std::move(r);
+        return Read::Ok;
+    } catch (const BadJson& e) {
+        error = e.what();
+        return Read::Error;
+    }
+}
+
+DeviceSettingsCodec::Read DeviceSettingsCodec::readLowEnd(const std::string& text, LowEndDevices& out, std::string& error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Read::NoObject;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not valid JSON";
+        return Read::Error;
+    }
+    if (doc.is_null()) return Read::NoObject;
+    if (!doc.is_object()) {
+        error = "(root): expected an object, got " + doc.dump();
+        return Read::Error;
+    }
+    LowEndDevices r;
+    if (const json* d = member(doc, "Devices")) {
+        if (!d->is_array()) {
+            error = "Devices: expected an array of model names, got " + d->dump();
+            return Read::Error;
+        }
+        r.Devices.clear();
+        for (size_t i = 0; i < d->size(); ++i) {
+            if (!(*d)[i].is_string()) {
+                error = "Devices[" + std::to_string(i) + "]: expected a model name, got " + (*d)[i].dump();
+                return Read::Error;
+            }
+            r.Devices.push_back((*d)[i].get<std::string>());
+        }
+    }
+    out = std::move(r);
+    return Read::Ok;
+}
