@@ -1,0 +1,44 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+std::unique_ptr<AudioDevice> AudioDevice::open(int sampleRate, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("SDL audio: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;  // about 11 ms at 48 kHz
+    want.callback = nullptr;  // queued from the game thread
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        error = std::string("SDL audio: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<AudioDevice> d(new AudioDevice());
+    d->id_ = id;
+    d->rate_ = sampleRate;  // SDL converts from what we asked for
+    SDL_PauseAudioDevice(id, 0);
+    return d;
+}
+
+AudioDevice::~AudioDevice() {
+    if (id_) {
+        SDL_CloseAudioDevice(id_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+int AudioDevice::queuedFrames() const { return int(SDL_GetQueuedAudioSize(id_) / (2 * sizeof(float))); }
+
+void AudioDevice::queue(const float* stereo, int frames) {
+    if (frames > 0) SDL_QueueAudio(id_, stereo, Uint32(frames) * 2 * sizeof(float));
+}
+
+}  // namespace engine

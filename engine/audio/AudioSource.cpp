@@ -1,0 +1,85 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioService.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void AudioSource::reflect(Reflector<AudioSource>& r) {
+    r.field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("mute", &AudioSource::mute)
+        .method("Play", &AudioSource::Play)
+        .method("Stop", &AudioSource::Stop)
+        .method("Pause", &AudioSource::Pause)
+        .method("UnPause", &AudioSource::UnPause);
+}
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        Log::warningf("AudioSource.Play: the source is switched off ({})", path());
+        return;
+    }
+    auto& svc = Engine::current().service<AudioService>();
+    if (voice_) svc.stopSource(this, false);
+    voice_ = 0;
+    paused_ = false;
+    if (!clip) return;  // nothing to play: a quiet no-op, like an empty slot
+    voice_ = svc.play(this, clip.ptr, 1.f, false);
+}
+
+void AudioSource::Stop() {
+    paused_ = false;
+    voice_ = 0;
+    if (auto* svc = Engine::current().findService<AudioService>()) svc->stopSource(this, true);
+}
+
+void AudioSource::Pause() {
+    auto* svc = Engine::current().findService<AudioService>();
+    if (!svc || !voice_ || !svc->mixer().playing(voice_)) return;
+    svc->mixer().setVoicePaused(voice_, true);
+    paused_ = true;
+}
+
+void AudioSource::UnPause() {
+    auto* svc = Engine::current().findService<AudioService>();
+    if (!svc || !voice_ || !paused_) return;
+    svc->mixer().setVoicePaused(voice_, false);
+    paused_ = false;
+}
+
+void AudioSource::PlayOneShot(const Asset<AudioClip>& c, float volumeScale) {
+    if (!isActiveAndEnabled()) {
+        Log::warningf("AudioSource.PlayOneShot: the source is switched off ({})", path());
+        return;
+    }
+    if (!c) return;
+    Engine::current().service<AudioService>().play(this, c.ptr, volumeScale, true);
+}
+
+bool AudioSource::isPlaying() const {
+    auto* svc = Engine::current().findService<AudioService>();
+    return svc && voice_ && !paused_ && svc->mixer().playing(voice_);
+}
+
+float AudioSource::time() const {
+    auto* svc = Engine::current().findService<AudioService>();
+    return svc && voice_ ? float(svc->mixer().positionSeconds(voice_)) : 0.f;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() { Stop(); }
+
+KB_COMPONENT(AudioSource);
+
+}  // namespace engine
