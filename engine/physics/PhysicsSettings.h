@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Tuning of the physics world. Defaults suit ragdolls of about a dozen
+// bodies at 50 steps per second; the engine settings section "physics"
+// (content/settings/physics.json) overrides any of them by the same names,
+// and a scene's settings["physics"] may override "gravity".
+struct PhysicsSettings {
+    Vec3 gravity{0, -9.81f, 0};       // m/s^2
+    int solverIterations = 10;        // stiffer joints cost linearly; Bullet's ragdoll demo uses 5-10
+    float erp = 0.2f;                 // contact error reduction per step
+    float linearSleepThreshold = 0.3f;   // m/s below which a body may sleep
+    float angularSleepThreshold = 0.4f;  // rad/s
+    float defaultFriction = 0.6f;
+    float defaultRestitution = 0.f;
+    float defaultContactOffset = 0.02f;  // collision margin of boxes (m); spheres and capsules use their radius
+    bool queriesHitTriggers = true;      // ray casts report trigger colliders unless told otherwise
+    bool autoSyncTransforms = true;      // queries see transforms moved since the last step
+
+    // Reads the keys present in `j`; a bad value is logged with `where` and ignored.
+    static PhysicsSettings fromJson(const nlohmann::json& j, const std::string& where);
+    static PhysicsSettings fromJson(const nlohmann::json& j, const std::string& where, PhysicsSettings base);
+};
+
+}  // namespace engine
