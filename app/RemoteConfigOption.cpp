@@ -1,0 +1,14 @@
+// The remote-configuration source of the desktop sandbox, from the command line.
+#include "engine/app/CommandLine.h"
+#include "sdk/remoteconfig/RemoteConfigSandbox.h"
+
+namespace {
+const engine::OptionRegistrar remoteConfigOption(
+    {"--remote-config", "FILE", "remote-configuration source of the desktop sandbox (default DATA-DIR/remote_config.json)",
+     "services"},
+    [](const std::string& v) {
+        if (v.empty()) return std::string("expected a file");
+        RemoteConfigSandbox::setSourceOverride(v);
+        return std::string();
+    });
+}  // namespace
