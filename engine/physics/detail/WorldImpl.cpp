@@ -131,6 +131,7 @@ WorldImpl::WorldImpl(Engine& engine, PhysicsWorld& owner) : engine_(engine), own
     si.m_erp = settings_.erp;
     si.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
 
+    applySceneSettings(true);
     hooks_.push_back(engine.addHook(Phase::FrameBegin, [this] { frameBegin(); }, -1000));
     hooks_.push_back(engine.addHook(Phase::FixedStep, [this] { step(); }, 0));
     hooks_.push_back(engine.addHook(Phase::EndOfFrame, [this] { endOfFrame(); }, -100));
