@@ -7,9 +7,27 @@ void CameraShake::Awake() {
     startTimeScale = Time::timeScale();
 }
 
+namespace {
+// Ends a shake that is cut short (its runner disabled or destroyed) as a
+// finished one ends, so the game never stays in slow motion.
+struct ShakeEnd {
+    Ref<CameraShake> shake;
+    float timeScale = 1;
+    bool done = false;
+    ~ShakeEnd() {
+        if (done) return;
+        if (Engine* e = Engine::currentOrNull()) e->setTimeScale(timeScale);
+        if (CameraShake* s = shake.get()) s->transform().setLocalRotation(s->startRotation);
+    }
+};
+}  // namespace
+
 Routine CameraShake::Shake(float duration, float magnitude) {
-    // The routine may outlive the camera (it runs on the caller): check a
-    // handle after every wait before touching this component again.
+    // The routine runs on the caller and may outlive the camera: the handle
+    // is checked after every wait before this component is touched again.
+    ShakeEnd end;
+    end.shake = this;
+    end.timeScale = startTimeScale;
     Ref<CameraShake> self(this);
     Quat base = transform().localRotation();
     float elapsed = 0;
@@ -24,8 +42,9 @@ Routine CameraShake::Shake(float duration, float magnitude) {
         transform().setLocalRotation(q);
         elapsed += Time::deltaTime();
         co_await NextFrame{};
-        if (!self) co_return;
+        if (!self) co_return;  // the camera is gone: `end` restores the time scale
     }
+    end.done = true;
     transform().setLocalRotation(startRotation);
     Time::setTimeScale(startTimeScale);
 }
