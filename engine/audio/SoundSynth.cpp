@@ -33,7 +33,7 @@ struct Layer {
     double attack = 0.005, decay = 0, sustain = 1, release = 0.01;
     bool expDecay = true;
     double vibRate = 0, vibDepth = 0, tremRate = 0, tremDepth = 0;
-    uint32_t seed = 1;
+    uint32_t seed = 2463534242u;  // xorshift32 state when no seed is given
 };
 
 bool readRange(const nlohmann::json& j, Range& r) {
@@ -165,11 +165,13 @@ std::shared_ptr<AudioClip> SoundSynth::build(const nlohmann::json& doc, const st
             else L.tremRate = rate, L.tremDepth = depth;
         }
         if (l.contains("seed")) {
-            if (!l["seed"].is_number_unsigned()) {
+            if (!l["seed"].is_number_integer() || l["seed"].get<int64_t>() < 0) {
                 error = where + ".seed: expected a whole number >= 0";
                 return nullptr;
             }
-            L.seed = uint32_t(l["seed"].get<uint64_t>()) | 1u;
+            // Spread neighbouring seeds apart; xorshift needs a non-zero state.
+            L.seed = uint32_t(l["seed"].get<uint64_t>()) * 2654435761u ^ 0x9E3779B9u;
+            if (L.seed == 0) L.seed = 1;
         }
         total = std::max(total, L.start + L.duration);
         layers.push_back(L);
