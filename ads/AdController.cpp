@@ -1,14 +1,8 @@
 #include "ads/AdController.h"
 
 #include "ads/AdConstants.h"
-#if __has_include("telemetry/DeviceSettingsManager.h")
 #include "telemetry/DeviceSettingsManager.h"
-#define KB_HAVE_DEVICE_SETTINGS 1
-#endif
-#if __has_include("telemetry/MivraAnalysisManager.h")
 #include "telemetry/MivraAnalysisManager.h"
-#define KB_HAVE_ANALYSIS 1
-#endif
 
 KB_COMPONENT(AdController);
 
@@ -59,9 +53,7 @@ void AdController::Awake() {
     // Screen sleep: a desktop never dims for lack of touches, nothing to switch off.
     Log::info("Start adcontroller");
 
-#ifdef KB_HAVE_DEVICE_SETTINGS
     if (auto* device = GetComponent<DeviceSettingsManager>()) device->ApplyDeviceSettings();
-#endif
 }
 
 void AdController::OnApplicationPause(bool paused) {
@@ -86,10 +78,8 @@ void AdController::InitializePaidAdEvent() {
     MediationSdk::current().onImpressionDataReady.add(this, &AdController::ImpressionDataReadyEvent);
 }
 
-void AdController::ImpressionDataReadyEvent([[maybe_unused]] const ImpressionData& data) {
-#ifdef KB_HAVE_ANALYSIS
+void AdController::ImpressionDataReadyEvent(const ImpressionData& data) {
     if (auto* analysis = MivraAnalysisManager::instance()) analysis->PaidAdAnalytics(data);
-#endif
 }
 
 void AdController::request(const std::string& what) {

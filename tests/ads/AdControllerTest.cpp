@@ -20,6 +20,15 @@ protected:
         std::ofstream(dir.path / "scenes" / "Plugin.json") << R"({"name": "Plugin", "objects": [
             {"name": "AdsManager", "components": [{"type": "AdController", "dontDestroyOnLoad": false}]}]})";
         std::ofstream(dir.path / "scenes" / "Empty.json") << R"({"name": "Empty", "objects": []})";
+        // The controller first, the device tiers after it on the same object: the
+        // rules still apply at the controller's creation.
+        std::ofstream(dir.path / "scenes" / "Tiers.json") << R"({"name": "Tiers", "objects": [
+            {"name": "AdsManager", "components": [
+                {"type": "AdController"},
+                {"type": "DeviceSettingsManager", "_adsSettingsPrefab": "TestRules"}]}]})";
+        std::filesystem::create_directories(dir.path / "resources");
+        std::ofstream(dir.path / "resources" / "TestRules.json") << R"({"name": "TestRules", "components": [
+            {"type": "AdsSettings", "deviceSettings": {"allDevicesSettings": {"banner": false, "RewardedAd": true, "AdDelay": 7}}}]})";
         engine::EngineConfig c;
         c.contentDir = dir.str();
         return c;
@@ -58,6 +67,18 @@ TEST_F(AdControllerTest, CreationRegistersCountsASessionAndPreparesTheSdk) {
     EXPECT_TRUE(logged("Start adcontroller"));
     EXPECT_EQ(sdk->onImpressionDataReady.size(), 1u);
     EXPECT_TRUE(c->requests.empty());
+}
+
+TEST_F(AdControllerTest, CreationAppliesTheDeviceTiersOfItsObject) {
+    ASSERT_TRUE(engine->LoadSceneNow("Tiers"));
+    ASSERT_TRUE(AdController::instance);
+    // No Android rules: the all-devices set applies; the adaptive switch is not part of it.
+    EXPECT_FALSE(AdConstants::showBannerAd);
+    EXPECT_TRUE(AdConstants::showRewardedAd);
+    EXPECT_FALSE(AdConstants::showInterstitialAd);
+    EXPECT_EQ(AdConstants::adDelay, 7);
+    EXPECT_TRUE(AdConstants::showAdaptiveBannerAd);
+    EXPECT_TRUE(logged("applied all settings"));
 }
 
 TEST_F(AdControllerTest, EachLaunchCountsOneMoreSession) {
