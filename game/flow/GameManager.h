@@ -130,6 +130,9 @@ public:
     void ChangeSkyBox();
     float GetMatrialValue() const;
     void SetMatrialValue(float val);
+    // The theme menu is not built yet: opening it only logs.
+    void OpenThemeMenu();
+    void OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme);
 
     // Remote entries this manager reads (positions 0, 1, 3, 4), or the
     // shipped defaults when the remote-configuration manager is missing or

@@ -1,0 +1,520 @@
+#include "game/flow/GameManager.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+
+#include "ads/AdController.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Text.h"
+#include "game/combat/ArmController.h"
+#include "game/flow/AlertMessage.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/SavedKeys.h"
+#include "game/unlockables/MenuThemeSlider.h"
+#include "game/unlockables/PluginCallbackManager.h"
+#include "game/unlockables/WeaponData.h"
+#include "sdk/analytics/AnalyticsService.h"
+#include "telemetry/MivraAnalysisManager.h"
+
+namespace {
+
+// Shipped values of remote entries 0 to 5, used when no remote-configuration
+// manager is present or its list is too short.
+constexpr bool kDefaultInterstitialAtLevelEnd = true;  // entry 0
+constexpr bool kDefaultBanner = true;                  // entry 1
+constexpr int kDefaultLevelThreshold = 3;              // entry 3
+constexpr int kDefaultWorldButtonLevel = 20;           // entry 4
+constexpr int kRemoteEntriesRead = 5;                  // entries 0 .. 4
+
+int positiveModulo(int v, int n) {
+    int m = v % n;
+    return m < 0 ? m + n : m;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Parses a 16-bit signed decimal integer with optional surrounding white
+// space and sign ("  +12 ", "-3").
+bool parseInt16(const std::string& text, int& out) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    if (b < e && text[b] == '+') ++b;  // from_chars takes '-' but not '+'
+    if (b >= e) return false;
+    int16_t v = 0;
+    auto [p, ec] = std::from_chars(text.data() + b, text.data() + e, v);
+    if (ec != std::errc() || p != text.data() + e) return false;
+    out = v;
+    return true;
+}
+
+void sendEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) {
+    try {
+        AnalyticsService::current().logEvent(name, params);
+    } catch (const std::exception& ex) {
+        Log::errorf("analytics event \"{}\" failed: {}", name, ex.what());
+    }
+}
+
+AdController* ads() { return AdController::instance.get(); }
+
+}  // namespace
+
+struct GameManager::RemoteView {
+    bool interstitialAtLevelEnd = kDefaultInterstitialAtLevelEnd;
+    bool banner = kDefaultBanner;
+    int levelThreshold = kDefaultLevelThreshold;
+    int worldButtonLevel = kDefaultWorldButtonLevel;
+};
+
+void GameManager::SkyboxData::reflect(Reflector<SkyboxData>& r) {
+    r.field("themeType", &SkyboxData::themeType)
+        .field("skyBoxMaterial", &SkyboxData::skyBoxMaterial)
+        .field("floorColor", &SkyboxData::floorColor);
+}
+
+void GameManager::reflect(Reflector<GameManager>& r) {
+    r.field("levels", &GameManager::levels)
+        .field("currentLevel", &GameManager::currentLevel)
+        .field("_previewLevel", &GameManager::_previewLevel)
+        .field("previewLevelObj", &GameManager::previewLevelObj)
+        .field("previewMenu", &GameManager::previewMenu)
+        .field("_previewIndex", &GameManager::_previewIndex)
+        .field("ground", &GameManager::ground)
+        .field("lookTarget", &GameManager::lookTarget)
+        .field("currentLevelNo", &GameManager::currentLevelNo)
+        .field("levelNo", &GameManager::levelNo)
+        .field("tutorialObj", &GameManager::tutorialObj)
+        .field("congratulationText", &GameManager::congratulationText)
+        .field("skipBtn", &GameManager::skipBtn)
+        .field("restartBtn", &GameManager::restartBtn)
+        .field("alertMessage", &GameManager::alertMessage)
+        .field("canvas", &GameManager::canvas)
+        .field("currentPunchIndex", &GameManager::currentPunchIndex)
+        .field("currentPunch", &GameManager::currentPunch)
+        .field("punchesVariations", &GameManager::punchesVariations)
+        .field("playerCamera", &GameManager::playerCamera)
+        .field("mainMenu", &GameManager::mainMenu)
+        .field("weaponsMenu", &GameManager::weaponsMenu)
+        .field("themeMenu", &GameManager::themeMenu)
+        .field("_thmemeMenu", &GameManager::_thmemeMenu)
+        .field("mousePosition", &GameManager::mousePosition)
+        .field("debugCondition", &GameManager::debugCondition)
+        .field("DebugMenu", &GameManager::DebugMenu)
+        .field("worldLevel", &GameManager::worldLevel)
+        .field("worldBtn", &GameManager::worldBtn)
+        .field("defaultSkyBoxValue", &GameManager::defaultSkyBoxValue)
+        .field("themeSlider", &GameManager::themeSlider)
+        .field("confetti", &GameManager::confetti)
+        .field("congratulationSound", &GameManager::congratulationSound)
+        .field("isDebug", &GameManager::isDebug)
+        .field("skyboxes", &GameManager::skyboxes)
+        .method("StartLevel", &GameManager::StartLevel)
+        .method("IncreaseLevel", &GameManager::IncreaseLevel)
+        .method("StartNextLevel", &GameManager::StartNextLevel)
+        .method("RestartLevel", &GameManager::RestartLevel)
+        .method("RestartScene", &GameManager::RestartScene)
+        .method("ShowRateMenu", &GameManager::ShowRateMenu)
+        .method("SetLevel", &GameManager::SetLevel)
+        .method("SkipLevelBtn", &GameManager::SkipLevelBtn)
+        .method("ActivateTutorial", &GameManager::ActivateTutorial)
+        .method("DebugInput", &GameManager::DebugInput)
+        .method("ResetDebugVarible", &GameManager::ResetDebugVarible)
+        .method("StartAutoLevelPreview", &GameManager::StartAutoLevelPreview)
+        .method("StopAutoLevelPreview", &GameManager::StopAutoLevelPreview)
+        .method("DestroyMe", &GameManager::DestroyMe)
+        .method("PlayConfetti", &GameManager::PlayConfetti)
+        .method("_PlayConfetti", &GameManager::_PlayConfetti)
+        .method("ChangeSkyBox", &GameManager::ChangeSkyBox)
+        .method("SetMatrialValue", &GameManager::SetMatrialValue)
+        .method("OpenThemeMenu", static_cast<void (GameManager::*)()>(&GameManager::OpenThemeMenu));
+}
+KB_COMPONENT(GameManager);
+
+// --- lifecycle ---------------------------------------------------------
+
+void GameManager::Awake() {
+    // A manager left from a scene that was replaced reads as null here.
+    firstManager_ = !instance || instance.get() == this;
+    instance = this;
+}
+
+void GameManager::Start() {
+    if (firstManager_) {
+        Haptics::Init();
+        StartLevel();
+        if (skipBtn) skipBtn->SetActive(false);
+        ChangePunch(false, 0);
+        if (ground) {
+            if (auto* mr = ground->GetComponent<MeshRenderer>()) floorMat = &mr->material();
+        }
+        if (previewMenu) previewMenu->SetActive(false);
+        if (DebugMenu) DebugMenu->SetActive(false);
+        ChangeSkyBox();
+        if (RemoteBanner())
+            if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
+    }
+    SetMatrialValue(defaultSkyBoxValue);
+    if (themeSlider) themeSlider->SetUpSlider(false);
+}
+
+// --- remote entries ----------------------------------------------------
+
+GameManager::RemoteView GameManager::remote() {
+    RemoteView v;
+    MivraAnalysisManager* m = MivraAnalysisManager::Instance.get();
+    if (!m || int(m->remote_Data.size()) < kRemoteEntriesRead) {
+        if (!remoteErrorLogged_) {
+            remoteErrorLogged_ = true;
+            if (!m)
+                Log::errorf("{}: no remote-configuration manager; using the shipped remote defaults", path());
+            else
+                Log::errorf("{}: the remote-configuration list holds {} entries, {} needed; using the shipped remote defaults",
+                            path(), m->remote_Data.size(), kRemoteEntriesRead);
+        }
+        return v;
+    }
+    const auto& d = m->remote_Data;
+    v.interstitialAtLevelEnd = d[0].DefaultValue_Boolean;
+    v.banner = d[1].DefaultValue_Boolean;
+    v.levelThreshold = d[3].DefaultValue_Number;
+    v.worldButtonLevel = d[4].DefaultValue_Number;
+    return v;
+}
+
+bool GameManager::RemoteInterstitialAtLevelEnd() { return remote().interstitialAtLevelEnd; }
+bool GameManager::RemoteBanner() { return remote().banner; }
+int GameManager::RemoteLevelThreshold() { return remote().levelThreshold; }
+int GameManager::RemoteWorldButtonLevel() { return remote().worldButtonLevel; }
+
+// --- levels ------------------------------------------------------------
+
+int GameManager::savedListIndex() {
+    int saved = PreferenceStore::GetInt(SavedKeys::levelNo, SavedKeys::levelNoDefault);
+    int n = levelCount();
+    if (n <= 0) return 0;
+    if (saved >= 0 && saved < n) return saved;
+    int wrapped = positiveModulo(saved, n);
+    Log::warningf("saved key \"{}\" = {} is outside the level list of {} entries; playing entry {}",
+                  SavedKeys::levelNo, saved, n, wrapped);
+    return wrapped;
+}
+
+void GameManager::CreateLevel(SceneObject* tmpl) {
+    currentLevel.reset();
+    if (!tmpl) {
+        Log::errorf("{}: no level template to create", path());
+        return;
+    }
+    SceneObject* lvl = Instantiate(*tmpl);
+    if (!lvl) return;
+    currentLevel = lvl->GetComponent<LevelManager>();
+    if (!currentLevel) Log::errorf("{}: level \"{}\" has no LevelManager on its root", path(), lvl->name());
+}
+
+void GameManager::DestroyCurrentLevel() {
+    if (currentLevel) Destroy(&currentLevel->gameObject());
+}
+
+void GameManager::StartLevel() {
+    if (skipBtn) skipBtn->SetActive(false);
+    levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
+    RemoteView rv = remote();
+    if (streak % 10 == 0 && rv.banner)
+        if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
+    if (congratulationText) congratulationText->SetActive(false);
+    if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
+    if (tutorialObj) tutorialObj->SetActive(levelNo == 1);
+    if (worldBtn) worldBtn->SetActive(levelNo >= rv.worldButtonLevel);
+
+    SceneObject* tmpl = nullptr;
+    if (_previewLevel) {
+        tmpl = previewLevelObj.get();
+    } else if (levels.empty()) {
+        Log::errorf("{}: the level list is empty; no level to start", path());
+    } else {
+        tmpl = levels[size_t(savedListIndex())].get();
+    }
+    CreateLevel(tmpl);
+
+    // A new level in play: its end may be reported again, and the skip
+    // button shows 5 seconds into it.
+    nextLevelPending_ = false;
+    if (skipRoutine_) StopCoroutine(skipRoutine_);
+    skipRoutine_ = StartCoroutine(ActivateSkip());
+}
+
+void GameManager::EndLevel(float delay, bool resetStreak) {
+    if (nextLevelPending_) {
+        // A second cause (a prop, a paid skip) finishing the same level.
+        Log::warningf("{}: EndLevel ignored: level {} has already ended", path(), levelNo);
+        return;
+    }
+    nextLevelPending_ = true;
+    if (!_previewLevel) IncreaseLevel();
+    if (resetStreak) {
+        streak = 1;
+        if (AdController* ac = ads()) ac->ResetInterstitialTime();
+    }
+    if (skipBtn) skipBtn->SetActive(false);
+    if (skipRoutine_) {
+        StopCoroutine(skipRoutine_);
+        skipRoutine_ = {};
+    }
+    Invoke("StartNextLevel", delay);
+}
+
+void GameManager::IncreaseLevel() {
+    int L = levelCount();
+    if (L <= 0) {
+        Log::errorf("{}: the level list is empty; progress not advanced", path());
+        return;
+    }
+    int a = savedListIndex();
+    int b = levelNo + 1;
+    levelNo = b;
+    // Past the end of the list every level is a random entry (it may repeat).
+    int c = b > L ? Random::Range(0, L) : (a + 1) % L;
+
+    RemoteView rv = remote();
+    if (b > rv.levelThreshold) {
+        PreferenceStore::SetInt(SavedKeys::AppOpencheck_, 1);
+        if (rv.interstitialAtLevelEnd)
+            if (AdController* ac = ads()) ac->ShowAd(AdController::AdType::INTERSTITIAL);
+        streak = streak + 1;
+    } else {
+        streak = 4;
+    }
+    sendEvent("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
+    PreferenceStore::SetInt(SavedKeys::levelNo, c);
+    PreferenceStore::SetInt(SavedKeys::levleNo_UI, b);
+    if (themeSlider) themeSlider->AddLevel(1.f);
+    if (streak % 14 == 0 || b == 4) ShowRateMenu();
+}
+
+void GameManager::StartNextLevel() {
+    DestroyCurrentLevel();
+    StartLevel();
+}
+
+void GameManager::RestartLevel() {
+    if (!currentLevel) return;
+    DestroyCurrentLevel();
+    StartLevel();
+}
+
+void GameManager::StartCustomLevel(SceneObject* lvl, bool destroyPunch) {
+    if (destroyPunch && currentPunch) {
+        Destroy(currentPunch.get());
+        currentPunch.reset();
+    }
+    DestroyCurrentLevel();
+    CreateLevel(lvl);
+    nextLevelPending_ = false;
+}
+
+void GameManager::RestartScene() { SceneManager::LoadScene(0); }
+
+void GameManager::ShowRateMenu() {
+    if (AdController* ac = ads()) ac->PromptRateMenu(false);
+}
+
+void GameManager::SetLevel(std::string level) {
+    int n = 0;
+    if (!parseInt16(level, n)) {
+        Log::warningf("SetLevel: \"{}\" is not a level number; nothing changed", level);
+        return;
+    }
+    if (n < 1) {
+        Log::warningf("SetLevel: level number {} is below 1; nothing changed", n);
+        return;
+    }
+    int L = levelCount();
+    if (L <= 0) {
+        Log::errorf("{}: the level list is empty; SetLevel ignored", path());
+        return;
+    }
+    PreferenceStore::SetInt(SavedKeys::levelNo, (n - 1) % L);
+    PreferenceStore::SetInt(SavedKeys::levleNo_UI, n);
+    StartNextLevel();
+    if (themeSlider) themeSlider->SetUpSlider(false);
+}
+
+// --- skip button, tutorial ---------------------------------------------
+
+void GameManager::SkipLevelBtn() {
+    PluginCallbackManager::reward = &PluginCallbackManager::SkipLevelReward;
+    PluginCallbackManager::extraScripts = Ref<Object>(this);
+    if (AdController* ac = ads()) ac->ShowAd(AdController::AdType::REWARDED);
+}
+
+Routine GameManager::ActivateSkip() {
+    co_await WaitForSeconds{5.0};
+    if (skipBtn) skipBtn->SetActive(true);
+}
+
+void GameManager::ActivateTutorial(bool status) {
+    if (tutorialObj) tutorialObj->SetActive(status);
+}
+
+// --- debug -------------------------------------------------------------
+
+void GameManager::DebugInput(int x) {
+    DebugCondition(debugCondition + x);
+    if (debugCondition == debugUnlockTotal) {
+        if (DebugMenu) DebugMenu->SetActive(true);
+        isDebug = true;
+    }
+}
+
+void GameManager::DebugCondition(int value) {
+    debugCondition = value;
+    // Earlier resets stay scheduled: the first one ends the attempt.
+    Invoke("ResetDebugVarible", 3.f);
+}
+
+void GameManager::ResetDebugVarible() { debugCondition = 0; }
+
+void GameManager::StartAutoLevelPreview() { debugLvlCoroutine = StartCoroutine(AutoLevelPreview()); }
+
+void GameManager::StopAutoLevelPreview() {
+    if (debugLvlCoroutine) StopCoroutine(debugLvlCoroutine);
+    debugLvlCoroutine = {};
+}
+
+Routine GameManager::AutoLevelPreview() {
+    EndLevel(1.5f, false);
+    int enemies = currentLevel ? currentLevel->totalEnemies : 0;
+    ShowAlertMessage("Killing " + std::to_string(enemies));
+    co_await WaitForSeconds{3.0};
+    debugLvlCoroutine = StartCoroutine(AutoLevelPreview());
+}
+
+// --- alerts, confetti --------------------------------------------------
+
+void GameManager::ShowAlertMessage(const std::string& message) {
+    GameManager* gm = instance.get();
+    if (!gm) {
+        Log::warningf("alert \"{}\" not shown: no game manager", message);
+        return;
+    }
+    SceneObject* tmpl = gm->alertMessage.get();
+    AlertMessage* am = tmpl ? tmpl->GetComponent<AlertMessage>() : nullptr;
+    if (!am) {
+        Log::errorf("{}: alertMessage is not an AlertMessage template; alert \"{}\" not shown", gm->path(), message);
+        return;
+    }
+    am->messageText = upper(message);
+    Instantiate(*tmpl, gm->canvas.get());
+}
+
+void GameManager::DestroyMe() { Destroy(&gameObject()); }
+
+void GameManager::PlayConfetti(float delay) { Invoke("_PlayConfetti", delay); }
+
+void GameManager::_PlayConfetti() {
+    if (congratulationSound) congratulationSound->Play();
+    if (confetti) confetti->SetActive(true);
+}
+
+// --- weapon in play ----------------------------------------------------
+
+void GameManager::ChangePunch(bool preview, int index) {
+    if (currentPunch) {
+        Destroy(currentPunch.get());
+        currentPunch.reset();
+    }
+    int n = int(punchesVariations.size());
+    if (n == 0) {
+        Log::errorf("{}: the weapon catalogue is empty; no weapon in play", path());
+        return;
+    }
+    if (!preview) {
+        index = PreferenceStore::GetInt(SavedKeys::currentWeaponIndex, 0);
+        if (index < 0 || index >= n) {
+            Log::warningf("saved key \"{}\" = {} is outside the weapon catalogue of {} entries; using weapon 0",
+                          SavedKeys::currentWeaponIndex, index, n);
+            index = 0;
+        }
+    } else if (index < 0 || index >= n) {
+        Log::warningf("{}: weapon {} is outside the catalogue of {} entries; using weapon 0", path(), index, n);
+        index = 0;
+    }
+    currentPunchIndex = index;
+    SceneObject* tmpl = punchesVariations[size_t(index)].get();
+    if (!tmpl) {
+        Log::errorf("{}: weapon {} has no template", path(), index);
+        return;
+    }
+    SceneObject* w = Instantiate(*tmpl, weaponPosition, tmpl->transform().rotation());
+    if (!w) return;
+    currentPunch = w;
+    // Before the arm's own set-up (Start), so it sees the mode there.
+    if (auto* data = w->GetComponent<WeaponData>()) {
+        if (data->controller) data->controller->previewMode = preview;
+    } else {
+        Log::errorf("{}: weapon \"{}\" has no WeaponData on its root", path(), w->name());
+    }
+    Transform& root = w->transform();
+    lookTarget = root.childCount() > 0 ? root.GetChild(0) : nullptr;
+}
+
+bool GameManager::IsItemUnlocked(const std::string& id) const { return PreferenceStore::GetInt(id, 0) == 1; }
+
+// --- sky and floor -----------------------------------------------------
+
+GameManager::SkyboxData GameManager::GetSkybox(ThemeType type) const {
+    for (const auto& s : skyboxes)
+        if (s.themeType == type) return s;
+    return skyboxes.empty() ? SkyboxData{} : skyboxes.front();
+}
+
+void GameManager::ChangeSkyBox() {
+    auto theme = static_cast<ThemeType>(PreferenceStore::GetInt(SavedKeys::Theme, 0));
+    GetSkybox(theme).ChangeSkyBox(floorMat);
+}
+
+void GameManager::SkyboxData::ChangeSkyBox(Material* floorMaterial) const {
+    if (skyBoxMaterial) RenderSettings::setSkybox(skyBoxMaterial);
+    SetFloorColor(floorMaterial, "_Color");
+}
+
+void GameManager::SkyboxData::SetFloorColor(Material* material, const std::string& property) const {
+    if (!material || !material->HasProperty(property)) {
+        Log::info("NO Such Varible Found!");
+        return;
+    }
+    material->SetColor(property, floorColor);
+}
+
+float GameManager::GetMatrialValue() const {
+    Material* sky = RenderSettings::skybox();
+    if (!sky || !sky->HasProperty("_ContrastValue")) return 0;
+    return sky->GetFloat("_ContrastValue");
+}
+
+void GameManager::SetMatrialValue(float val) {
+    Material* sky = RenderSettings::skybox();
+    if (!sky || !sky->HasProperty("_ContrastValue")) {
+        Log::info("NO Such Varible Found!");
+        return;
+    }
+    sky->SetFloat("_ContrastValue", val);
+}
+
+void GameManager::OpenThemeMenu() { OpenThemeMenu(false, ThemeType::Vanila); }
+
+void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
+    // The theme menu (cards, unlock sequence) is not built yet.
+    if (unlockSpecific) Log::infof("{}: theme {} reached; no theme menu to show it", path(), enumName(unlockTheme));
+    else Log::infof("{}: no theme menu to open", path());
+}

@@ -1,0 +1,61 @@
+#include "game/unlockables/MenuThemeSlider.h"
+
+#include "ads/AdController.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "game/flow/GameManager.h"
+
+void MenuThemeSlider::SliderData::reflect(Reflector<SliderData>& r) {
+    r.field("themeType", &SliderData::themeType)
+        .field("icon", &SliderData::icon)
+        .field("unlockCondition", &SliderData::unlockCondition);
+}
+
+void MenuThemeSlider::reflect(Reflector<MenuThemeSlider>& r) {
+    r.field("displayIcon", &MenuThemeSlider::displayIcon)
+        .field("themeData", &MenuThemeSlider::themeData)
+        .field("slider", &MenuThemeSlider::slider)
+        .field("currentThemeIndex", &MenuThemeSlider::currentThemeIndex)
+        .field("completed", &MenuThemeSlider::completed)
+        .method("SetUpSlider", &MenuThemeSlider::SetUpSlider)
+        .method("AddLevel", static_cast<void (MenuThemeSlider::*)()>(&MenuThemeSlider::AddLevel));
+}
+KB_COMPONENT(MenuThemeSlider);
+
+void MenuThemeSlider::SetUpSlider(bool resetSlider) {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || themeData.empty()) return;
+    int level = gm->levelNo;
+    int n = level + (resetSlider ? 1 : 0);
+    currentThemeIndex = 0;
+    for (const auto& e : themeData) {
+        if (e.unlockCondition >= n) break;
+        ++currentThemeIndex;
+    }
+    if (currentThemeIndex >= int(themeData.size())) {
+        completed = true;
+        currentThemeIndex = int(themeData.size()) - 1;
+    }
+    const SliderData& cur = themeData[size_t(currentThemeIndex)];
+    if (displayIcon) displayIcon->sprite = cur.icon;
+    if (slider) {
+        // Entry 0 is the starting theme; before it the bar starts at 0.
+        float lo = currentThemeIndex > 0 ? float(themeData[size_t(currentThemeIndex - 1)].unlockCondition) : 0.f;
+        slider->setMinValue(lo);
+        slider->setMaxValue(float(cur.unlockCondition));
+        slider->setValue(float(level));
+    }
+}
+
+void MenuThemeSlider::AddLevel(float delay) { Invoke("AddLevel", delay); }
+
+void MenuThemeSlider::AddLevel() {
+    if (completed || !slider) return;
+    slider->setValue(slider->value() + 1.f);
+    if (slider->value() == slider->maxValue()) {
+        if (AdController* ac = AdController::instance.get()) ac->ResetInterstitialTime();
+        if (GameManager* gm = GameManager::instance.get())
+            gm->OpenThemeMenu(true, themeData[size_t(currentThemeIndex)].themeType);
+        SetUpSlider(true);
+    }
+}
