@@ -32,6 +32,7 @@ Texture::Texture(int w, int h, TextureFormat f) : width(w), height(h), format(f)
 
 std::shared_ptr<Texture> Texture::loadFile(const std::string& path, std::string& error) {
     int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
         error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read image");

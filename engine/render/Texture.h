@@ -1,5 +1,6 @@
 #pragma once
-// Pixels on the CPU side (RGBA8 or single-channel R8, rows top-down); the
+// Pixels on the CPU side (RGBA8 or single-channel R8, the first row at the
+// bottom, as GL samples them: v = 0); the
 // renderer uploads them on first use and again after markChanged().
 #include <cstdint>
 #include <memory>
@@ -29,9 +30,9 @@ public:
     uint64_t version() const { return version_; }
     void markChanged();
 
-    // PNG/JPEG/... file through stb_image; null with error on failure.
+    // PNG/JPEG file through stb_image (rows flipped to bottom-up); null with error on failure.
     static std::shared_ptr<Texture> loadFile(const std::string& path, std::string& error);
-    // Writes RGBA8 rows (top-down) as PNG; false on failure.
+    // Writes RGBA8 rows given top row first (as readPixels returns them) as PNG.
     static bool writePng(const std::string& path, int w, int h, const uint8_t* rgba);
 
 private:

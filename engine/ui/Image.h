@@ -1,0 +1,33 @@
+#pragma once
+// A coloured rectangle, or a sprite drawn plain, 9-sliced (corners kept at
+// their size, for rounded panels and buttons) or partly filled.
+#include "engine/core/Assets.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
+
+namespace engine {
+
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical };
+
+class Image : public Graphic {
+public:
+    Asset<Sprite> sprite;  // content: "sprite": "RoundedPanel"; none: plain colour
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    float fillAmount = 1;
+    bool preserveAspect = false;
+    float pixelsPerUnitMultiplier = 1;  // sliced corners: larger shows them smaller
+
+    static void reflect(Reflector<Image>& r);
+
+    void setSprite(const Asset<Sprite>& s) { sprite = s; }
+    void populate(std::vector<Quad>& out) override;
+    std::shared_ptr<Texture> mainTexture() const override;
+};
+
+}  // namespace engine
+
+KB_ENUM(engine::ImageType, {engine::ImageType::Simple, "Simple"}, {engine::ImageType::Sliced, "Sliced"},
+        {engine::ImageType::Filled, "Filled"});
+KB_ENUM(engine::FillMethod, {engine::FillMethod::Horizontal, "Horizontal"}, {engine::FillMethod::Vertical, "Vertical"});

@@ -1,0 +1,128 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+KB_COMPONENT(RectTransform);
+
+void RectTransform::reflect(Reflector<RectTransform>& r) {
+    r.field("anchorMin", &RectTransform::anchorMin)
+        .field("anchorMax", &RectTransform::anchorMax)
+        .field("pivot", &RectTransform::pivot)
+        .field("anchoredPosition", &RectTransform::anchoredPosition)
+        .field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+namespace {
+RectTransform* parentRect(const RectTransform& r) {
+    Transform* p = r.transform().parent();
+    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+}
+}  // namespace
+
+Vec2 RectTransform::parentSize() const {
+    if (RectTransform* p = parentRect(*this)) return p->size();
+    return {float(Screen::width()), float(Screen::height())};
+}
+
+Vec2 RectTransform::parentPivot() const {
+    if (RectTransform* p = parentRect(*this)) return p->pivot;
+    return {0, 0};
+}
+
+Vec2 RectTransform::size() const {
+    if (const Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRoot()) return c->canvasSize();
+    return (anchorMax - anchorMin) * parentSize() + sizeDelta;
+}
+
+Vec4 RectTransform::rect() const {
+    Vec2 s = size();
+    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Vec4 RectTransform::screenRect() const {
+    Vec4 r = rect();
+    Vec3 p = transform().position();
+    Vec3 sc = transform().lossyScale();
+    return {p.x + r.x * sc.x, p.y + r.y * sc.y, r.z * sc.x, r.w * sc.y};
+}
+
+bool RectTransform::Contains(const Vec2& s) const {
+    Vec4 r = screenRect();
+    return s.x >= r.x && s.x <= r.x + r.z && s.y >= r.y && s.y <= r.y + r.w;
+}
+
+Canvas* RectTransform::canvas() const {
+    Canvas* found = nullptr;
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (Canvas* c = t->gameObject().GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+void RectTransform::apply() {
+    if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRoot()) {
+        c->placeRoot();
+        return;
+    }
+    Transform& t = transform();
+    Vec2 ps = parentSize(), pp = parentPivot();
+    // Someone moved the Transform since we placed it: take that as the new position.
+    if (lastWritten_.x < 1e29f && t.localPosition() != lastWritten_) {
+        Vec3 lp = t.localPosition();
+        Vec2 anchorRef = -pp * ps + (anchorMin + (anchorMax - anchorMin) * pivot) * ps;
+        anchoredPosition = Vec2(lp.x, lp.y) - anchorRef;
+    }
+    Vec2 anchorRef = -pp * ps + (anchorMin + (anchorMax - anchorMin) * pivot) * ps;
+    Vec2 p = anchorRef + anchoredPosition;
+    Vec3 lp(p.x, p.y, t.localPosition().z);
+    if (lp != t.localPosition()) t.setLocalPosition(lp);
+    lastWritten_ = lp;
+}
+
+void RectTransform::applyTree() {
+    apply();
+    for (Transform* c : transform().children())
+        if (RectTransform* r = c->gameObject().GetComponent<RectTransform>()) r->applyTree();
+}
+
+void RectTransform::setAnchoredPosition(const Vec2& p) {
+    apply();  // keep a Transform move made before this call
+    anchoredPosition = p;
+    lastWritten_ = transform().localPosition();
+    apply();
+}
+void RectTransform::setSizeDelta(const Vec2& s) {
+    sizeDelta = s;
+    applyTree();
+}
+void RectTransform::setAnchors(const Vec2& mn, const Vec2& mx) {
+    apply();
+    anchorMin = mn;
+    anchorMax = mx;
+    lastWritten_ = transform().localPosition();
+    applyTree();
+}
+void RectTransform::setPivot(const Vec2& p) {
+    apply();
+    pivot = p;
+    lastWritten_ = transform().localPosition();
+    applyTree();
+}
+void RectTransform::stretch() {
+    apply();
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    sizeDelta = {0, 0};
+    anchoredPosition = {0, 0};
+    lastWritten_ = transform().localPosition();
+    applyTree();
+}
+
+void RectTransform::Awake() { apply(); }
+void RectTransform::OnEnable() { applyTree(); }
+
+}  // namespace engine
