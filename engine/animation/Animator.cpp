@@ -685,11 +685,13 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    if (auto* s = Engine::current().findService<AnimationSystem>()) s->remove(this);
+    if (Engine* e = Engine::currentOrNull())
+        if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
 }
 
 void Animator::OnDestroy() {
-    if (auto* s = Engine::current().findService<AnimationSystem>()) s->remove(this);
+    if (Engine* e = Engine::currentOrNull())
+        if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
 }
 
 KB_COMPONENT(Animator);

@@ -58,7 +58,8 @@ void LookRig::OnEnable() {
 
 void LookRig::OnDisable() {
     Restore();
-    if (auto* s = Engine::current().findService<AnimationSystem>()) s->remove(this);
+    if (Engine* e = Engine::currentOrNull())
+        if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
 }
 
 KB_COMPONENT(LookRig);

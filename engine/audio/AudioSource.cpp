@@ -7,6 +7,14 @@
 
 namespace engine {
 
+namespace {
+// Null while no engine runs (teardown of another engine's objects).
+AudioService* findAudio() {
+    Engine* e = Engine::currentOrNull();
+    return e ? e->findService<AudioService>() : nullptr;
+}
+}  // namespace
+
 void AudioSource::reflect(Reflector<AudioSource>& r) {
     r.field("clip", &AudioSource::clip)
         .field("volume", &AudioSource::volume)
@@ -36,18 +44,18 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
     paused_ = false;
     voice_ = 0;
-    if (auto* svc = Engine::current().findService<AudioService>()) svc->stopSource(this, true);
+    if (auto* svc = findAudio()) svc->stopSource(this, true);
 }
 
 void AudioSource::Pause() {
-    auto* svc = Engine::current().findService<AudioService>();
+    auto* svc = findAudio();
     if (!svc || !voice_ || !svc->mixer().playing(voice_)) return;
     svc->mixer().setVoicePaused(voice_, true);
     paused_ = true;
 }
 
 void AudioSource::UnPause() {
-    auto* svc = Engine::current().findService<AudioService>();
+    auto* svc = findAudio();
     if (!svc || !voice_ || !paused_) return;
     svc->mixer().setVoicePaused(voice_, false);
     paused_ = false;
@@ -63,12 +71,12 @@ void AudioSource::PlayOneShot(const Asset<AudioClip>& c, float volumeScale) {
 }
 
 bool AudioSource::isPlaying() const {
-    auto* svc = Engine::current().findService<AudioService>();
+    auto* svc = findAudio();
     return svc && voice_ && !paused_ && svc->mixer().playing(voice_);
 }
 
 float AudioSource::time() const {
-    auto* svc = Engine::current().findService<AudioService>();
+    auto* svc = findAudio();
     return svc && voice_ ? float(svc->mixer().positionSeconds(voice_)) : 0.f;
 }
 
