@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/render/RenderSettings.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -34,6 +38,153 @@ TEST_F(RendererTest, SkyAboveFloorBelowBallWhereItStands) {
     Vec3 s = cam->WorldToScreenPoint({0, 0.5f, 0});
     Pixel b = at(int(s.x), int(s.y));
     EXPECT_GT(b.r, b.g + 60) << "the ball is red where it stands";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, MaterialChangesShow) {
+    scene();
+    shoot();
+    Vec3 s = cam->WorldToScreenPoint({0, 0.5f, 0});
+    Pixel before = at(int(s.x), int(s.y));
+    ball->material().setColor(Color(0.1f, 0.2f, 0.95f));
+    Pixel sky0 = at(W / 2, H - 5);
+    auto sky = std::make_shared<Material>("Skybox");
+    RenderSettings::setSkybox(sky);
+    sky->SetFloat("_ContrastValue", 1.6f);
+    shoot();
+    Pixel after = at(int(s.x), int(s.y));
+    EXPECT_GT(before.r, before.b + 60);
+    EXPECT_GT(after.b, after.r + 60) << "the ball turned blue";
+    Pixel sky1 = at(W / 2, H - 5);
+    EXPECT_NE(sky0.r, sky1.r) << "sky contrast changed the sky";
+}
+
+TEST_F(RendererTest, FogTurnsDistanceToTheFogColour) {
+    cam = addCamera({0, 1, -5}, {0, 0, 0});
+    addLight();
+    RenderSettings::setFog(true);
+    RenderSettings::setFogColor(Color(0.05f, 0.05f, 0.05f));
+    RenderSettings::setFogDistances(5, 60);
+    addMesh("Near", "Box", {-1, 1, -1}, Color(1, 1, 1));
+    addMesh("Far", "Box", {1.5f, 1, 40}, Color(1, 1, 1), {3, 3, 3});
+    shoot();
+    Vec3 n = cam->WorldToScreenPoint({-1, 1, -1.5f}), f = cam->WorldToScreenPoint({1.5f, 1, 38.5f});
+    Pixel pn = at(int(n.x), int(n.y)), pf = at(int(f.x), int(f.y));
+    EXPECT_GT(pn.r, 150);
+    EXPECT_LT(pf.r, pn.r - 80) << "the far box is darkened toward the fog colour";
+}
+
+TEST_F(RendererTest, ScreenPointsAndRaysRoundTrip) {
+    Screen::set(1080, 1920);
+    auto* c = addCamera({1, 3, -7}, {20, 15, 0});
+    for (Vec3 world : {Vec3(0, 0, 0), Vec3(2, 1, 5), Vec3(-3, 0.5f, 2)}) {
+        Vec3 s = c->WorldToScreenPoint(world);
+        Ray r = c->ScreenPointToRay(s);
+        float d = glm::length(glm::cross(world - r.origin, r.direction));
+        EXPECT_LT(d, 1e-3f) << "the ray through the pixel passes the point";
+        Vec3 back = c->ScreenToWorldPoint(s);
+        EXPECT_LT(glm::length(back - world), 1e-3f);
+    }
+    // The screen centre looks along the camera's forward; bottom left is the origin.
+    Ray centre = c->ScreenPointToRay({540, 960, 0});
+    EXPECT_LT(glm::length(centre.direction - c->transform().forward()), 1e-4f);
+    Vec3 right = c->WorldToScreenPoint(c->transform().position() + c->transform().forward() * 5.f + c->transform().right());
+    EXPECT_GT(right.x, 540) << "+x of the camera is to the right of the picture";
+    Screen::set(W, H);
+}
+
+TEST_F(RendererTest, IdenticalLimbsShareDrawCalls) {
+    scene();
+    shoot();
+    int base = renderer().stats().drawCalls;
+    // Forty more capsules, each with its own material copy and colour.
+    for (int i = 0; i < 40; ++i)
+        addMesh("Limb", "Capsule", {float(i % 8) - 4, 0.5f, float(i / 8) + 1}, Color(float(i) / 40.f, 0.5f, 0.5f), {0.2f, 0.4f, 0.2f});
+    shoot();
+    int more = renderer().stats().drawCalls;
+    EXPECT_LE(more, base + 2) << "one colour draw and one shadow draw for all capsules";
+    EXPECT_GE(renderer().stats().instances, 20);
+}
+
+TEST(MaterialTest, PropertiesByNameAndPrivateCopies) {
+    std::string err;
+    auto m = Material::fromJson(nlohmann::json::parse(R"({"shader": "Character",
+        "properties": {"_Color": "#ff0000", "_NoiseTilling": [8, 9], "_Greyscale": 0.5}})"), "test", err);
+    ASSERT_TRUE(m) << err;
+    EXPECT_TRUE(m->HasProperty("_NoiseTilling"));
+    EXPECT_TRUE(m->HasProperty("_ASEOutlineColor"));
+    EXPECT_FALSE(m->HasProperty("_ContrastValue"));
+    EXPECT_EQ(m->GetVector("_NoiseTilling"), Vec4(8, 9, 0, 0));
+    EXPECT_FLOAT_EQ(m->GetFloat("_Greyscale"), 0.5f);
+    EXPECT_EQ(m->color(), Color(1, 0, 0, 1));
+    auto copy = m->clone();
+    copy->SetColor("_Color", Color(0, 1, 0));
+    EXPECT_EQ(m->color(), Color(1, 0, 0, 1)) << "a copy leaves the original alone";
+
+    Material lit("Lit");
+    EXPECT_FALSE(lit.HasProperty("_NoiseTilling"));
+    EXPECT_FLOAT_EQ(lit.GetFloat("_Greyscale"), 1) << "shader default";
+
+    struct Bad {
+        const char* json;
+        const char* says;
+    } bad[] = {
+        {R"({"shader": "Glass"})", "unknown shader"},
+        {R"({"shader": "Lit", "properties": {"_Contrast": 1}})", "no such property"},
+        {R"({"shader": "Lit", "properties": {"_Color": "red"}})", "expected \"#RRGGBB\""},
+        {R"({"shader": "Lit", "properties": {"_Glossiness": "high"}})", "expected a number"},
+        {R"({"shader": "Lit", "colour": "#fff"})", "unknown key"},
+    };
+    for (auto& b : bad) {
+        std::string e;
+        EXPECT_FALSE(Material::fromJson(nlohmann::json::parse(b.json), "M.json", e)) << b.json;
+        EXPECT_NE(e.find(b.says), std::string::npos) << e;
+        EXPECT_NE(e.find("M.json"), std::string::npos) << e;
+    }
+}
+
+TEST(MaterialTest, EveryShippedMaterialLoads) {
+    namespace fs = std::filesystem;
+    EngineConfig cfg;
+    cfg.contentDir = KB_CONTENT_DIR;
+    Engine e(cfg);
+    int n = 0;
+    for (auto& f : fs::recursive_directory_iterator(fs::path(KB_CONTENT_DIR) / "materials")) {
+        if (f.path().extension() != ".json") continue;
+        std::string name = fs::relative(f.path(), fs::path(KB_CONTENT_DIR) / "materials").replace_extension().string();
+        std::string err;
+        EXPECT_TRUE(Assets::load<Material>(name, &err)) << name << ": " << err;
+        ++n;
+    }
+    EXPECT_GT(n, 0);
+}
+
+TEST(MeshTest, PrimitivesStayInTheTriangleBudgetAndFaceOutward) {
+    for (const char* name : {"Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"}) {
+        auto m = Mesh::primitive(name);
+        ASSERT_TRUE(m) << name;
+        EXPECT_LE(m->triangleCount(), 250u) << name;
+        Vec3 c = m->bounds().center();
+        int outward = 0, total = 0;
+        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+            const Vec3 &a = m->vertices[m->indices[i]].position, &b = m->vertices[m->indices[i + 1]].position,
+                       &d = m->vertices[m->indices[i + 2]].position;
+            Vec3 n = glm::cross(b - a, d - a);
+            if (glm::length(n) < 1e-9f) continue;
+            ++total;
+            outward += glm::dot(n, (a + b + d) / 3.f - c) >= -1e-6f;
+        }
+        EXPECT_EQ(outward, total) << name << ": every triangle winds outward";
+    }
+    std::string err;
+    EXPECT_FALSE(Mesh::parseObj("v 0 0 0\nf 1 2 3\n", err));
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    auto tri = Mesh::parseObj("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 4 3\n", err);
+    ASSERT_TRUE(tri) << err;
+    EXPECT_EQ(tri->triangleCount(), 2u);
 }
 
 }  // namespace
