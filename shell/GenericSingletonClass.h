@@ -16,7 +16,7 @@ public:
     // object named after T with a T on it. Never logs, never fails.
     static T* Instance() {
         if (T* t = live()) return t;
-        for (T* c : FindObjectsOfType<T>(true)) {
+        for (T* c : FindObjectsOfType<T>()) {
             if (!c->isPendingDestroy() && !c->gameObject().isPendingDestroy()) {
                 instance = Ref<T>(c);
                 return c;

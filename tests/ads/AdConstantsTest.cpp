@@ -5,6 +5,7 @@
 #include "sdk/mediation/ScriptedMediation.h"
 #include "sdk/nativebridge/DesktopNativeBridge.h"
 #include "sdk/nativebridge/NativeBridgeHost.h"
+#include "sdk/nativebridge/ScriptedNativeBridge.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -199,6 +200,38 @@ TEST_F(InstalledPackagesTest, WalksTheListInOrderAndStopsAtTheFirstMatch) {
 TEST_F(InstalledPackagesTest, AnEmptyListHasNoPackage) {
     engine->service<NativeBridgeHost>().install<DesktopNativeBridge>();
     EXPECT_FALSE(AdConstants::checkPackageAppIsPresent("com.android.chrome"));
+}
+
+TEST_F(InstalledPackagesTest, APlatformWithoutAnActivityHasNoPackages) {
+    auto& bridge = engine->service<NativeBridgeHost>().install<ScriptedNativeBridge>();
+    std::vector<std::string> errors;
+    engine::Log::onMessage().add(this, [&](const std::string& m, engine::LogKind k) {
+        if (k == engine::LogKind::Error) errors.push_back(m);
+    });
+    EXPECT_FALSE(AdConstants::checkPackageAppIsPresent("com.android.chrome"));
+    engine::Log::onMessage().removeAll(this);
+    EXPECT_EQ(bridge.calls, std::vector<std::string>{"static com.knockabout.engine.Player.currentActivity"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("currentActivity"), std::string::npos) << errors[0];
+}
+
+TEST_F(InstalledPackagesTest, AsksForThePackageListWithFlagZero) {
+    auto& bridge = engine->service<NativeBridgeHost>().install<ScriptedNativeBridge>();
+    int activity = bridge.addObject(), pm = bridge.addObject(), list = bridge.addObject(), record = bridge.addObject();
+    long long flagsSeen = -1;
+    bridge.setStatic(NativeBridge::kPlayerClass, "currentActivity", NativeValue::ofObject(activity));
+    bridge.setMethod(activity, "getPackageManager", [pm](auto&) { return NativeValue::ofObject(pm); });
+    bridge.setMethod(pm, "getInstalledPackages", [&, list](const std::vector<NativeValue>& a) {
+        flagsSeen = a.at(0).i;
+        return NativeValue::ofObject(list);
+    });
+    bridge.setMethod(list, "size", [](auto&) { return NativeValue::ofInt(1); });
+    bridge.setMethod(list, "get", [record](auto&) { return NativeValue::ofObject(record); });
+    bridge.setField(record, "packageName", NativeValue::ofString("org.example.app"));
+    EXPECT_TRUE(AdConstants::checkPackageAppIsPresent("org.example.app"));
+    EXPECT_EQ(flagsSeen, 0);
+    EXPECT_FALSE(AdConstants::checkPackageAppIsPresent("org.example"));
+    EXPECT_EQ(bridge.released, 8) << "four local references per search, all released";
 }
 
 }  // namespace
