@@ -1,0 +1,171 @@
+#pragma once
+// A game scene built in code: a game manager with L one-opponent levels,
+// a weapon catalogue, the UI objects it switches, an ad controller that
+// records the game's requests, a remote-configuration manager with the
+// entries the game reads, and scripted analytics. Runs on the manual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ads/AdConstants.h"
+#include "ads/AdController.h"
+#include "engine/Prelude.h"
+#include "engine/content/Content.h"
+#include "engine/ui/Text.h"
+#include "game/flow/AlertMessage.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/SavedKeys.h"
+#include "game/unlockables/PluginCallbackManager.h"
+#include "sdk/analytics/AnalyticsHost.h"
+#include "sdk/analytics/ScriptedAnalytics.h"
+#include "telemetry/MivraAnalysisManager.h"
+#include "tests/support/EngineFixture.h"
+
+struct RemoteEntries {
+    bool interstitial = true;  // entry 0
+    bool banner = true;        // entry 1
+    int threshold = 3;         // entry 3
+    int worldButton = 5;       // entry 4
+};
+
+class GameFlowFixture : public testing_support::EngineFixture {
+protected:
+    struct Line {
+        LogKind kind;
+        std::string text;
+    };
+
+    void SetUp() override {
+        EngineFixture::SetUp();
+        gm = nullptr;
+        ads = nullptr;
+        logs.clear();
+        GameManager::streak = 1;
+        PluginCallbackManager::reward = nullptr;
+        PluginCallbackManager::extraScripts.reset();
+        AdConstants::ResetFlags();
+        Random::InitState(7);
+        analytics = &engine->service<AnalyticsHost>().installAnalytics<ScriptedAnalytics>();
+        Log::onMessage().add(this, [this](const std::string& m, LogKind k) { logs.push_back({k, m}); });
+    }
+    void TearDown() override {
+        Log::onMessage().removeAll(this);
+        EngineFixture::TearDown();
+    }
+
+    // A new engine and store, for table-driven cases that each need one.
+    void fresh() {
+        TearDown();
+        SetUp();
+    }
+
+    // --- building --------------------------------------------------------
+    SceneObject* templ(const Json& doc) {
+        ContentLoader loader(*engine);
+        SceneObject* root = loader.buildTemplate(doc, "inline.json");
+        for (auto& e : loader.errors()) ADD_FAILURE() << e.text();
+        return root;
+    }
+    static TemplateRef ref(SceneObject* root) { return TemplateRef{root->name(), Ref<SceneObject>(root)}; }
+    SceneObject* levelTemplate(const std::string& name, int enemies = 1, bool showGround = true) {
+        return templ({{"name", name},
+                      {"components", {{{"type", "LevelManager"}, {"totalEnemies", enemies}, {"showGround", showGround}}}}});
+    }
+    SceneObject* weaponTemplate(const std::string& id) {
+        return templ({{"name", "Weapon_" + id},
+                      {"components", {{{"type", "WeaponData"}, {"weaponID", id}}}},
+                      {"children", {{{"name", "Fist"}}}}});
+    }
+
+    AdController* makeAds() {
+        ads = make("Plugins")->AddComponent<AdController>();
+        return ads;
+    }
+    MivraAnalysisManager* makeRemote(const RemoteEntries& r) {
+        auto* m = make("Remote")->AddComponent<MivraAnalysisManager>();
+        using D = MivraAnalysisManager::FirebaseRemoteData;
+        auto entry = [](const char* name, MivraAnalysisManager::DataType t) {
+            D d;
+            d.name = name;
+            d.type = t;
+            return d;
+        };
+        m->remote_Data.clear();
+        m->remote_Data.push_back(entry("Interstitial_Level_End", MivraAnalysisManager::DataType::BOOLEAN));
+        m->remote_Data.back().DefaultValue_Boolean = r.interstitial;
+        m->remote_Data.push_back(entry("Show_Banner", MivraAnalysisManager::DataType::BOOLEAN));
+        m->remote_Data.back().DefaultValue_Boolean = r.banner;
+        m->remote_Data.push_back(entry("App_Open", MivraAnalysisManager::DataType::BOOLEAN));
+        m->remote_Data.push_back(entry("Level_Threshold", MivraAnalysisManager::DataType::NUMBER));
+        m->remote_Data.back().DefaultValue_Number = r.threshold;
+        m->remote_Data.push_back(entry("World_Level", MivraAnalysisManager::DataType::NUMBER));
+        m->remote_Data.back().DefaultValue_Number = r.worldButton;
+        m->remote_Data.push_back(entry("Interstitial_Cooldown", MivraAnalysisManager::DataType::NUMBER));
+        m->remote_Data.back().DefaultValue_Number = 0;
+        return m;
+    }
+
+    // A game manager with `levelCount` levels and `weapons` catalogue
+    // entries; Start runs on the first frame (start()).
+    GameManager* makeGame(int levelCount, int weapons = 1) {
+        SceneObject* o = make("GameManager");
+        gm = o->AddComponent<GameManager>();
+        for (int i = 0; i < levelCount; ++i) gm->levels.push_back(ref(levelTemplate("Level" + std::to_string(i))));
+        for (int i = 0; i < weapons; ++i) gm->punchesVariations.push_back(ref(weaponTemplate("w" + std::to_string(i))));
+        gm->ground = make("Ground");
+        gm->skipBtn = make("SkipBtn");
+        gm->tutorialObj = make("Tutorial");
+        gm->congratulationText = make("Congratulation");
+        gm->worldBtn = make("WorldBtn");
+        gm->restartBtn = make("RestartBtn");
+        gm->DebugMenu = make("DebugMenu");
+        gm->previewMenu = make("PreviewMenu");
+        gm->canvas = &make("Canvas")->transform();
+        gm->currentLevelNo = make("LevelText")->AddComponent<Text>();
+        return gm;
+    }
+    // Remote entries, ads and a game, started.
+    GameManager* startGame(int levelCount, const RemoteEntries& r = {}) {
+        makeRemote(r);
+        makeAds();
+        makeGame(levelCount);
+        start();
+        return gm;
+    }
+    void start() { frames(1); }
+
+    // --- playing -----------------------------------------------------------
+    // Knocks over every enemy of the level in play and waits for the next one.
+    void winLevel() {
+        ASSERT_TRUE(gm->currentLevel);
+        int n = gm->currentLevel->totalEnemies;
+        for (int i = 0; i < n; ++i) gm->currentLevel->ManageEnemies();
+        seconds(1.6);
+    }
+    // List index of the level in play, from its template's name.
+    int playedIndex() const {
+        if (!gm->currentLevel) return -1;
+        const std::string& n = gm->currentLevel->gameObject().name();
+        return n.rfind("Level", 0) == 0 ? std::stoi(n.substr(5)) : -1;
+    }
+    int requests(const std::string& what) const {
+        return ads ? int(std::count(ads->requests.begin(), ads->requests.end(), what)) : 0;
+    }
+    void clearRequests() {
+        if (ads) ads->requests.clear();
+    }
+    int logged(LogKind kind, const std::string& part) const {
+        return int(std::count_if(logs.begin(), logs.end(), [&](const Line& l) {
+            return l.kind == kind && l.text.find(part) != std::string::npos;
+        }));
+    }
+    static int saved(const char* key, int def) { return PreferenceStore::GetInt(key, def); }
+
+    ScriptedAnalytics* analytics = nullptr;
+    AdController* ads = nullptr;
+    GameManager* gm = nullptr;
+    std::vector<Line> logs;
+};

@@ -1,0 +1,72 @@
+// Enemy counting and the shared ground.
+#include "tests/game/flow/GameFlowFixture.h"
+
+namespace {
+
+class Levels : public GameFlowFixture {};
+
+TEST_F(Levels, EndsOnTheLastEnemyAndNeverAgain) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    gm->levels.push_back(ref(levelTemplate("Level0", 3)));
+    gm->levels.push_back(ref(levelTemplate("Level1", 3)));
+    start();
+    LevelManager* lvl = gm->currentLevel.get();
+    lvl->ManageEnemies();
+    lvl->ManageEnemies();
+    EXPECT_FALSE(gm->nextLevelPending());
+    EXPECT_EQ(logged(LogKind::Info, "LevelEnded"), 0);
+    lvl->ManageEnemies();
+    EXPECT_EQ(logged(LogKind::Info, "LevelEnded"), 1);
+    EXPECT_TRUE(gm->nextLevelPending());
+    lvl->ManageEnemies();  // a fourth report
+    EXPECT_EQ(logged(LogKind::Info, "LevelEnded"), 1);
+    EXPECT_EQ(saved(SavedKeys::levleNo_UI, 1), 2);
+    // EndLevel(1.5, false): the next level comes 1.5 s later, streak kept at 4.
+    seconds(1.4);
+    EXPECT_EQ(playedIndex(), 0);
+    seconds(0.2);
+    EXPECT_EQ(playedIndex(), 1);
+    EXPECT_EQ(GameManager::streak, 4);
+}
+
+TEST_F(Levels, NoEnemiesToCountNeverEndsByCount) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    gm->levels.push_back(ref(levelTemplate("Level0", 0)));
+    start();
+    gm->currentLevel->ManageEnemies();
+    EXPECT_FALSE(gm->nextLevelPending());
+}
+
+TEST_F(Levels, EachLevelShowsOrHidesTheGround) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    gm->levels.push_back(ref(levelTemplate("Level0", 1, false)));
+    gm->levels.push_back(ref(levelTemplate("Level1", 1, true)));
+    start();
+    frames(1);
+    EXPECT_FALSE(gm->ground->activeSelf());
+    winLevel();
+    EXPECT_TRUE(gm->ground->activeSelf());
+}
+
+TEST_F(Levels, PreviewKindBehavesAsTheBase) {
+    makeRemote({});
+    makeAds();
+    makeGame(2);
+    gm->_previewLevel = true;
+    gm->previewLevelObj = ref(templ({{"name", "Preview"},
+                                      {"components", {{{"type", "LevelManager_Preview"}, {"totalEnemies", 2}}}}}));
+    start();
+    ASSERT_TRUE(gm->currentLevel);
+    gm->currentLevel->ManageEnemies();
+    EXPECT_FALSE(gm->nextLevelPending());
+    gm->currentLevel->ManageEnemies();
+    EXPECT_TRUE(gm->nextLevelPending());
+}
+
+}  // namespace

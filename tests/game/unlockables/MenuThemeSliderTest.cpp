@@ -1,0 +1,78 @@
+// The theme progress bar: its range from the level number, one step per
+// finished level, the unlock when it fills.
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "game/unlockables/MenuThemeSlider.h"
+#include "tests/game/flow/GameFlowFixture.h"
+
+namespace {
+
+class ThemeSlider : public GameFlowFixture {
+protected:
+    // Entries at 0 (starting theme), 10 and 20.
+    void build(int savedLevel) {
+        if (savedLevel > 1) PreferenceStore::SetInt(SavedKeys::levleNo_UI, savedLevel);
+        makeRemote({true, true, 100, 100});
+        makeAds();
+        makeGame(3);
+        SceneObject* o = make("ThemeSlider");
+        slider = o->AddComponent<Slider>();
+        ts = o->AddComponent<MenuThemeSlider>();
+        ts->slider = slider;
+        ts->displayIcon = make("Icon")->AddComponent<Image>();
+        ts->themeData = {entry(ThemeType::Vanila, 0), entry(ThemeType::Zombie, 10), entry(ThemeType::Robber, 20)};
+        gm->themeSlider = ts;
+        start();
+    }
+    static MenuThemeSlider::SliderData entry(ThemeType t, int at) {
+        MenuThemeSlider::SliderData d;
+        d.themeType = t;
+        d.unlockCondition = at;
+        return d;
+    }
+    void expectRange(float lo, float hi, float v) {
+        EXPECT_FLOAT_EQ(slider->minValue(), lo);
+        EXPECT_FLOAT_EQ(slider->maxValue(), hi);
+        EXPECT_FLOAT_EQ(slider->value(), v);
+    }
+    Slider* slider = nullptr;
+    MenuThemeSlider* ts = nullptr;
+};
+
+TEST_F(ThemeSlider, FillsOverNineLevelsThenMovesToTheNextTheme) {
+    build(1);
+    expectRange(0, 10, 1);
+    EXPECT_EQ(ts->currentThemeIndex, 1);
+    for (int i = 0; i < 8; ++i) winLevel();
+    expectRange(0, 10, 9);
+    EXPECT_EQ(requests("ResetInterstitialTime"), 0);
+    // The level end moves the bar one second later.
+    gm->currentLevel->ManageEnemies();
+    seconds(0.9);
+    EXPECT_FLOAT_EQ(slider->value(), 9);
+    seconds(0.2);
+    EXPECT_EQ(requests("ResetInterstitialTime"), 1);
+    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 1);
+    expectRange(10, 20, 10);
+    EXPECT_FALSE(ts->completed);
+}
+
+TEST_F(ThemeSlider, StartingOnAnUnlockLevelPlaysThatUnlockAgain) {
+    build(10);
+    expectRange(0, 10, 10);
+    winLevel();
+    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 1);
+    expectRange(10, 20, 11);
+}
+
+TEST_F(ThemeSlider, PastTheLastEntryStaysFullForEver) {
+    build(25);
+    EXPECT_TRUE(ts->completed);
+    EXPECT_EQ(ts->currentThemeIndex, 2);
+    expectRange(10, 20, 20);
+    for (int i = 0; i < 3; ++i) winLevel();
+    expectRange(10, 20, 20);
+    EXPECT_EQ(requests("ResetInterstitialTime"), 0);
+}
+
+}  // namespace
