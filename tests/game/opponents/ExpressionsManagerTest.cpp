@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "game/opponents/ExpressionsManager.h"
+#include "tests/game/opponents/OpponentFixture.h"
+
+namespace {
+int shown(const std::vector<Ref<SceneObject>>& faces) {
+    int n = 0;
+    for (auto& f : faces) n += f && f->activeSelf();
+    return n;
+}
+int shownAll(ExpressionsManager* m) {
+    return shown(m->idleExpressions) + shown(m->painExpressions) + shown(m->deadExpressions);
+}
+bool contains(const std::vector<Ref<SceneObject>>& faces, const Ref<SceneObject>& f) {
+    for (auto& x : faces)
+        if (x == f) return true;
+    return false;
+}
+}  // namespace
+
+using ExpressionsTest = OpponentFixture;
+
+TEST_F(ExpressionsTest, TheFaceSetIsCopiedUnderTheHeadAndShowsOneIdleFace) {
+    OpponentScript* o = spawn();
+    frames(1);
+    ExpressionsManager* m = o->expressionsManager.get();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->transform().parent(), &o->expressionsHead->transform()) << "the copy sits on the head";
+    EXPECT_TRUE(m->gameObject().activeInHierarchy());
+    EXPECT_EQ(shownAll(m), 1);
+    EXPECT_TRUE(contains(m->idleExpressions, m->currentExpression));
+    // The template's own set stays hidden.
+    SceneObject* original = o->gameObject().Find("FaceSet");
+    ASSERT_NE(original, nullptr);
+    EXPECT_FALSE(original->activeSelf());
+}
+
+TEST_F(ExpressionsTest, EachExpressionReplacesTheLast) {
+    OpponentScript* o = spawn();
+    frames(1);
+    ExpressionsManager* m = o->expressionsManager.get();
+    ASSERT_NE(m, nullptr);
+    struct Case {
+        const char* name;
+        void (ExpressionsManager::*show)();
+        std::vector<Ref<SceneObject>> ExpressionsManager::*set;
+    } cases[] = {{"pain", &ExpressionsManager::ShowGrabingExpression, &ExpressionsManager::painExpressions},
+                 {"dead", &ExpressionsManager::ShowDeadExpression, &ExpressionsManager::deadExpressions},
+                 {"pain again", &ExpressionsManager::ShowGrabingExpression, &ExpressionsManager::painExpressions}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (m->*c.show)();
+        EXPECT_EQ(shownAll(m), 1);
+        EXPECT_TRUE(contains(m->*c.set, m->currentExpression));
+        EXPECT_TRUE(m->currentExpression->activeSelf());
+    }
+}
+
+TEST_F(ExpressionsTest, ExpressingIdleShowsAnIdleFaceThenHidesIt) {
+    OpponentScript* o = spawn();
+    frames(1);
+    ExpressionsManager* m = o->expressionsManager.get();
+    ASSERT_NE(m, nullptr);
+    m->ShowDeadExpression();
+    m->StartCoroutine(m->ExpressingIdle());
+    seconds(0.9);
+    EXPECT_TRUE(contains(m->deadExpressions, m->currentExpression));
+    seconds(0.2);
+    EXPECT_TRUE(contains(m->idleExpressions, m->currentExpression));
+    EXPECT_EQ(shownAll(m), 1);
+    seconds(2.0);
+    EXPECT_EQ(shownAll(m), 0) << "the face is hidden at the end";
+}
+
+TEST_F(ExpressionsTest, WithoutShowOnAwakeNoFaceShowsUntilAsked) {
+    SceneObject* set = make("Faces");
+    set->SetActive(false);
+    SceneObject* a = make("A", &set->transform());
+    SceneObject* b = make("B", &set->transform());
+    a->SetActive(false);
+    b->SetActive(false);
+    auto* m = set->AddComponent<ExpressionsManager>();
+    m->showOnAwake = false;
+    m->idleExpressions = {a, b};
+    set->SetActive(true);
+    EXPECT_FALSE(a->activeSelf() || b->activeSelf());
+    m->SetExpression(m->idleExpressions);
+    EXPECT_NE(a->activeSelf(), b->activeSelf());
+}
