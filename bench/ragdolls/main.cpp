@@ -1,0 +1,271 @@
+// Ragdolls of 11 bodies and 10 joints fall onto a floor and are punched at
+// 1 s: the cost of 5 simulated seconds through the engine (components,
+// transforms, contact dispatch) against the same world written directly on
+// Bullet, both measured in this run. Last line: "engine/raw <ratio>" at N = 10.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSteps = 250;      // 5 s at 0.02 s
+constexpr int kPunchStep = 50;   // 1 s: standing, then punched
+constexpr float kDt = 0.02f;
+constexpr float kPunch = 600.f;  // N on every limb for one step, as a ragdoll hit does
+constexpr float kAngularDrag = 0.05f;
+
+// One limb: a capsule (or the head's sphere) on an object placed at its joint.
+struct Limb {
+    const char* name;
+    int parent;        // index into the table, -1 for the pelvis
+    Vec3 local;        // object position relative to the parent object
+    int dir;           // capsule axis; -1: sphere
+    float radius, height;
+    Vec3 center;       // collider centre in the object's frame
+    float mass;
+    Vec3 axis, swingAxis;
+    float lowTwist, highTwist, swing1, swing2;
+};
+
+const Limb kLimbs[11] = {
+    {"Pelvis", -1, {0, 1.1f, 0}, 0, 0.12f, 0.35f, {0, 0, 0}, 3.0f, {}, {}, 0, 0, 0, 0},
+    {"Chest", 0, {0, 0.1f, 0}, 0, 0.13f, 0.45f, {0, 0.22f, 0}, 3.0f, {0, 1, 0}, {1, 0, 0}, -20, 20, 30, 30},
+    {"Head", 1, {0, 0.45f, 0}, -1, 0.11f, 0, {0, 0.12f, 0}, 1.0f, {0, 1, 0}, {1, 0, 0}, -30, 30, 30, 30},
+    {"UpperArmL", 1, {-0.2f, 0.38f, 0}, 0, 0.05f, 0.3f, {-0.15f, 0, 0}, 1.0f, {-1, 0, 0}, {0, 0, 1}, -30, 30, 70, 50},
+    {"LowerArmL", 3, {-0.3f, 0, 0}, 0, 0.045f, 0.28f, {-0.14f, 0, 0}, 0.8f, {-1, 0, 0}, {0, 0, 1}, -20, 20, 60, 10},
+    {"UpperArmR", 1, {0.2f, 0.38f, 0}, 0, 0.05f, 0.3f, {0.15f, 0, 0}, 1.0f, {1, 0, 0}, {0, 0, 1}, -30, 30, 70, 50},
+    {"LowerArmR", 5, {0.3f, 0, 0}, 0, 0.045f, 0.28f, {0.14f, 0, 0}, 0.8f, {1, 0, 0}, {0, 0, 1}, -20, 20, 60, 10},
+    {"ThighL", 0, {-0.1f, -0.05f, 0}, 1, 0.07f, 0.45f, {0, -0.22f, 0}, 2.0f, {0, -1, 0}, {1, 0, 0}, -20, 20, 60, 30},
+    {"ShinL", 7, {0, -0.45f, 0}, 1, 0.06f, 0.45f, {0, -0.22f, 0}, 1.5f, {0, -1, 0}, {1, 0, 0}, -5, 5, 70, 5},
+    {"ThighR", 0, {0.1f, -0.05f, 0}, 1, 0.07f, 0.45f, {0, -0.22f, 0}, 2.0f, {0, -1, 0}, {1, 0, 0}, -20, 20, 60, 30},
+    {"ShinR", 9, {0, -0.45f, 0}, 1, 0.06f, 0.45f, {0, -0.22f, 0}, 1.5f, {0, -1, 0}, {1, 0, 0}, -5, 5, 70, 5},
+};
+
+Vec3 origin(int i, int n) {
+    int side = int(std::ceil(std::sqrt(float(n))));
+    return {float(i % side) * 2.5f, 0, float(i / side) * 2.5f};
+}
+Vec3 punchDir(int i) { return glm::normalize(Vec3(0.3f * float(i % 3) - 0.3f, 0.4f, 1)); }
+
+Vec3 objectWorld(int limb, const Vec3& base) {
+    Vec3 p = base;
+    for (int j = limb; j >= 0; j = kLimbs[j].parent) p += kLimbs[j].local;
+    return p;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------
+// Through the engine
+
+struct EngineRun {
+    double seconds = 0;
+    float meanPelvisY = 0;
+};
+
+EngineRun runEngine(int n) {
+    EngineConfig cfg;
+    cfg.frameTime = kDt;  // one physics step per frame
+    Engine e(cfg);
+    e.service<PhysicsWorld>();
+    SceneObject* floor = e.CreateObject("Floor");
+    floor->setTag("Ground");
+    floor->transform().setPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->setSize({200, 1, 200});
+    std::vector<std::vector<Rigidbody*>> dolls(static_cast<size_t>(n));
+    for (int d = 0; d < n; ++d) {
+        std::vector<SceneObject*> objs;
+        for (int i = 0; i < 11; ++i) {
+            const Limb& l = kLimbs[i];
+            SceneObject* o = e.CreateObject(l.name, l.parent >= 0 ? &objs[size_t(l.parent)]->transform() : nullptr);
+            if (l.parent < 0) o->transform().setPosition(origin(d, n) + l.local);
+            else o->transform().setLocalPosition(l.local);
+            if (l.dir < 0) {
+                auto* s = o->AddComponent<SphereCollider>();
+                s->setRadius(l.radius);
+                s->setCenter(l.center);
+            } else {
+                auto* c = o->AddComponent<CapsuleCollider>();
+                c->setRadius(l.radius);
+                c->setHeight(l.height + 2 * l.radius);
+                c->setDirection(l.dir);
+                c->setCenter(l.center);
+            }
+            auto* rb = o->AddComponent<Rigidbody>();
+            rb->setMass(l.mass);
+            rb->setAngularDrag(kAngularDrag);
+            if (l.parent >= 0) {
+                auto* j = o->AddComponent<CharacterJoint>();
+                j->setConnectedBody(objs[size_t(l.parent)]->GetComponent<Rigidbody>());
+                j->setAxis(l.axis);
+                j->setSwingAxis(l.swingAxis);
+                j->setLowTwistLimit(l.lowTwist);
+                j->setHighTwistLimit(l.highTwist);
+                j->setSwing1Limit(l.swing1);
+                j->setSwing2Limit(l.swing2);
+            }
+            objs.push_back(o);
+            dolls[size_t(d)].push_back(rb);
+        }
+    }
+    e.Step();  // builds the bodies (one step, also taken by the raw world below)
+    auto t0 = Clock::now();
+    for (int s = 1; s < kSteps; ++s) {
+        if (s == kPunchStep)
+            for (int d = 0; d < n; ++d)
+                for (Rigidbody* rb : dolls[size_t(d)]) rb->AddForce(punchDir(d) * kPunch, ForceMode::Force);
+        e.Step();
+    }
+    EngineRun r;
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    for (auto& d : dolls) r.meanPelvisY += d[0]->transform().position().y / float(n);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// The same world on Bullet directly
+
+btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+EngineRun runRaw(int n) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    world.getSolverInfo().m_numIterations = 10;
+    world.getSolverInfo().m_erp = 0.2f;
+    world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    const float friction = std::sqrt(0.6f);
+    // Bullet damping (1 - d)^dt equal to our drag's 1 - drag dt per step.
+    const float angDamp = 1.f - std::pow(1.f - kAngularDrag * kDt, 1.f / kDt);
+
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+    btBoxShape floorShape(btVector3(100, 0.5f, 100));
+    floorShape.setMargin(0.02f);
+    btRigidBody floorBody(0, nullptr, &floorShape);
+    floorBody.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floorBody.setFriction(friction);
+    world.addRigidBody(&floorBody);
+
+    std::vector<std::vector<btRigidBody*>> dolls(static_cast<size_t>(n));
+    for (int d = 0; d < n; ++d) {
+        for (int i = 0; i < 11; ++i) {
+            const Limb& l = kLimbs[i];
+            std::unique_ptr<btCollisionShape> shape;
+            if (l.dir < 0) shape = std::make_unique<btSphereShape>(l.radius);
+            else if (l.dir == 0) shape = std::make_unique<btCapsuleShapeX>(l.radius, l.height);
+            else shape = std::make_unique<btCapsuleShape>(l.radius, l.height);
+            btVector3 inertia;
+            shape->calculateLocalInertia(l.mass, inertia);
+            Vec3 obj = objectWorld(i, origin(d, n));
+            btTransform pose(btQuaternion::getIdentity(), bt(obj + l.center));
+            auto body = std::make_unique<btRigidBody>(l.mass, nullptr, shape.get(), inertia);
+            body->setWorldTransform(pose);
+            body->setInterpolationWorldTransform(pose);
+            body->setFriction(friction);
+            body->setDamping(0, angDamp);
+            body->setSleepingThresholds(0.3f, 0.4f);
+            world.addRigidBody(body.get());
+            dolls[size_t(d)].push_back(body.get());
+            if (l.parent >= 0) {
+                btRigidBody* parent = dolls[size_t(d)][size_t(l.parent)];
+                Vec3 x = glm::normalize(l.axis), z = glm::normalize(l.swingAxis - x * glm::dot(l.swingAxis, x));
+                Vec3 y = glm::cross(z, x);
+                btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+                btTransform frame(basis, bt(obj));
+                float mid = 0.5f * (l.lowTwist + l.highTwist) * Mathf::Deg2Rad;
+                btTransform frameParent = frame;
+                frameParent.setBasis(basis * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), mid)));
+                auto c = std::make_unique<btConeTwistConstraint>(*parent, *body, parent->getWorldTransform().inverse() * frameParent,
+                                                                 pose.inverse() * frame);
+                c->setLimit(l.swing1 * Mathf::Deg2Rad, l.swing2 * Mathf::Deg2Rad,
+                            0.5f * (l.highTwist - l.lowTwist) * Mathf::Deg2Rad);
+                world.addConstraint(c.get(), true);
+                joints.push_back(std::move(c));
+            }
+            shapes.push_back(std::move(shape));
+            bodies.push_back(std::move(body));
+        }
+    }
+    world.stepSimulation(kDt, 1, kDt);
+    auto t0 = Clock::now();
+    for (int s = 1; s < kSteps; ++s) {
+        if (s == kPunchStep)
+            for (int d = 0; d < n; ++d)
+                for (btRigidBody* b : dolls[size_t(d)]) {
+                    b->applyCentralForce(bt(punchDir(d) * kPunch));
+                    b->activate(true);
+                }
+        world.stepSimulation(kDt, 1, kDt);
+    }
+    EngineRun r;
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    for (auto& d : dolls) r.meanPelvisY += d[0]->getWorldTransform().getOrigin().y() / float(n);
+    for (auto& j : joints) world.removeConstraint(j.get());
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeRigidBody(&floorBody);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int reps = 5;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+    Log::setConsoleEnabled(false);
+    const double simSeconds = (kSteps - 1) * kDt;
+    std::printf("ragdolls: 11 bodies and 10 joints each, %d steps of %.2f s, punched at %.1f s; best of %d runs\n",
+                kSteps - 1, kDt, kPunchStep * kDt, reps);
+    std::printf("%4s %18s %18s %12s %20s %20s %12s %12s\n", "N", "engine ms/sim-s", "raw ms/sim-s", "engine/raw",
+                "engine ms/doll/sim-s", "raw ms/doll/sim-s", "pelvis y eng", "pelvis y raw");
+    double ratio10 = 0, perDoll[3][2] = {};
+    const int ns[3] = {1, 10, 50};
+    for (int k = 0; k < 3; ++k) {
+        int n = ns[k];
+        double bestE = 1e30, bestR = 1e30;
+        EngineRun e{}, r{};
+        runEngine(n), runRaw(n);  // warm caches and the allocator
+        for (int i = 0; i < reps; ++i) {
+            e = runEngine(n);
+            r = runRaw(n);
+            bestE = std::min(bestE, e.seconds);
+            bestR = std::min(bestR, r.seconds);
+        }
+        double em = bestE * 1000 / simSeconds, rm = bestR * 1000 / simSeconds;
+        perDoll[k][0] = em / n;
+        perDoll[k][1] = rm / n;
+        std::printf("%4d %18.3f %18.3f %12.3f %20.4f %20.4f %12.3f %12.3f\n", n, em, rm, em / rm, em / n, rm / n,
+                    e.meanPelvisY, r.meanPelvisY);
+        if (n == 10) ratio10 = em / rm;
+    }
+    std::printf("per-ragdoll cost N=50 vs N=10: engine %.3f, raw %.3f\n", perDoll[2][0] / perDoll[1][0],
+                perDoll[2][1] / perDoll[1][1]);
+    std::printf("engine/raw %.3f\n", ratio10);
+    return 0;
+}
