@@ -586,14 +586,19 @@ void Animator::writePose() const {
             }
         }
         switch (bd.kind) {
+        // Unchanged values are not written: a write marks the hierarchy dirty
+        // for physics and rendering.
         case Binding::Kind::Position:
-            if (auto* t = bd.transform.get()) t->setLocalPosition(Vec3(v));
+            if (auto* t = bd.transform.get(); t && t->localPosition() != Vec3(v)) t->setLocalPosition(Vec3(v));
             break;
         case Binding::Kind::Rotation:
-            if (auto* t = bd.transform.get()) t->setLocalRotation(glm::normalize(vecToQuat(v)));
+            if (auto* t = bd.transform.get()) {
+                Quat q = glm::normalize(vecToQuat(v));
+                if (t->localRotation() != q) t->setLocalRotation(q);
+            }
             break;
         case Binding::Kind::Scale:
-            if (auto* t = bd.transform.get()) t->setLocalScale(Vec3(v));
+            if (auto* t = bd.transform.get(); t && t->localScale() != Vec3(v)) t->setLocalScale(Vec3(v));
             break;
         case Binding::Kind::BlendShape:
             if (auto* m = bd.mesh.get())

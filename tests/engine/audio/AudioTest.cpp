@@ -335,3 +335,26 @@ TEST(ShippedSounds, EverySoundLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A windowed run's output through SDL's dummy driver: the queue is topped up
+// to the latency each frame and never grows past it.
+TEST(AudioDeviceOutput, KeepsTheQueueAtItsLatency) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::EngineConfig cfg;
+    cfg.headless = false;
+    cfg.settings["audio"] = {{"latency", 0.05}};
+    engine::Engine e(cfg);
+    auto& svc = e.service<AudioService>();
+    if (!svc.hasDevice()) GTEST_SKIP() << "no SDL audio device here";
+    auto* obj = e.CreateObject("Speaker");
+    auto* s = obj->AddComponent<AudioSource>();
+    s->clip = Asset<AudioClip>{"tone", synth(pureTone(0.5))};
+    s->Play();
+    e.RunFrames(5);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_LE(s->time(), 0.05 + 1e-6);  // produced no further ahead than the latency
+}
+
+}  // namespace
