@@ -1,7 +1,6 @@
 #pragma once
 // Enumerations of the analytics service's start-up calls.
 #include "engine/core/Reflection.h"
-#include "engine/core/SceneObject.h"  // completes TemplateRef::get for KB_ENUM users
 
 // Kinds of user consent the analytics service asks for.
 enum class ConsentType { AdUserData, AnalyticsStorage, AdPersonalization, AdStorage };

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/Reflection.h"
-#include "engine/core/SceneObject.h"  // completes TemplateRef::get for KB_ENUM users
 
 // The attribution service's identifiers of the networks that mediate ads.
 enum class MediationNetwork { IronSource, GoogleAdMob, ApplovinMax, Custom };

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/Reflection.h"
-#include "engine/core/SceneObject.h"  // completes TemplateRef::get for KB_ENUM users
 
 enum class LastFetchStatus { Success, Failure, Pending };
 enum class FetchFailureReason { Invalid, Throttled, Error };

@@ -56,7 +56,10 @@ RemoteConfigSandbox::RemoteConfigSandbox(const std::string& dataDir, const nlohm
 void RemoteConfigSandbox::fetchAsync(double /*cacheExpirationSeconds: the sandbox never caches*/, Continuation done) {
     int call = ++calls_;
     info_.lastFetchStatus = LastFetchStatus::Pending;
-    later(latency_, [this, call, done = std::move(done)] { complete(call, done); });
+    std::weak_ptr<int> alive = alive_;
+    later(latency_, [this, alive, call, done = std::move(done)] {
+        if (!alive.expired()) complete(call, done);
+    });
 }
 
 void RemoteConfigSandbox::complete(int call, const Continuation& done) {
@@ -87,6 +90,7 @@ void RemoteConfigSandbox::complete(int call, const Continuation& done) {
         fail(FetchFailureReason::Throttled, "fetch throttled: too many fetches",
              lastSuccessMs_ + static_cast<long long>(throttleSeconds_ * 1000));
     } else if (!readSource(values, why)) {
+        engine::Log::warning("remote config: " + why);
         fail(FetchFailureReason::Error, why, 0);
     } else {
         fetched_ = std::move(values);

@@ -10,6 +10,7 @@
 // The fetch information follows the latest fetch call: while it is in
 // flight the status is Pending. Activation takes effect within the call;
 // only its continuation waits for the main-thread queue.
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -50,4 +51,6 @@ private:
     RemoteValues fetched_, active_;
     bool fetchedNew_ = false;
     FetchInfo info_;
+    // Posted work checks this: the main-thread queue outlives any one engine.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

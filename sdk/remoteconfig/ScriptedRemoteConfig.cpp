@@ -17,7 +17,7 @@ void ScriptedRemoteConfig::fetchAsync(double cacheExpirationSeconds, Continuatio
         case Outcome::Success:
             fetched = serverValues;
             fetchInfo.lastFetchStatus = LastFetchStatus::Success;
-            fetchInfo.fetchTimeMs = 1798675205000;  // 2027-01-01 00:00:05 UTC
+            fetchInfo.fetchTimeMs = 1798761605000;  // 2027-01-01 00:00:05 UTC
             break;
         case Outcome::Failure:
             task.state = RemoteTask::State::Faulted;

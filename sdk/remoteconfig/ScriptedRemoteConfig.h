@@ -20,7 +20,7 @@ public:
     // Scripted behaviour.
     RemoteValues serverValues;  // what a successful fetch delivers
     std::deque<Outcome> outcomes;
-    long long throttledUntilMs = 1798675260000;  // 2027-01-01 00:01:00 UTC
+    long long throttledUntilMs = 1798761660000;  // 2027-01-01 00:01:00 UTC
     std::string throwOnAllValues;  // non-empty: allValues throws this message
 
     // State and what was asked.

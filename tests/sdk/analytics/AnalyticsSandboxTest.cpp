@@ -1,0 +1,100 @@
+#include "sdk/analytics/AnalyticsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "sdk/analytics/AnalyticsHost.h"
+#include "sdk/analytics/CrashReporterSandbox.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+std::vector<nlohmann::json> readLines(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+class AnalyticsSandboxTest : public testing_support::EngineFixture {
+protected:
+    engine::EngineConfig config() override {
+        auto c = EngineFixture::config();
+        c.dataDir = dir.str();
+        c.settings = {{"analytics", {{"startupLatencySeconds", 0.5}, {"dependencyStatus", "UnavailableDisabled"}}}};
+        return c;
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(AnalyticsSandboxTest, EventsAreTypedJsonLinesInTheDataFolder) {
+    AnalyticsService& a = AnalyticsService::current();
+    a.logEvent("Levels", {{"LevelStarted", "12"}});
+    a.logEvent("Levels", {{"Skipped", 4}});
+    a.logEvent("ad_impression", {{"value", 0.012}, {"currency", "USD"}});
+    a.logEvent("NoInternetConnection");
+    auto lines = readLines(dir.str() + "/analytics.jsonl");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["event"], "Levels");
+    EXPECT_TRUE(lines[0]["params"]["LevelStarted"].is_string());
+    EXPECT_TRUE(lines[1]["params"]["Skipped"].is_number_integer());
+    EXPECT_EQ(lines[1]["params"]["Skipped"], 4);
+    EXPECT_TRUE(lines[2]["params"]["value"].is_number_float());
+    EXPECT_EQ(lines[2]["params"]["value"].get<double>(), 0.012);
+    EXPECT_EQ(lines[3]["params"], nlohmann::json::object());
+    for (auto& l : lines) EXPECT_GT(l["t"].get<long long>(), 1700000000000LL);  // ms since the epoch
+    // "t" first, as the format reads.
+    std::ifstream in(dir.str() + "/analytics.jsonl");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("{\"t\":", 0), 0u);
+}
+
+TEST_F(AnalyticsSandboxTest, TimestampsFollowTheEnginesRealTime) {
+    AnalyticsService::current().logEvent("a");
+    seconds(2);
+    AnalyticsService::current().logEvent("b");
+    auto lines = readLines(dir.str() + "/analytics.jsonl");
+    ASSERT_EQ(lines.size(), 2u);
+    long long dt = lines[1]["t"].get<long long>() - lines[0]["t"].get<long long>();
+    EXPECT_NEAR(double(dt), 2000.0, 20.0);
+}
+
+TEST_F(AnalyticsSandboxTest, DependencyCheckAnswersAfterItsLatencyWithTheSettingsStatus) {
+    std::optional<DependencyStatus> got;
+    AnalyticsService::current().checkAndFixDependencies([&](DependencyStatus s) { got = s; });
+    seconds(0.4);
+    EXPECT_FALSE(got);
+    seconds(0.2);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, DependencyStatus::UnavailableDisabled);
+}
+
+TEST_F(AnalyticsSandboxTest, NonFatalErrorsGoToTheirOwnFileWhileCollectionIsOn) {
+    CrashReporter& c = CrashReporter::current();
+    c.recordNonFatal("weapon unlock failed: no record");
+    c.setCollectionEnabled(false);
+    c.recordNonFatal("dropped");
+    auto lines = readLines(dir.str() + "/crashes.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["type"], "non_fatal");
+    EXPECT_EQ(lines[0]["message"], "weapon unlock failed: no record");
+}
+
+TEST(AnalyticsSandboxSettingsTest, BadSettingsAreNamedAndDefaultsKept) {
+    std::vector<std::string> errors;
+    engine::Log::onMessage().add(&errors, [&](const std::string& m, engine::LogKind k) {
+        if (k == engine::LogKind::Error) errors.push_back(m);
+    });
+    AnalyticsSandbox s("", {{"dependencyStatus", "available"}, {"startupLatencySeconds", -1}});
+    engine::Log::onMessage().removeAll(&errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("settings analytics.dependencyStatus"), std::string::npos);
+    EXPECT_NE(errors[1].find("settings analytics.startupLatencySeconds"), std::string::npos);
+    s.logEvent("nowhere");  // no data folder: nothing written, nothing thrown
+    EXPECT_EQ(s.file().lines(), 1);
+}
+
+}  // namespace
