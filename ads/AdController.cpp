@@ -83,8 +83,14 @@ void AdController::ImpressionDataReadyEvent(const ImpressionData& data) {
 }
 
 void AdController::request(const std::string& what) {
-    requests.push_back(what);
+    keep(what);
     Log::info("-------- " + what + " requested --------");
+}
+
+void AdController::keep(const std::string& what) {
+    // A few requests per level: the cap only matters for runs of many hours.
+    if (requests.size() >= kKeptRequests) requests.erase(requests.begin(), requests.begin() + kKeptRequests / 2);
+    requests.push_back(what);
 }
 
 void AdController::ShowAd(AdType type) { request(std::string("ShowAd ") + enumName(type)); }
@@ -102,14 +108,14 @@ void AdController::DestroyBannerAd(BannerAdTypes type) {
 }
 
 void AdController::HideBanner() {
-    requests.push_back("HideBanner");
+    keep("HideBanner");
     isBannerAdShowing = false;
     Log::info("-------- Hiding Banner ad --------");
     MediationSdk::current().destroyBanner();
 }
 
 void AdController::ResetInterstitialTime() {
-    requests.push_back("ResetInterstitialTime");
+    keep("ResetInterstitialTime");
     currentTime_Interstitial = Time::realtimeSinceStartup();
 }
 

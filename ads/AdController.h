@@ -44,8 +44,9 @@ public:
     int interstitialRetryAttempt = 0;
     // Start of the current interstitial cooldown, seconds of real time since start-up.
     double currentTime_Interstitial = 0;
-    // The game's ad requests, in order, as logged.
+    // The game's ad requests, in order, as logged (the latest 256 to 512).
     std::vector<std::string> requests;
+    static constexpr size_t kKeptRequests = 512;
 
     // --- static ------------------------------------------------------------
     static inline Ref<AdController> instance;
@@ -91,7 +92,8 @@ public:
     void InitializeAppTracking() {}
 
 private:
-    void request(const std::string& what);
+    void request(const std::string& what);  // logs and keeps
+    void keep(const std::string& what);
     void InitializeBannerAds();
     void InitializeInterstitialAds();
     void InitializeRewardedAds();

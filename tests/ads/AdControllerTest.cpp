@@ -133,6 +133,16 @@ TEST_F(AdControllerTest, RequestsOfTheGameAreLoggedAndKept) {
     EXPECT_TRUE(logged("-------- Hiding Banner ad --------"));
 }
 
+TEST_F(AdControllerTest, KeptRequestsAreBoundedAndKeepTheLatest) {
+    AdController* c = controller();
+    for (int i = 0; i < 1000; ++i) c->ShowAd(i % 2 ? AdType::REWARDED : AdType::INTERSTITIAL);
+    c->LoadAd(AdType::STATIC);
+    EXPECT_LE(c->requests.size(), AdController::kKeptRequests);
+    EXPECT_GE(c->requests.size(), AdController::kKeptRequests / 2);
+    EXPECT_EQ(c->requests.back(), "LoadAd STATIC");
+    EXPECT_EQ(c->requests[c->requests.size() - 2], "ShowAd REWARDED");
+}
+
 TEST_F(AdControllerTest, RequestsArriveByNameFromContentBindings) {
     AdController* c = controller();
     EXPECT_TRUE(c->SendMessage("ShowAd", engine::Arg::ofInt(int(AdType::REWARDED))));
