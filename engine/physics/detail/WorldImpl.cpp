@@ -912,6 +912,7 @@ void WorldImpl::followTransforms() {
             continue;
         }
         btTransform pose = objectPose(*b.tr) * b.com;
+        if (b.kind == Kind::Kinematic) sweepKinematic(b, b.body->getWorldTransform(), pose);
         b.body->setWorldTransform(pose);
         if (b.kind == Kind::Dynamic) {
             // A teleport: no velocity spike from the jump.
@@ -925,6 +926,66 @@ void WorldImpl::followTransforms() {
     for (auto& c : colliders_) {
         if (!c || !c->c || c->body >= 0 || !c->objectInWorld) continue;
         if (c->tr->version() != c->version) updateStaticPose(*c);
+    }
+}
+
+// A kinematic body that moves more than half its thickness in a step (a
+// fist covering metres in a few steps) is swept from its last pose to the
+// new one: whatever it passes through counts as touched this step, and
+// dynamic bodies in the way are given at least its speed along the motion.
+// Stretching by scale needs no sweep: the stretched shape covers the path.
+void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to) {
+    if (b.solids.size() != 1 || !b.body->getCollisionShape()->isConvex()) return;
+    btVector3 d = to.getOrigin() - from.getOrigin();
+    float reach = b.thickness;
+    const auto& c = *colliders_[size_t(b.solids[0])];
+    if (c.desc.kind == ColliderKind::Box) reach = c.halfExtents.length();
+    else if (c.desc.kind == ColliderKind::Capsule) reach = c.radius + c.halfHeight;
+    float travel = d.length() + from.getRotation().angleShortestPath(to.getRotation()) * reach;
+    if (travel <= 0.5f * b.thickness) return;
+
+    struct Sweep final : btCollisionWorld::ConvexResultCallback {
+        const WorldImpl* w;
+        const btCollisionObject* self;
+        const FilterInfo* info;
+        struct Hit {
+            const btCollisionObject* o;
+            int child;
+            btVector3 point, normal;
+        };
+        std::vector<Hit> hits;
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+            auto* f = static_cast<const FilterInfo*>(o->getUserPointer());
+            return o != self && f && !f->trigger && w->pairAllowed(*info, *f);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            for (auto& h : hits)
+                if (h.o == r.m_hitCollisionObject && h.child == child) return 1;
+            hits.push_back({r.m_hitCollisionObject, child, r.m_hitPointLocal, n});
+            return 1;  // keep every hit along the path, not only the first
+        }
+    } cb;
+    cb.w = this;
+    cb.self = b.body.get();
+    cb.info = &b.filter;
+    world_->convexSweepTest(static_cast<const btConvexShape*>(b.body->getCollisionShape()), from, to, cb, 0);
+    const float dt = engine_.fixedDeltaTime();
+    btVector3 vel = dt > 0 ? d / dt : btVector3(0, 0, 0);
+    btVector3 dir = d.length2() > 0 ? d.normalized() : btVector3(0, 0, 0);
+    for (auto& h : cb.hits) {
+        int other = colliderOf(h.o, h.child);
+        if (other < 0) continue;
+        swept_.push_back({b.solids[0], other, h.point, h.normal});
+        auto* f = static_cast<const FilterInfo*>(h.o->getUserPointer());
+        if (f->body < 0 || f->kind != Kind::Dynamic) continue;
+        btRigidBody& ob = *bodies_[size_t(f->body)]->body;
+        float behind = (vel - ob.getLinearVelocity()).dot(dir);
+        if (behind > 0) ob.setLinearVelocity(ob.getLinearVelocity() + dir * behind);
+        ob.activate(true);
     }
 }
 
@@ -1253,6 +1314,15 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
             touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), i, k, c0, c1});
         }
     }
+    // Touches found by sweeping fast kinematic bodies along their motion.
+    for (size_t i = 0; i < swept_.size(); ++i) {
+        auto& sw = swept_[i];
+        auto* r0 = colliders_[size_t(sw.c0)].get();
+        auto* r1 = colliders_[size_t(sw.c1)].get();
+        if (!r0 || !r1 || !r0->c || !r1->c || sw.c0 == sw.c1) continue;
+        uint64_t a = r0->id, b = r1->id;
+        touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), n + int(i), 0, sw.c0, sw.c1});
+    }
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
         if (x.key != y.key) return x.key < y.key;
         if (x.manifold != y.manifold) return x.manifold < y.manifold;
@@ -1317,15 +1387,29 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
                     col.transform = Ref<Transform>(&go->transform());
                     for (size_t k = i; k < j; ++k) {
                         const Touch& t = touches[k];
-                        const btManifoldPoint& pt = dispatcher_->getManifoldByIndexInternal(t.manifold)->getContactPoint(t.point);
                         bool selfIs0 = &self == colliders_[size_t(t.c0)].get();
+                        btVector3 onB, onA, normalOnB;
+                        float distance;
+                        if (t.manifold < n) {
+                            const btManifoldPoint& pt =
+                                dispatcher_->getManifoldByIndexInternal(t.manifold)->getContactPoint(t.point);
+                            onB = pt.m_positionWorldOnB;
+                            onA = pt.m_positionWorldOnA;
+                            normalOnB = pt.m_normalWorldOnB;
+                            distance = pt.getDistance();
+                        } else {
+                            const auto& sw = swept_[size_t(t.manifold - n)];
+                            onB = onA = sw.point;
+                            normalOnB = sw.normalOn1;
+                            distance = 0;
+                        }
                         ContactPoint cp;
                         // normalWorldOnB points from body1 toward body0.
-                        btVector3 nrm = selfIs0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
-                        btVector3 at = selfIs0 ? pt.m_positionWorldOnB : pt.m_positionWorldOnA;
+                        btVector3 nrm = selfIs0 ? normalOnB : -normalOnB;
+                        btVector3 at = selfIs0 ? onB : onA;
                         cp.point = vec(at);
                         cp.normal = vec(nrm);
-                        cp.separation = pt.getDistance();
+                        cp.separation = distance;
                         cp.thisCollider = col.thisCollider;
                         cp.otherCollider = col.collider;
                         col.contacts.push_back(cp);
@@ -1341,6 +1425,7 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
         i = j;
     }
     prevPairs_.swap(curPairs_);
+    swept_.clear();
 }
 
 void WorldImpl::dispatch(std::vector<Event>& events) {

@@ -177,6 +177,7 @@ private:
     void destroyColliderObjects(ColliderRec& c);
     void updateStaticPose(ColliderRec& c);
     void followTransforms();
+    void sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to);
     void syncJoints();
     void buildJoint(JointRec& j, int slot);
     void dropConstraint(JointRec& j);
@@ -226,6 +227,12 @@ private:
     double sinceStep_ = 0;        // scaled seconds since the last step, for interpolation
 
     std::vector<uint64_t> prevPairs_, curPairs_;
+    struct SweptTouch {
+        int c0, c1;          // the swept body's collider, the one it passed through
+        btVector3 point;
+        btVector3 normalOn1; // from c1 toward c0
+    };
+    std::vector<SweptTouch> swept_;
     std::vector<int> hooks_;
 };
 

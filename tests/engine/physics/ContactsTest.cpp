@@ -66,6 +66,30 @@ TEST_F(ContactsTest, ArmStretchedAcrossALimbWithinTwoStepsStillTouchesIt) {
     }
 }
 
+TEST_F(ContactsTest, AFastKinematicFistIsSweptThroughWhatItPasses) {
+    SceneObject* fist = sphere("Fist", {0, 0, 0}, 0.1f, 1, true);
+    rb(fist)->setReportKinematicContacts(true);
+    ContactLog* fistLog = logOn(fist);
+    SceneObject* limb = make("Limb");
+    limb->transform().setPosition({0, 0, 3});
+    auto* cap = limb->AddComponent<CapsuleCollider>();
+    cap->setRadius(0.06f);
+    cap->setHeight(0.5f);
+    auto* lb = limb->AddComponent<Rigidbody>();
+    lb->setUseGravity(false);
+    ContactLog* limbLog = logOn(limb);
+    steps(2);
+    for (float z : {2.f, 4.f, 6.f}) {  // 2 m a step: never overlapping at a step's end
+        fist->transform().setPosition({0, 0, z});
+        steps(1);
+    }
+    steps(2);
+    ASSERT_EQ(fistLog->collisions.size(), 1u);
+    EXPECT_EQ(fistLog->collisions[0].other, "Limb");
+    ASSERT_EQ(limbLog->collisions.size(), 1u);
+    EXPECT_GT(lb->velocity().z, 50.f);  // carried along at the fist's 100 m/s
+}
+
 TEST_F(ContactsTest, KinematicAndStaticPairsRaiseNothingUnlessOptedIn) {
     floor();
     SceneObject* k = box("Kinematic", {0, 0.4f, 0}, Vec3(1), 1, true);  // sinks into the floor
