@@ -13,10 +13,10 @@ namespace fs = std::filesystem;
 namespace engine {
 
 std::string ContentError::text() const {
-    std::string s = file;
-    if (!objectPath.empty()) s += ": " + objectPath;
-    if (!field.empty()) s += ": " + field;
-    return s + ": " + message;
+    std::string s;
+    for (const std::string* part : {&file, &objectPath, &field})
+        if (!part->empty()) s += *part + ": ";
+    return s + message;
 }
 
 ContentLoader::ContentLoader(Engine& e) : engine_(e) {}
