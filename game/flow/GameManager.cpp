@@ -270,6 +270,12 @@ void GameManager::EndLevel(float delay, bool resetStreak) {
         StopCoroutine(skipRoutine_);
         skipRoutine_ = {};
     }
+    // A won level is celebrated during its wait; a skip moves on at once.
+    if (delay > 0 && !_previewLevel) {
+        if (congratulationText) congratulationText->SetActive(true);
+        if (confetti) confetti->SetActive(false);  // a play-on-enable burst starts again
+        _PlayConfetti();
+    }
     Invoke("StartNextLevel", delay);
 }
 

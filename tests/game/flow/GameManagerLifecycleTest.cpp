@@ -185,6 +185,22 @@ TEST_F(Lifecycle, AlertsAreUpperCasedCopiesUnderTheCanvas) {
     EXPECT_EQ(gm->canvas->childCount(), 0);
 }
 
+TEST_F(Lifecycle, WonLevelIsCelebratedUntilTheNextStarts) {
+    startGame(3);
+    gm->confetti = make("Confetti");
+    gm->confetti->SetActive(false);
+    gm->currentLevel->ManageEnemies();
+    EXPECT_TRUE(gm->congratulationText->activeSelf());
+    EXPECT_TRUE(gm->confetti->activeSelf());
+    seconds(1.6);
+    EXPECT_FALSE(gm->congratulationText->activeSelf());
+    // A paid skip moves on without the celebration.
+    gm->confetti->SetActive(false);
+    gm->EndLevel(0, true);
+    EXPECT_FALSE(gm->congratulationText->activeSelf());
+    EXPECT_FALSE(gm->confetti->activeSelf());
+}
+
 TEST_F(Lifecycle, ConfettiPlaysAfterItsDelay) {
     startGame(2);
     gm->confetti = make("Confetti");
