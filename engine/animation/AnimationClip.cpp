@@ -132,6 +132,19 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const nlohmann::json& doc, c
             c.property = CurveProperty::Float;
             c.floatTarget = p;
             dims = 1;
+            if (p != "active" && !p.starts_with("blendShape.")) {
+                // "<Component>.<field>": both must exist (the registry is complete once libraries load).
+                std::string typeName = p.substr(0, p.find('.')), field = p.substr(p.find('.') + 1);
+                const TypeInfo* t = TypeRegistry::find(typeName);
+                if (!t) {
+                    error = where + ".property: unknown component type \"" + typeName + "\" in \"" + p + "\"";
+                    return nullptr;
+                }
+                if (!t->findField(field)) {
+                    error = where + ".property: " + typeName + " has no field \"" + field + "\"";
+                    return nullptr;
+                }
+            }
         } else {
             error = where + ".property: unknown property \"" + p +
                     "\" (expected position, rotation, euler, scale, active, blendShape.<name> or <Component>.<field>)";

@@ -71,6 +71,8 @@ TEST_F(AnimationContentTest, BadClipsNameTheOffendingEntry) {
         {{{"curves", {{{"property", "position"}}}}}, "curves[0].keys"},
         {{{"curves", json::array()}, {"length", 1}, {"events", {{{"time", 2}, {"function", "F"}}}}}, "events[0].time"},
         {{{"curve", json::array()}}, "unknown entry \"curve\""},
+        {{{"curves", {{{"property", "Lookrig.weight"}, {"keys", {{0, 1}}}}}}}, "unknown component type \"Lookrig\""},
+        {{{"curves", {{{"property", "LookRig.wieght"}, {"keys", {{0, 1}}}}}}}, "LookRig has no field \"wieght\""},
     };
     for (auto& k : cases) {
         std::string err;
