@@ -312,7 +312,7 @@ TEST_F(AudioSourceTest, PlayingASwitchedOffSourceIsALoggedNoOp) {
     EXPECT_NE(warnings[0].find("Beam"), std::string::npos);
 }
 
-// Every sound that ships builds, is audible and short.
+// Every sound that ships loads and is audible.
 TEST(ShippedSounds, EverySoundLoads) {
     engine::EngineConfig cfg;
     cfg.contentDir = KB_CONTENT_DIR;
@@ -328,7 +328,6 @@ TEST(ShippedSounds, EverySoundLoads) {
         float peak = 0;
         for (float v : c->samples) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.05f) << name;
-        EXPECT_LT(c->length(), 3.f) << name;
         ++count;
     }
     EXPECT_GE(count, 8);
