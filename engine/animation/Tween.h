@@ -8,11 +8,12 @@
 //       .setEase(Ease::InOutQuad)
 //       .setOnComplete([] { ... });
 //
-// Tweens run in Phase::AfterUpdate (after Update and due routines). A tween
-// started at game time T reports from on the frame it starts and
-// from + (to - from) * ease((now - T) / seconds) on later frames, the end
-// value exactly on its last frame, then onComplete. Game time by default
-// (frozen while timeScale is 0); setIgnoreTimeScale for real time.
+// Tweens run in Phase::AfterUpdate (after Update and due routines), once a
+// frame: from + (to - from) * ease(elapsed / seconds), where elapsed counts
+// the frame times since the tween was made (so one made in Update reports
+// `from` that same frame; one made later reports on the next frame), the
+// end value exactly on its last frame, then onComplete. Game time by
+// default (frozen while timeScale is 0); setIgnoreTimeScale for real time.
 #include <cstdint>
 #include <functional>
 
