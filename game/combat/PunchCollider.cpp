@@ -1,0 +1,16 @@
+#include "game/combat/PunchCollider.h"
+
+#include "engine/physics/Collision.h"
+#include "game/combat/ArmController.h"
+
+void PunchCollider::reflect(Reflector<PunchCollider>& r) {
+    r.field("armController", &PunchCollider::armController);
+}
+
+void PunchCollider::OnCollisionEnter(const Collision& c) {
+    ArmController* arm = armController.get();
+    SceneObject* other = c.gameObject.get();
+    if (arm && other) arm->HandleHit(*other);
+}
+
+KB_COMPONENT(PunchCollider);
