@@ -50,7 +50,7 @@ void AdController::Awake() {
     InitializeInterstitialAds();
     InitializeRewardedAds();
     InitializePaidAdEvent();
-    // Screen sleep: a desktop never dims for lack of touches, nothing to switch off.
+    // Screen sleep: the desktop window has no sleep timeout to switch off.
     Log::info("Start adcontroller");
 
     if (auto* device = GetComponent<DeviceSettingsManager>()) device->ApplyDeviceSettings();
@@ -72,6 +72,8 @@ void AdController::InitializeInterstitialAds() {
     isInterstitialAdisbeingLoaded = false;
 }
 
+// The SDK keeps a rewarded ad loaded by itself; its handlers come with the
+// full-screen ad family, as do the banner and interstitial handlers.
 void AdController::InitializeRewardedAds() {}
 
 void AdController::InitializePaidAdEvent() {
