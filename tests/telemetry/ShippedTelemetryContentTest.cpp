@@ -1,0 +1,89 @@
+// The shipped rules, profiles, remote defaults and plug-in scene, read from content/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sdk/remoteconfig/RemoteConfigSandbox.h"
+#include "telemetry/DeviceSettingsManager.h"
+#include "telemetry/MivraAnalysisManager.h"
+#include "telemetry/MivraSessionAnalyticsManager.h"
+#include "tests/telemetry/TelemetryFixture.h"
+
+using namespace telemetry_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+}
+
+class ShippedTelemetryContentTest : public TelemetryFixture {
+protected:
+    engine::EngineConfig config() override {
+        auto c = TelemetryFixture::config();
+        c.contentDir = KB_CONTENT_DIR;
+        c.dataDir = dir.str();
+        for (auto& e : fs::directory_iterator(fs::path(KB_CONTENT_DIR) / "settings"))
+            if (e.path().extension() == ".json") c.settings[e.path().stem().string()] = readJson(e.path());
+        return c;
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(ShippedTelemetryContentTest, ShippedRulesClassifyTheShippedProfiles) {
+    SceneObject* rules = engine->LoadTemplate("AdsSettings");
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(rules->GetComponent<AdsSettings>(), nullptr);
+    EXPECT_EQ(rules->GetComponent<AdsSettings>()->lowEndDevices.Devices, (std::vector<std::string>{"Vivo 2007", "OPPO CPH1853"}));
+    struct Case {
+        const char* profile;
+        bool lowEnd, limit;
+    };
+    const Case cases[] = {{"LowEndAndroid", true, false}, {"LowBatteryAndroid", false, true}, {"MidRangeAndroid", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        AdConstants::ResetFlags();
+        const auto profile = readJson(fs::path(KB_CONTENT_DIR) / "telemetry" / "profiles" / (std::string(c.profile) + ".json"));
+        engine::DeviceInfo::configure(profile["device"]);
+        auto* m = make(c.profile)->AddComponent<DeviceSettingsManager>();
+        m->_adsSettingsPrefab.root = Ref<SceneObject>(rules);
+        m->ApplyDeviceSettings();
+        EXPECT_EQ(AdConstants::isLowEndDevice, c.lowEnd);
+        EXPECT_EQ(AdConstants::limitAds, c.limit);
+        EXPECT_TRUE(log.has("applied all settings"));
+    }
+}
+
+TEST_F(ShippedTelemetryContentTest, PluginSceneFetchesTheRemoteDefaultsFileIntoItsEntries) {
+    // The shipped defaults file names every entry of the scene once, in order.
+    const auto defaults = readJson(fs::path(KB_CONTENT_DIR) / "telemetry" / "remote_config.defaults.json");
+    engine->service<RemoteConfigHost>().install(
+        std::make_unique<RemoteConfigSandbox>(dir.str(), nlohmann::json{{"latencySeconds", 0.1}}));
+    std::ofstream(dir.str() + "/remote_config.json") << R"({"Interstitial_Cooldown": 45, "Show_AppOpen_Ad": false})";
+
+    ASSERT_TRUE(engine->LoadSceneNow("PluginScene"));
+    MivraAnalysisManager* m = MivraAnalysisManager::instance();
+    ASSERT_NE(m, nullptr);
+    frames(1);  // Start appends the device-tier entries
+    ASSERT_EQ(m->remote_Data.size(), 8u);  // six editor entries, then the two device-tier JSON entries
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) names.push_back(m->remote_Data[size_t(i)].name);
+    std::vector<std::string> shipped;
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) shipped.push_back(it.key());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, shipped);
+    EXPECT_EQ(m->remote_Data[6].name, "Device_Settings");
+    EXPECT_EQ(m->remote_Data[7].name, "LowEndDevices");
+    EXPECT_EQ(m->remote_Data[5].DefaultValue_Number, 30);
+
+    seconds(1.0);  // the start-up, the fetch bound to its end, the sandbox's latency
+    EXPECT_EQ(m->remote_Data[5].DefaultValue_Number, 45);
+    EXPECT_FALSE(m->remote_Data[2].DefaultValue_Boolean);
+    EXPECT_EQ(PreferenceStore::GetInt("showAppOpen", 1), 0);  // SetAppopenSwitch bound to entry 2
+    ASSERT_TRUE(MivraSessionAnalyticsManager::Instance);
+}
+
+}  // namespace
