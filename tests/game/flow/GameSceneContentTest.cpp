@@ -5,6 +5,7 @@
 
 #include "engine/Prelude.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -77,6 +78,32 @@ TEST_F(ShippedGame, EveryLevelCountsTheOpponentsItHolds) {
     }
     EXPECT_EQ(least, 1);
     EXPECT_EQ(most, 6);
+}
+
+TEST_F(ShippedGame, HiddenCornersOpenTheDebugPanelAndItsButtonsJump) {
+    ASSERT_TRUE(engine->LoadSceneNow("GameScene"));
+    frames(2);
+    GameManager* gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    auto press = [&](const char* path) {
+        SceneObject* o = engine->FindObject("Canvas")->Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        o->GetComponent<Button>()->Press();
+    };
+    EXPECT_FALSE(gm->DebugMenu->activeSelf());
+    press("DebugHotspotLeft");
+    press("DebugHotspotLeft");
+    press("DebugHotspotRight");
+    EXPECT_TRUE(gm->isDebug);
+    ASSERT_TRUE(gm->DebugMenu->activeSelf());
+    press("DebugMenu/Level10");
+    frames(1);
+    EXPECT_EQ(gm->currentLevelNo->text, "Level: 10");
+    EXPECT_EQ(gm->currentLevel->gameObject().name(), "Level10");
+    press("RestartBtn");
+    frames(1);
+    EXPECT_EQ(gm->currentLevel->gameObject().name(), "Level10");
+    EXPECT_EQ(int(FindObjectsOfType<LevelManager>().size()), 1);
 }
 
 }  // namespace
