@@ -115,8 +115,7 @@ const std::string kDefaultsStay = "Remote configuration not applied: the local d
 
 MivraAnalysisManager* MivraAnalysisManager::instance() {
     MivraAnalysisManager* m = Instance.get();
-    if (!m || m->isPendingDestroy())
-        Log::error("MivraAnalysisManager instance is null. Make sure the instance is initialized before accessing it.");
+    if (!m) Log::error("MivraAnalysisManager instance is null. Make sure the instance is initialized before accessing it.");
     return m;
 }
 
