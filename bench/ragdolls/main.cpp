@@ -3,9 +3,9 @@
 // transforms, contact dispatch) against the same world written directly on
 // Bullet, both measured in this run. Last line: "engine/raw <ratio>" at N = 10.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,11 +60,13 @@ const Limb kLimbs[11] = {
     {"ShinR", 9, {0, -0.45f, 0}, 1, 0.06f, 0.45f, {0, -0.22f, 0}, 1.5f, {0, -1, 0}, {1, 0, 0}, -5, 5, 70, 5},
 };
 
+// A grid wide enough that ragdolls punched the same way never pile onto each
+// other: the cost per ragdoll then stays the same as N grows.
 Vec3 origin(int i, int n) {
     int side = int(std::ceil(std::sqrt(float(n))));
-    return {float(i % side) * 2.5f, 0, float(i / side) * 2.5f};
+    return {float(i % side) * 3.f, 0, float(i / side) * 6.f};
 }
-Vec3 punchDir(int i) { return glm::normalize(Vec3(0.3f * float(i % 3) - 0.3f, 0.4f, 1)); }
+Vec3 punchDir(int) { return glm::normalize(Vec3(0.2f, 0.4f, 1)); }
 
 Vec3 objectWorld(int limb, const Vec3& base) {
     Vec3 p = base;
@@ -72,7 +74,12 @@ Vec3 objectWorld(int limb, const Vec3& base) {
     return p;
 }
 
-using Clock = std::chrono::steady_clock;
+// CPU time of this thread: other work on the machine does not count.
+double cpuNow() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // ---------------------------------------------------------------------------
 // Through the engine
@@ -80,6 +87,7 @@ using Clock = std::chrono::steady_clock;
 struct EngineRun {
     double seconds = 0;
     float meanPelvisY = 0;
+    int asleep = 0;  // bodies asleep at the end: both worlds should settle alike
 };
 
 EngineRun runEngine(int n) {
@@ -128,7 +136,7 @@ EngineRun runEngine(int n) {
         }
     }
     e.Step();  // builds the bodies (one step, also taken by the raw world below)
-    auto t0 = Clock::now();
+    double t0 = cpuNow();
     for (int s = 1; s < kSteps; ++s) {
         if (s == kPunchStep)
             for (int d = 0; d < n; ++d)
@@ -136,8 +144,11 @@ EngineRun runEngine(int n) {
         e.Step();
     }
     EngineRun r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    for (auto& d : dolls) r.meanPelvisY += d[0]->transform().position().y / float(n);
+    r.seconds = cpuNow() - t0;
+    for (auto& d : dolls) {
+        r.meanPelvisY += d[0]->transform().position().y / float(n);
+        for (Rigidbody* rb : d) r.asleep += rb->IsSleeping();
+    }
     return r;
 }
 
@@ -213,7 +224,7 @@ EngineRun runRaw(int n) {
         }
     }
     world.stepSimulation(kDt, 1, kDt);
-    auto t0 = Clock::now();
+    double t0 = cpuNow();
     for (int s = 1; s < kSteps; ++s) {
         if (s == kPunchStep)
             for (int d = 0; d < n; ++d)
@@ -224,8 +235,11 @@ EngineRun runRaw(int n) {
         world.stepSimulation(kDt, 1, kDt);
     }
     EngineRun r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    for (auto& d : dolls) r.meanPelvisY += d[0]->getWorldTransform().getOrigin().y() / float(n);
+    r.seconds = cpuNow() - t0;
+    for (auto& d : dolls) {
+        r.meanPelvisY += d[0]->getWorldTransform().getOrigin().y() / float(n);
+        for (btRigidBody* b : d) r.asleep += !b->isActive();
+    }
     for (auto& j : joints) world.removeConstraint(j.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeRigidBody(&floorBody);
@@ -240,10 +254,10 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
     Log::setConsoleEnabled(false);
     const double simSeconds = (kSteps - 1) * kDt;
-    std::printf("ragdolls: 11 bodies and 10 joints each, %d steps of %.2f s, punched at %.1f s; best of %d runs\n",
+    std::printf("ragdolls: 11 bodies and 10 joints each, %d steps of %.2f s, punched at %.1f s; best of %d runs, thread CPU time\n",
                 kSteps - 1, kDt, kPunchStep * kDt, reps);
-    std::printf("%4s %18s %18s %12s %20s %20s %12s %12s\n", "N", "engine ms/sim-s", "raw ms/sim-s", "engine/raw",
-                "engine ms/doll/sim-s", "raw ms/doll/sim-s", "pelvis y eng", "pelvis y raw");
+    std::printf("%4s %16s %16s %11s %20s %20s %13s %13s\n", "N", "engine ms/sim-s", "raw ms/sim-s", "engine/raw",
+                "engine ms/doll/sim-s", "raw ms/doll/sim-s", "pelvis y e/r", "asleep e/r");
     double ratio10 = 0, perDoll[3][2] = {};
     const int ns[3] = {1, 10, 50};
     for (int k = 0; k < 3; ++k) {
@@ -260,8 +274,8 @@ int main(int argc, char** argv) {
         double em = bestE * 1000 / simSeconds, rm = bestR * 1000 / simSeconds;
         perDoll[k][0] = em / n;
         perDoll[k][1] = rm / n;
-        std::printf("%4d %18.3f %18.3f %12.3f %20.4f %20.4f %12.3f %12.3f\n", n, em, rm, em / rm, em / n, rm / n,
-                    e.meanPelvisY, r.meanPelvisY);
+        std::printf("%4d %16.3f %16.3f %11.3f %20.4f %20.4f %6.3f/%6.3f %6d/%6d\n", n, em, rm, em / rm, em / n, rm / n,
+                    e.meanPelvisY, r.meanPelvisY, e.asleep, r.asleep);
         if (n == 10) ratio10 = em / rm;
     }
     std::printf("per-ragdoll cost N=50 vs N=10: engine %.3f, raw %.3f\n", perDoll[2][0] / perDoll[1][0],

@@ -202,6 +202,7 @@ int WorldImpl::addCollider(Collider& c) {
     rec->c = &c;
     rec->tr = &c.transform();
     rec->id = nextId_++;
+    rec->slot = slot;
     rec->local.setIdentity();
     colliders_[size_t(slot)] = std::move(rec);
     structureDirty_ = reattach_ = true;
@@ -467,10 +468,7 @@ void WorldImpl::makeShape(ColliderRec& c) {
     }
     c.shapeDirty = false;
     c.shape = std::move(shape);
-    int slot = -1;
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if (colliders_[i].get() == &c) slot = int(i);
-    c.shape->setUserIndex(slot);
+    c.shape->setUserIndex(c.slot);
 }
 
 int WorldImpl::bodyOwning(const Collider& c) const {
@@ -830,8 +828,11 @@ void WorldImpl::sync() {
     }
     if (reattach_) resolveAttachments();
     if (orderDirty_) computeOrder();
-    for (int slot : order_) {
-        auto& b = *bodies_[size_t(slot)];
+    // Bodies enter Bullet in creation order (solver and broadphase order follow it).
+    for (size_t s = 0; s < bodies_.size(); ++s) {
+        if (!bodies_[s] || !bodies_[s]->rb) continue;
+        int slot = int(s);
+        auto& b = *bodies_[s];
         if (b.dirty & kRebuild || !b.inWorld) {
             rebuildBody(b, slot);
             continue;

@@ -50,6 +50,7 @@ struct ColliderRec {
     Collider* c = nullptr;   // null once it left (OnDisable)
     Transform* tr = nullptr;
     uint32_t id = 0;         // unique per join: contact pair keys
+    int slot = -1;
     int body = -1;           // attached body slot, -1 static
     bool attachDirty = true;
     bool shapeDirty = true;
