@@ -1304,7 +1304,10 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
         const int np = m->getNumContacts();
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > 0) continue;  // predictive or separated points
+            // Touching: overlapping, or pushed apart by the solver this step (a
+            // fast body stopped by a predictive contact never overlaps).
+            // Separated points that did nothing are not touches.
+            if (pt.getDistance() > 0 && !(pt.getAppliedImpulse() > 0)) continue;
             int c0 = colliderOf(m->getBody0(), pt.m_index0);
             int c1 = colliderOf(m->getBody1(), pt.m_index1);
             if (c0 < 0 || c1 < 0 || c0 == c1) continue;
