@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/combat/CameraShake.h"
 #include "game/combat/Weapons.h"
 #include "game/flow/GameManager.h"
@@ -108,6 +109,7 @@ void ArmController::reflect(Reflector<ArmController>& r) {
         .field("onlyVisuals", &ArmController::onlyVisuals)
         .field("orignalArm", &ArmController::orignalArm)
         .field("followSpeed", &ArmController::followSpeed)
+        .field("hitEffect", &ArmController::hitEffect)
         .method("Fire", &ArmController::Fire)
         .method("RepeatAutoPunch", &ArmController::RepeatAutoPunch)
         .method("Retraction", &ArmController::Retraction)
@@ -337,10 +339,13 @@ void ArmController::EatPerson() {
 // Effects: hits, grab, beam
 
 void ArmController::OnCollisionEnter(const Collision& c) {
-    if (SceneObject* other = c.gameObject.get()) HandleHit(*other);
+    SceneObject* other = c.gameObject.get();
+    if (!other) return;
+    if (c.contacts.empty()) HandleHit(*other);
+    else HandleHit(*other, &c.contacts.front().point);
 }
 
-void ArmController::HandleHit(SceneObject& other) {
+void ArmController::HandleHit(SceneObject& other, const Vec3* point) {
     if (onlyVisuals) return;
     if (float(Time::time()) - lastHitTime < cooldownTime || isRetracting) return;
 
@@ -357,7 +362,13 @@ void ArmController::HandleHit(SceneObject& other) {
         w->Fire();
     }
     // Floors never start the cooldown.
-    if (!other.CompareTag("Ground")) lastHitTime = float(Time::time());
+    if (!other.CompareTag("Ground")) {
+        lastHitTime = float(Time::time());
+        if (ParticleSystem* fx = hitEffect.get()) {
+            fx->transform().setPosition(point ? *point : other.transform().position());
+            fx->Play();
+        }
+    }
 }
 
 SceneObject* ArmController::EnsureDragJoint() {

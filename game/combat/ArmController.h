@@ -11,6 +11,7 @@ class Camera;
 class CharacterJoint;
 class Rigidbody;
 class Collider;
+class ParticleSystem;
 }  // namespace engine
 
 class CameraShake;
@@ -52,8 +53,9 @@ public:
     void Grab(Rigidbody* body, SceneObject* hitObject, const Vec3& hitPoint);
     void GrabRelease();
     // The hit handler: `other` is the touched body's object (or the touched
-    // collider's object when it has no body).
-    void HandleHit(SceneObject& other);
+    // collider's object when it has no body); `point` the first contact
+    // point, when known (it places the hit burst).
+    void HandleHit(SceneObject& other, const Vec3* point = nullptr);
 
     // --- tuned per weapon ------------------------------------------------
     float extendSpeed = 5;
@@ -116,6 +118,9 @@ public:
     bool onlyVisuals = false;
     Ref<ArmController> orignalArm;
     float followSpeed = 2;
+    // Optional: a particle burst played where a contact that counts lands
+    // (not on floors); feedback only.
+    Ref<ParticleSystem> hitEffect;
 
 private:
     bool hasTarget() const;

@@ -10,7 +10,9 @@ void PunchCollider::reflect(Reflector<PunchCollider>& r) {
 void PunchCollider::OnCollisionEnter(const Collision& c) {
     ArmController* arm = armController.get();
     SceneObject* other = c.gameObject.get();
-    if (arm && other) arm->HandleHit(*other);
+    if (!arm || !other) return;
+    if (c.contacts.empty()) arm->HandleHit(*other);
+    else arm->HandleHit(*other, &c.contacts.front().point);
 }
 
 KB_COMPONENT(PunchCollider);

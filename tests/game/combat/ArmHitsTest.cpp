@@ -4,6 +4,7 @@
 
 #include "engine/physics/CharacterJoint.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/combat/Weapons.h"
 #include "tests/game/combat/CombatFixture.h"
 
@@ -103,6 +104,22 @@ TEST_F(ArmHits, HitOnAPropFiresItAndShakesTheCamera) {
     EXPECT_EQ(p->fired, 1);
     EXPECT_EQ(Haptics::popCount(), pops + 1);
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.2f);  // the shake's slow motion
+}
+
+TEST_F(ArmHits, BurstPlaysWhereACountedContactLandsNeverOnTheFloor) {
+    ArmController* arm = strikingArm();
+    arm->setEnabled(false);
+    auto* fx = make("Burst")->AddComponent<ParticleSystem>();
+    fx->playOnAwake = false;
+    arm->hitEffect = fx;
+    OpponentScript* o = makeOpponent({0, 0, 0});
+    frames(1);
+    Vec3 at(0.3f, 1.2f, -0.2f);
+    arm->HandleHit(*floor, &at);
+    EXPECT_FALSE(fx->isPlaying());
+    arm->HandleHit(o->gameObject(), &at);
+    EXPECT_TRUE(fx->isPlaying());
+    EXPECT_EQ(fx->transform().position(), at);
 }
 
 TEST_F(ArmHits, VisualOnlyArmNeverHitsNorGrabs) {

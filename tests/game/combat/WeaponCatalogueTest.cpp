@@ -157,8 +157,8 @@ TEST_P(EveryWeapon, FellsAStandingOpponent) {
     press(p.x, p.y);
     // Beams and guns do their work while held; the others on release.
     double hold = e.kind == Kind::Beam || e.kind == Kind::Rapid ? 1.0 : e.kind == Kind::Charged ? 0.6 : 0.3;
-    int hold_frames = int(hold / 0.02);
-    for (int i = 0; i < hold_frames && !o->isDead; ++i) frames(1);
+    int holdFrames = int(hold / 0.02);
+    for (int i = 0; i < holdFrames && !o->isDead; ++i) frames(1);
     release(p.x, p.y);
     int n = runUntil([&] { return o->isDead; }, 300);
     EXPECT_GT(n, -1) << e.name << " did not fell the opponent";
