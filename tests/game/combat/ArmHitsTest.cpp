@@ -110,7 +110,7 @@ TEST_F(ArmHits, BurstPlaysWhereACountedContactLandsNeverOnTheFloor) {
     ArmController* arm = strikingArm();
     arm->setEnabled(false);
     auto* fx = make("Burst")->AddComponent<ParticleSystem>();
-    fx->playOnAwake = false;
+    fx->Stop();  // it played on being added
     arm->hitEffect = fx;
     OpponentScript* o = makeOpponent({0, 0, 0});
     frames(1);
