@@ -67,9 +67,9 @@ void AutoplayBot::Update() {
             gm->ChangePunch(false, 0);
         }
     }
+    trackKills();  // before the level check: the last kill of the run counts
     trackLevel();
     if (finished_) return;
-    trackKills();
     play();
 }
 
@@ -77,6 +77,7 @@ void AutoplayBot::trackLevel() {
     GameManager* gm = GameManager::instance.get();
     LevelManager* lvl = gm->currentLevel.get();
     if (lvl != level_.get()) {
+        trackKills();  // falls seen in the old level's last frame
         // A new level is in play: forget the old one's opponents and stroke.
         level_ = lvl;
         levelDone_ = false;

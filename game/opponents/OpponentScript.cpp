@@ -60,16 +60,24 @@ void OpponentScript::setUp() {
         Log::errorf("{}: an opponent needs an Animator on its root", path());
     }
 
-    // 3. The face set: a copy under expressionsHead replaces the original.
+    // 3. The face set goes under expressionsHead. A set kept (hidden) inside
+    // this opponent is already its own copy, made with the opponent: it is
+    // moved there instead of copied again (27 objects a head saved). A set
+    // that lives elsewhere is copied.
     if (ExpressionsManager* faces = expressionsManager.get()) {
         Transform* parent = expressionsHead ? &expressionsHead->transform() : &transform();
-        SceneObject* copy = Instantiate(faces->gameObject(), parent);
-        if (copy) {
-            copy->transform().setLocalPosition(faces->transform().localPosition());
-            copy->transform().setLocalRotation(faces->transform().localRotation());
-            copy->transform().setLocalScale(faces->transform().localScale());
-            copy->SetActive(true);
-            expressionsManager = copy->GetComponent<ExpressionsManager>();
+        Transform& ft = faces->transform();
+        Vec3 lp = ft.localPosition(), ls = ft.localScale();
+        Quat lr = ft.localRotation();
+        SceneObject* set = &faces->gameObject();
+        if (ft.IsChildOf(&transform()) && !set->isTemplate()) ft.SetParent(parent, false);
+        else set = Instantiate(*set, parent);
+        if (set) {
+            set->transform().setLocalPosition(lp);
+            set->transform().setLocalRotation(lr);
+            set->transform().setLocalScale(ls);
+            set->SetActive(true);
+            expressionsManager = set->GetComponent<ExpressionsManager>();
         }
     }
 

@@ -21,7 +21,7 @@ bool contains(const std::vector<Ref<SceneObject>>& faces, const Ref<SceneObject>
 
 using ExpressionsTest = OpponentFixture;
 
-TEST_F(ExpressionsTest, TheFaceSetIsCopiedUnderTheHeadAndShowsOneIdleFace) {
+TEST_F(ExpressionsTest, TheFaceSetGoesUnderTheHeadAndShowsOneIdleFace) {
     OpponentScript* o = spawn();
     frames(1);
     ExpressionsManager* m = o->expressionsManager.get();
@@ -30,10 +30,29 @@ TEST_F(ExpressionsTest, TheFaceSetIsCopiedUnderTheHeadAndShowsOneIdleFace) {
     EXPECT_TRUE(m->gameObject().activeInHierarchy());
     EXPECT_EQ(shownAll(m), 1);
     EXPECT_TRUE(contains(m->idleExpressions, m->currentExpression));
-    // The template's own set stays hidden.
-    SceneObject* original = o->gameObject().Find("FaceSet");
-    ASSERT_NE(original, nullptr);
-    EXPECT_FALSE(original->activeSelf());
+    EXPECT_EQ(o->GetComponentsInChildren<ExpressionsManager>(true).size(), 1u) << "one face set per opponent";
+    // The template keeps its hidden set for the next copy.
+    SceneObject* proto = Resources::Load("Opponent");
+    ASSERT_NE(proto, nullptr);
+    SceneObject* kept = proto->Find("FaceSet");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->activeSelf());
+}
+
+TEST_F(ExpressionsTest, AFaceSetFromOutsideTheOpponentIsCopied) {
+    OpponentScript* o = spawn();
+    SceneObject* shared = make("SharedFaces");
+    SceneObject* face = make("Face", &shared->transform());
+    face->SetActive(false);
+    auto* m = shared->AddComponent<ExpressionsManager>();
+    m->showOnAwake = false;
+    m->idleExpressions = {face};
+    o->expressionsManager = m;
+    frames(1);
+    ASSERT_TRUE(o->expressionsManager);
+    EXPECT_NE(o->expressionsManager.get(), m) << "the opponent got its own copy";
+    EXPECT_EQ(o->expressionsManager->transform().parent(), &o->expressionsHead->transform());
+    EXPECT_EQ(shared->transform().parent(), nullptr) << "the shared set stays where it was";
 }
 
 TEST_F(ExpressionsTest, EachExpressionReplacesTheLast) {

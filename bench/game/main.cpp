@@ -1,0 +1,476 @@
+// tools/bench game [--seconds S] [--levels N]
+//
+// 1. Starting a 10-opponent level: the time to instantiate it (median of 50).
+// 2. Memory: resident size after 10 and after N (1000) autoplayed levels of
+//    the shipped level list, started from build index 0 like every run.
+// 3. Cost per simulated second of the headless game in a 10-opponent level
+//    with the bot playing, against a bare Bullet world holding the same
+//    bodies and joints, switched to ragdoll at the same steps and pushed the
+//    same way, measured in the same run. Last line: "game/raw <ratio>".
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Prelude.h"
+#include "engine/content/Content.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/autoplay/Autoplay.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/combat/ArmController.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/opponents/OpponentScript.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double residentMB() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+EngineConfig headlessConfig() {
+    EngineConfig c;
+    c.headless = true;
+    c.manualClock = true;
+    return c;
+}
+
+// Runs frames until the game manager of the game scene has started.
+bool reachGame(Engine& e) {
+    e.LoadSceneNow(e.buildOrder().front());
+    for (int i = 0; i < 60 * 30; ++i) {
+        e.Step();
+        GameManager* gm = GameManager::instance.get();
+        if (gm && gm->started() && gm->currentLevel) return true;
+    }
+    std::fprintf(stderr, "bench game: the game scene never started\n");
+    return false;
+}
+
+// A level of 10 opponents in two rows, as level content would place them.
+SceneObject* tenOpponentLevel(Engine& e) {
+    const char* kinds[] = {"Opponent", "OpponentBlue", "OpponentGreen", "OpponentYellow", "OpponentPurple"};
+    nlohmann::json doc = {{"name", "Bench10"},
+                          {"components", {{{"type", "LevelManager"}, {"totalEnemies", 10}, {"showGround", true}}}},
+                          {"children", nlohmann::json::array()}};
+    for (int i = 0; i < 10; ++i) {
+        // Front row 1.2 m apart, the back row between them, within the arm's reach.
+        float x = i < 5 ? -2.4f + 1.2f * float(i) : -1.8f + 0.9f * float(i - 5);
+        float z = i < 5 ? -4.4f : -2.4f;
+        doc["children"].push_back({{"template", kinds[i % 5]}, {"name", "Enemy " + std::to_string(i)},
+                                   {"position", {x, 0, z}}});
+    }
+    ContentLoader loader(e);
+    SceneObject* proto = loader.buildTemplate(doc, "bench:Bench10");
+    for (auto& err : loader.errors()) std::fprintf(stderr, "%s\n", err.text().c_str());
+    return proto;
+}
+
+// --- the same bodies in a bare Bullet world --------------------------------------
+
+struct BodyDesc {
+    float mass = 1;
+    bool kinematicAlive = true;  // limbs: kinematic until the ragdoll switch; the root: the other way
+    bool isRoot = false;
+    ColliderShape shape;
+    Vec3 scale{1};
+    Vec3 pos{0};
+    Quat rot{1, 0, 0, 0};
+};
+struct JointDesc {
+    int body = -1, connected = -1;  // indices into the opponent's bodies
+    Vec3 anchor{0}, axis{1, 0, 0}, swingAxis{0, 1, 0};
+    float lowTwist = -20, highTwist = 70, swing1 = 40, swing2 = 40;
+};
+struct OpponentDesc {
+    std::vector<BodyDesc> bodies;
+    std::vector<JointDesc> joints;
+};
+struct Event {
+    long step;
+    int opponent;  // -1: the level restarts (every opponent back to its rest pose, alive)
+    Vec3 push;     // force over one step on every limb
+};
+
+OpponentDesc describe(OpponentScript& o) {
+    OpponentDesc d;
+    std::vector<Rigidbody*> bodies;
+    for (auto& r : o.ragdollRigidbodies)
+        if (r) bodies.push_back(r.get());
+    for (Rigidbody* b : bodies) {
+        BodyDesc bd;
+        bd.mass = b->mass();
+        bd.isRoot = b == o.characterRigidbody.get();
+        bd.kinematicAlive = !bd.isRoot;
+        if (Collider* c = b->GetComponent<Collider>()) bd.shape = c->shape();
+        bd.scale = b->transform().lossyScale();
+        bd.pos = b->transform().position();
+        bd.rot = b->transform().rotation();
+        d.bodies.push_back(bd);
+        if (auto* j = b->GetComponent<CharacterJoint>()) {
+            JointDesc jd;
+            jd.body = int(d.bodies.size()) - 1;
+            for (size_t k = 0; k < bodies.size(); ++k)
+                if (bodies[k] == j->connectedBody()) jd.connected = int(k);
+            jd.anchor = j->anchor();
+            jd.axis = j->axis();
+            jd.swingAxis = j->swingAxis();
+            jd.lowTwist = j->lowTwistLimit();
+            jd.highTwist = j->highTwistLimit();
+            jd.swing1 = j->swing1Limit();
+            jd.swing2 = j->swing2Limit();
+            d.joints.push_back(jd);
+        }
+    }
+    // Joints whose connected body comes later in the list.
+    for (auto& jd : d.joints)
+        if (jd.connected < 0)
+            for (size_t k = 0; k < bodies.size(); ++k)
+                if (auto* j = bodies[size_t(jd.body)]->GetComponent<CharacterJoint>(); j && bodies[k] == j->connectedBody())
+                    jd.connected = int(k);
+    return d;
+}
+
+btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+
+class RawWorld {
+public:
+    RawWorld(const std::vector<OpponentDesc>& ops, const PhysicsSettings& s) : ops_(ops) {
+        world_.getSolverInfo().m_numIterations = s.solverIterations;
+        world_.getSolverInfo().m_erp = s.erp;
+        world_.setGravity(bt(s.gravity));
+        world_.getDispatchInfo().m_deterministicOverlappingPairs = true;
+        // The floor: a static box whose top is at y = 0.
+        auto* floorShape = keep(new btBoxShape(btVector3(20, 0.5f, 20)));
+        btRigidBody::btRigidBodyConstructionInfo fi(0, nullptr, floorShape);
+        fi.m_startWorldTransform.setOrigin(btVector3(0, -0.5f, 0));
+        fi.m_friction = s.defaultFriction;
+        floor_ = std::make_unique<btRigidBody>(fi);
+        world_.addRigidBody(floor_.get());
+        for (size_t i = 0; i < ops_.size(); ++i) build(int(i), s);
+    }
+    ~RawWorld() {
+        for (int i = world_.getNumConstraints() - 1; i >= 0; --i) world_.removeConstraint(world_.getConstraint(i));
+        for (int i = world_.getNumCollisionObjects() - 1; i >= 0; --i) world_.removeCollisionObject(world_.getCollisionObjectArray()[i]);
+        for (auto* s : shapes_) delete s;
+    }
+
+    void ragdoll(int op, const Vec3& push) {
+        auto& o = live_[size_t(op)];
+        for (size_t k = 0; k < o.bodies.size(); ++k) {
+            const BodyDesc& d = ops_[size_t(op)].bodies[k];
+            setKinematic(*o.bodies[k], d.mass, !d.isRoot ? false : true);
+            if (!d.isRoot) o.bodies[k]->applyCentralForce(bt(push));
+        }
+    }
+    void restart() {
+        for (size_t op = 0; op < live_.size(); ++op) {
+            auto& o = live_[op];
+            for (size_t k = 0; k < o.bodies.size(); ++k) {
+                const BodyDesc& d = ops_[op].bodies[k];
+                btTransform t(bt(d.rot), bt(d.pos));
+                o.bodies[k]->setWorldTransform(t);
+                o.bodies[k]->setInterpolationWorldTransform(t);
+                o.bodies[k]->setLinearVelocity(btVector3(0, 0, 0));
+                o.bodies[k]->setAngularVelocity(btVector3(0, 0, 0));
+                setKinematic(*o.bodies[k], d.mass, d.kinematicAlive);
+            }
+        }
+    }
+    void step() { world_.stepSimulation(0.02f, 1, 0.02f); }
+
+private:
+    struct Live {
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        std::vector<std::unique_ptr<btTypedConstraint>> joints;
+    };
+    template <class S>
+    S* keep(S* s) {
+        shapes_.push_back(s);
+        return s;
+    }
+    btCollisionShape* shapeOf(const BodyDesc& d) {
+        const ColliderShape& s = d.shape;
+        btCollisionShape* prim = nullptr;
+        float axisScale = d.scale[s.direction], other = 0;
+        for (int i = 0; i < 3; ++i)
+            if (i != s.direction) other = std::max(other, std::fabs(d.scale[i]));
+        switch (s.kind) {
+        case ColliderKind::Box: prim = keep(new btBoxShape(bt(s.size * d.scale * 0.5f))); break;
+        case ColliderKind::Sphere:
+            prim = keep(new btSphereShape(s.radius * std::max({d.scale.x, d.scale.y, d.scale.z})));
+            break;
+        case ColliderKind::Capsule: {
+            float r = s.radius * other, h = std::max(0.f, s.height * axisScale - 2 * r);
+            if (s.direction == 0) prim = keep(new btCapsuleShapeX(r, h));
+            else if (s.direction == 2) prim = keep(new btCapsuleShapeZ(r, h));
+            else prim = keep(new btCapsuleShape(r, h));
+            break;
+        }
+        }
+        if (s.center == Vec3(0)) return prim;
+        auto* comp = keep(new btCompoundShape());
+        comp->addChildShape(btTransform(btQuaternion::getIdentity(), bt(s.center * d.scale)), prim);
+        return comp;
+    }
+    void setKinematic(btRigidBody& b, float mass, bool kinematic) {
+        world_.removeRigidBody(&b);
+        if (kinematic) {
+            b.setMassProps(0, btVector3(0, 0, 0));
+            b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            btVector3 inertia(0, 0, 0);
+            b.getCollisionShape()->calculateLocalInertia(mass, inertia);
+            b.setMassProps(mass, inertia);
+            b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.forceActivationState(ACTIVE_TAG);
+        }
+        b.updateInertiaTensor();
+        world_.addRigidBody(&b);
+        b.activate(true);
+    }
+    void build(int op, const PhysicsSettings& s) {
+        const OpponentDesc& d = ops_[size_t(op)];
+        Live o;
+        for (const BodyDesc& bd : d.bodies) {
+            btCollisionShape* shape = shapeOf(bd);
+            btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, shape);
+            ci.m_startWorldTransform = btTransform(bt(bd.rot), bt(bd.pos));
+            ci.m_friction = s.defaultFriction;
+            ci.m_linearSleepingThreshold = s.linearSleepThreshold;
+            ci.m_angularSleepingThreshold = s.angularSleepThreshold;
+            auto b = std::make_unique<btRigidBody>(ci);
+            world_.addRigidBody(b.get());
+            setKinematic(*b, bd.mass, bd.kinematicAlive);
+            o.bodies.push_back(std::move(b));
+        }
+        for (const JointDesc& jd : d.joints) {
+            if (jd.connected < 0) continue;
+            btRigidBody& a = *o.bodies[size_t(jd.body)];
+            btRigidBody& b = *o.bodies[size_t(jd.connected)];
+            const BodyDesc& ad = d.bodies[size_t(jd.body)];
+            const BodyDesc& bdsc = d.bodies[size_t(jd.connected)];
+            // Joint frame: x along the twist axis, y along the swing axis.
+            Vec3 x = glm::normalize(jd.axis), y = glm::normalize(jd.swingAxis - x * glm::dot(jd.swingAxis, x)),
+                 z = glm::cross(x, y);
+            btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+            btTransform frameA(basis, bt(jd.anchor));
+            Vec3 worldAnchor = ad.pos + ad.rot * jd.anchor;
+            Quat toB = glm::inverse(bdsc.rot) * ad.rot;
+            btTransform frameB(btMatrix3x3(bt(toB)) * basis, bt(glm::inverse(bdsc.rot) * (worldAnchor - bdsc.pos)));
+            auto c = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
+            float twistSpan = (jd.highTwist - jd.lowTwist) * 0.5f * Mathf::Deg2Rad;
+            c->setLimit(jd.swing1 * Mathf::Deg2Rad, jd.swing2 * Mathf::Deg2Rad, twistSpan);
+            world_.addConstraint(c.get(), true);
+            o.joints.push_back(std::move(c));
+        }
+        live_.push_back(std::move(o));
+    }
+
+    const std::vector<OpponentDesc>& ops_;
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    std::unique_ptr<btRigidBody> floor_;
+    std::vector<btCollisionShape*> shapes_;
+    std::vector<Live> live_;
+};
+
+// --- the three measurements ----------------------------------------------------
+
+struct CostResult {
+    double gameMs = 0, rawMs = 0, simSeconds = 0;
+    long steps = 0;
+    int levels = 0, kills = 0;
+    bool ok = false;
+};
+
+double instantiateMedian(Engine& e, SceneObject* proto, double& maxMs) {
+    std::vector<double> t;
+    for (int i = 0; i < 51; ++i) {
+        auto t0 = Clock::now();
+        SceneObject* lvl = e.Instantiate(*proto);
+        double ms = msSince(t0);
+        if (i > 0) t.push_back(ms);  // the first one loads the template's assets
+        Destroy(lvl);
+        e.Step();
+    }
+    std::sort(t.begin(), t.end());
+    maxMs = t.back();
+    return t[t.size() / 2];
+}
+
+CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
+    CostResult r;
+    Engine e(headlessConfig());
+    Random::InitState(12345);
+    if (!reachGame(e)) return r;
+    GameManager* gm = GameManager::instance.get();
+    SceneObject* proto = tenOpponentLevel(e);
+    if (!proto) return r;
+    instMedian = instantiateMedian(e, proto, instMax);
+
+    AutoplayOptions o;
+    o.levels = 1 << 30;
+    o.levelTimeLimit = 1e9f;
+    AutoplayBot* bot = Autoplay::Start(e, o, 12345);
+
+    // Steps, ragdoll switches and restarts, recorded after each physics step.
+    long step = 0;
+    std::vector<Event> events;
+    std::vector<Ref<OpponentScript>> ops;
+    std::vector<bool> wasRagdoll;
+    std::vector<OpponentDesc> descs;
+    bool recording = false;
+    auto restart = [&] {
+        gm->CancelInvoke("StartNextLevel");
+        gm->StartCustomLevel(proto, false);
+        ops.clear();
+        for (OpponentScript* s : gm->currentLevel->GetComponentsInChildren<OpponentScript>()) ops.emplace_back(s);
+        wasRagdoll.assign(ops.size(), false);
+        if (recording) events.push_back({step, -1, Vec3(0)});
+    };
+    auto hook = e.addHook(
+        Phase::FixedStep,
+        [&] {
+            if (!recording) return;
+            ++step;
+            ArmController* arm = nullptr;
+            if (gm->currentPunch)
+                for (ArmController* a : gm->currentPunch->GetComponentsInChildren<ArmController>())
+                    if (!a->onlyVisuals) arm = a;
+            for (size_t i = 0; i < ops.size(); ++i) {
+                OpponentScript* s = ops[i].get();
+                if (!s || wasRagdoll[i] || !s->isRagdoll()) continue;
+                wasRagdoll[i] = true;
+                Vec3 push = arm ? arm->transform().forward() * arm->punchForce * arm->forceMultiplier : Vec3(0, 0, 500);
+                events.push_back({step, int(i), push});
+            }
+        },
+        1000);
+
+    restart();
+    for (int i = 0; i < 60; ++i) e.Step();  // set-up, first frames
+    for (auto& s : ops) descs.push_back(describe(*s));
+    restart();
+    recording = true;
+
+    long frames = long(simSeconds * 60);
+    auto t0 = Clock::now();
+    for (long f = 0; f < frames; ++f) {
+        e.Step();
+        LevelManager* lvl = gm->currentLevel.get();
+        if (!lvl || lvl->totalEnemies <= 0 || gm->nextLevelPending()) restart();
+    }
+    r.gameMs = msSince(t0);
+    recording = false;
+    e.removeHook(hook);
+    r.steps = step;
+    r.simSeconds = double(step) * 0.02;
+    r.levels = bot->levelsCompleted();
+    r.kills = bot->kills();
+
+    // The same bodies, switches and pushes in a bare world.
+    PhysicsSettings ps = PhysicsSettings::fromJson(e.settings("physics"), "settings physics");
+    RawWorld raw(descs, ps);
+    size_t next = 0;
+    auto t1 = Clock::now();
+    for (long s = 1; s <= r.steps; ++s) {
+        raw.step();
+        for (; next < events.size() && events[next].step == s; ++next) {
+            if (events[next].opponent < 0) raw.restart();
+            else raw.ragdoll(events[next].opponent, events[next].push);
+        }
+    }
+    r.rawMs = msSince(t1);
+    r.ok = true;
+    return r;
+}
+
+struct MemoryResult {
+    double at10 = 0, atN = 0;
+    int levels = 0;
+    double wallS = 0;
+    std::string failure;
+};
+
+MemoryResult memoryRun(int levels) {
+    MemoryResult m;
+    Engine e(headlessConfig());
+    Random::InitState(12345);
+    AutoplayOptions o;
+    o.levels = levels;
+    AutoplayBot* bot = Autoplay::Start(e, o, 12345);
+    e.LoadSceneNow(e.buildOrder().front());
+    auto t0 = Clock::now();
+    while (!bot->finished()) {
+        e.Step();
+        if (m.at10 == 0 && bot->levelsCompleted() >= 10) m.at10 = residentMB();
+    }
+    m.wallS = msSince(t0) / 1000;
+    m.atN = residentMB();
+    m.levels = bot->levelsCompleted();
+    m.failure = bot->failure();
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60;
+    int levels = 1000;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) levels = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: bench_game [--seconds S] [--levels N]\n");
+            return 2;
+        }
+    }
+    Log::setConsoleLevel(LogKind::Error);
+    Screen::set(1080, 1920);
+
+    if (levels >= 10) {
+        MemoryResult m = memoryRun(levels);
+        if (!m.failure.empty()) std::printf("memory run failed: %s\n", m.failure.c_str());
+        double growth = m.at10 > 0 ? (m.atN / m.at10 - 1) * 100 : 0;
+        std::printf("memory: resident %.1f MB after 10 levels, %.1f MB after %d (%+.1f %%, target within 10 %%) [%.0f s]\n",
+                    m.at10, m.atN, m.levels, growth, m.wallS);
+    }
+
+    double instMedian = 0, instMax = 0;
+    CostResult c = gameCost(seconds, instMedian, instMax);
+    if (!c.ok) return 1;
+    std::printf("start a 10-opponent level (instantiate): median %.3f ms, max %.3f ms (target < 2 ms)\n", instMedian,
+                instMax);
+    std::printf("game: %.1f simulated s (%ld steps, %d levels, %d kills) in %.1f ms: %.2f ms per simulated s\n",
+                c.simSeconds, c.steps, c.levels, c.kills, c.gameMs, c.gameMs / c.simSeconds);
+    std::printf("raw bullet, same bodies: %.1f ms: %.2f ms per simulated s\n", c.rawMs, c.rawMs / c.simSeconds);
+    std::printf("game/raw %.2f\n", c.gameMs / c.rawMs);
+    return 0;
+}

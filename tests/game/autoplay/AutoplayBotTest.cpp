@@ -1,0 +1,90 @@
+// The bot plays the shipped game from build index 0, as `knockabout
+// --headless --autoplay` does, on the manual clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+#include "engine/Prelude.h"
+#include "game/autoplay/Autoplay.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/combat/ArmController.h"
+#include "game/flow/GameManager.h"
+#include "game/opponents/OpponentScript.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string summary, failure;
+    int levels = 0, kills = 0;
+    bool finished = false;
+};
+
+// One whole run in a fresh engine; `maxSeconds` of game time at most.
+Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600) {
+    // Process-wide state starts as at a launch.
+    GameManager::streak = 1;
+    OpponentScript::lookAtDead = false;
+    ArmController::retractAll = false;
+    Random::InitState(seed);
+    Screen::set(1080, 1920);
+    EngineConfig cfg;
+    cfg.contentDir = KB_CONTENT_DIR;
+    auto e = std::make_unique<Engine>(cfg);
+    AutoplayBot* bot = Autoplay::Start(*e, o, seed);
+    Outcome r;
+    bot->onFinished = [&r](AutoplayBot& b) {
+        r.finished = true;
+        r.code = b.exitCode();
+        r.summary = b.summary();
+        r.failure = b.failure();
+        r.levels = b.levelsCompleted();
+        r.kills = b.kills();
+    };
+    EXPECT_TRUE(e->LoadSceneNow(e->buildOrder().at(0)));
+    long limit = long(maxSeconds * 60);
+    for (long f = 0; f < limit && !r.finished; ++f) e->Step();
+    return r;
+}
+
+AutoplayOptions levels(int n) {
+    AutoplayOptions o;
+    o.enabled = true;
+    o.levels = n;
+    return o;
+}
+
+}  // namespace
+
+TEST(AutoplayBot, SameSeedSameSummary) {
+    Outcome a = play(levels(3), 41);
+    Outcome b = play(levels(3), 41);
+    ASSERT_TRUE(a.finished) << "the bot never finished";
+    EXPECT_EQ(a.code, 0) << a.failure;
+    EXPECT_EQ(a.levels, 3);
+    EXPECT_GE(a.kills, 3) << "every level needs at least one kill";
+    EXPECT_TRUE(std::regex_match(a.summary, std::regex(R"(levels: 3 completed, kills: \d+, game seconds: \d+\.\d)")))
+        << a.summary;
+    EXPECT_EQ(a.summary, b.summary);
+}
+
+TEST(AutoplayBot, AWeaponPastTheCatalogueEndsTheRunWithCode2) {
+    AutoplayOptions o = levels(1);
+    o.weapon = 999;
+    Outcome r = play(o, 1, 30);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.failure.find("--weapon 999"), std::string::npos) << r.failure;
+    EXPECT_EQ(r.levels, 0);
+}
+
+TEST(AutoplayBot, ALevelNotWonInTimeEndsTheRunWithCode1NamingIt) {
+    AutoplayOptions o = levels(2);
+    o.levelTimeLimit = 0.25f;  // no level can be won this fast
+    Outcome r = play(o, 1, 60);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.failure.find("level 1 "), std::string::npos) << r.failure;
+    EXPECT_EQ(r.levels, 0);
+}
