@@ -37,7 +37,9 @@ void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     v_world = w.xyz;
-    v_nrm = transpose(inverse(mat3(m))) * a_nrm;
+    // Inverse transpose for rotation x scale matrices: M * S^-2 (no per-vertex inverse).
+    vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
+    v_nrm = mat3(m) * (a_nrm / max(s2, vec3(1e-8)));
     v_uv = a_uv;
     v_obj = a_pos;
     v_shadow = u_lightViewProj * w;
@@ -180,7 +182,7 @@ void main() {
     float y = dir.y;
     vec3 col;
     if (y >= 0.0) col = mix(u_horizon.rgb, u_zenith.rgb, 1.0 - exp(-y * u_params.z * 3.0));
-    else col = mix(u_horizon.rgb, u_ground.rgb, smoothstep(0.0, 0.12, -y));
+    else col = mix(u_horizon.rgb, u_ground.rgb, smoothstep(0.0, 0.6, -y));  // horizon colour just below, for fog to meet
     col = ((col - 0.5) * u_params.x + 0.5) * u_params.y;
     o_color = vec4(clamp(col, 0.0, 1.0), 1.0);
 }

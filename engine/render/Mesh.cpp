@@ -78,13 +78,17 @@ uint64_t Mesh::newVersion() {
 void Mesh::markChanged() { version_ = newVersion(); }
 
 Bounds Mesh::bounds() const {
+    if (boundsVersion_ == version_) return bounds_;
     Bounds b;
-    if (vertices.empty()) return b;
-    b.min = b.max = vertices[0].position;
-    for (auto& v : vertices) {
-        b.min = glm::min(b.min, v.position);
-        b.max = glm::max(b.max, v.position);
+    if (!vertices.empty()) {
+        b.min = b.max = vertices[0].position;
+        for (auto& v : vertices) {
+            b.min = glm::min(b.min, v.position);
+            b.max = glm::max(b.max, v.position);
+        }
     }
+    bounds_ = b;
+    boundsVersion_ = version_;
     return b;
 }
 
@@ -182,13 +186,17 @@ std::shared_ptr<Mesh> Mesh::quad() {
 }
 
 std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
-    if (name == "Box" || name == "Cube") return box();
-    if (name == "Sphere") return sphere();
-    if (name == "Capsule") return capsule();
-    if (name == "Cylinder") return cylinder();
-    if (name == "Plane") return plane();
-    if (name == "Quad") return quad();
-    return nullptr;
+    std::shared_ptr<Mesh> m;
+    // Round shapes get a coarse twin (about a third of the triangles) for
+    // shadows and for objects a few pixels tall: triangles are the cost.
+    if (name == "Box" || name == "Cube") m = box();
+    else if (name == "Sphere") m = sphere(), m->lod = sphere(10, 5);
+    else if (name == "Capsule") m = capsule(), m->lod = capsule(8, 2);
+    else if (name == "Cylinder") m = cylinder(), m->lod = cylinder(10);
+    else if (name == "Plane") m = plane(), m->lod = plane(1);
+    else if (name == "Quad") m = quad();
+    if (m && m->lod) m->lod->name = m->name + " (coarse)";
+    return m;
 }
 
 std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error) {

@@ -36,7 +36,11 @@ public:
     std::vector<uint32_t> indices;  // triangles
     std::vector<BlendShape> blendShapes;
 
+    // A coarser version for small or shadow-only draws (generated primitives have one).
+    std::shared_ptr<Mesh> lod;
+
     size_t triangleCount() const { return indices.size() / 3; }
+    // Cached until markChanged().
     Bounds bounds() const;
     void recalculateNormals();
     // Bumped on every change that needs a new upload.
@@ -58,6 +62,8 @@ public:
 
 private:
     uint64_t version_ = newVersion();
+    mutable uint64_t boundsVersion_ = 0;
+    mutable Bounds bounds_;
     static uint64_t newVersion();
 };
 

@@ -102,6 +102,12 @@ struct Item {
 };
 }  // namespace
 
+struct Renderer::CachedMaterial {
+    uint64_t version = 0;
+    long lastUse = 0;
+    MaterialValues values;
+};
+
 struct Renderer::Frame {
     std::vector<Item> opaque, transparent;
     std::vector<std::pair<Mesh*, Mat4>> casters;
@@ -111,7 +117,7 @@ struct Renderer::Frame {
     std::vector<detail::ParticleInstanceGpu> particles;
 };
 
-Renderer::Renderer(Engine& e) : engine_(e) {
+Renderer::Renderer(Engine& e) : engine_(e), materialCache_(std::make_unique<std::unordered_map<const Material*, CachedMaterial>>()) {
     hook_ = engine_.addHook(Phase::Render, [this] { render(); }, 0);
 }
 
@@ -185,7 +191,7 @@ Color Renderer::skyColor(const Vec3& direction) {
     Vec3 c;
     if (y >= 0) c = glm::mix(horizon, zenith, 1 - std::exp(-y * skyFloat(m, "_HorizonSharpness") * 3));
     else {
-        float t = Mathf::Clamp01(-y / 0.12f);
+        float t = Mathf::Clamp01(-y / 0.6f);
         c = glm::mix(horizon, ground, t * t * (3 - 2 * t));
     }
     c = ((c - 0.5f) * skyFloat(m, "_ContrastValue") + 0.5f) * skyFloat(m, "_Exposure");
@@ -228,6 +234,8 @@ void Renderer::render() {
         for (Camera* c : cams) drawCamera(*c, f);
         for (auto& [layer, list] : overlays_) gpu_->overlay(*list, targetW_, targetH_);
         gpu_->collectGarbage(engine_.frameCount());
+        long now = engine_.frameCount();
+        if (now % 120 == 0) std::erase_if(*materialCache_, [now](auto& kv) { return now - kv.second.lastUse > 120; });
         stats_.drawCalls = gpu_->drawCalls;
         stats_.triangles = gpu_->triangles;
     }
@@ -251,6 +259,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
     Mat4 view = cam.viewMatrix(), proj = cam.projectionMatrix(aspect), viewProj = proj * view;
     Vec3 camPos = cam.transform().position();
     Frustum frustum(viewProj);
+    float pixelsPerRadian = cam.orthographic ? 0.f : float(targetH_) / (cam.fieldOfView * Mathf::Deg2Rad);
     Light* light = mainLight();
     bool wantShadows = light && light->shadows && light->shadowStrength > 0;
 
@@ -265,10 +274,21 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         float radius = glm::length(lb.size()) * 0.5f * scale;
         float dist = glm::length(centre - camPos);
-        if (wantShadows && r->castShadows && dist - radius < st.shadowDistance) f.casters.push_back({mesh, model});
+        if (wantShadows && r->castShadows && dist - radius < st.shadowDistance)
+            f.casters.push_back({mesh->lod ? mesh->lod.get() : mesh, model});
         if (!frustum.sphere(centre, radius)) continue;
-        MaterialValues mv = valuesOf(r->drawMaterial());
-        Item it{mesh, mv.texture, mv.doubleSided, dist, {}};
+        const Material& mat = r->drawMaterial();
+        CachedMaterial& cm = (*materialCache_)[&mat];
+        if (cm.version != mat.version()) {
+            cm.values = valuesOf(mat);
+            cm.version = mat.version();
+        }
+        cm.lastUse = engine_.frameCount();
+        const MaterialValues& mv = cm.values;
+        // Objects under ~24 pixels tall draw their coarse mesh.
+        Mesh* drawn = mesh;
+        if (mesh->lod && dist > 0 && radius / dist * pixelsPerRadian < 12.f) drawn = mesh->lod.get();
+        Item it{drawn, mv.texture, mv.doubleSided, dist, {}};
         for (int i = 0; i < 4; ++i) it.data.m[i] = model[i];
         it.data.color = mv.color;
         it.data.spot = mv.spot;
@@ -338,6 +358,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
             f.shadowInstances.push_back(f.casters[i].second);
         }
         stats_.shadowCasters = int(f.casters.size());
+        stats_.lightViewProj = lightVP;
         lit.lightViewProj = lightVP;
         lit.shadows = true;
         lit.shadowStrength = light->shadowStrength;

@@ -11,8 +11,10 @@
 // meshes back to front, particles, then the 2D overlay (UI).
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/RenderSettings.h"
@@ -35,6 +37,7 @@ struct RenderStats {
     int instances = 0;   // mesh instances in the colour pass
     int shadowCasters = 0;
     double cpuMs = 0;    // time spent in render(), without waiting for the GPU
+    Mat4 lightViewProj{1};  // the shadow map's projection of the last camera
 };
 
 class Renderer {
@@ -106,6 +109,8 @@ private:
     std::vector<Ref<ParticleSystem>> particles_;
     std::vector<std::pair<int, std::unique_ptr<DrawList2D>>> overlays_;
 
+    struct CachedMaterial;
+    std::unique_ptr<std::unordered_map<const Material*, CachedMaterial>> materialCache_;
     RenderSettingsData settings_;
     const Scene* settingsScene_ = nullptr;
     std::string settingsSceneName_;

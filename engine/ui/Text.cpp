@@ -115,6 +115,13 @@ void Text::populate(std::vector<Quad>& out) {
     Font* f = fontFor(px);
     lastFont_ = f;
     if (!f) return;
+    std::string shown = displayedText();
+    if (cache_.px == px && cache_.rect == r && cache_.text == shown && cache_.alignment == int(alignment) &&
+        cache_.lineSpacing == lineSpacing && cache_.wrap == wrap && cache_.color == color) {
+        out.insert(out.end(), cache_.quads.begin(), cache_.quads.end());
+        return;
+    }
+    size_t first = out.size();
     auto lines = layout(*f, r.z);
     float lh = f->lineHeight() * lineSpacing;
     float blockH = float(lines.size() - 1) * lh + f->ascent() + f->descent();
@@ -152,6 +159,14 @@ void Text::populate(std::vector<Quad>& out) {
         }
         baseline -= std::round(lh);
     }
+    cache_.text = shown;
+    cache_.rect = r;
+    cache_.px = px;
+    cache_.alignment = int(alignment);
+    cache_.lineSpacing = lineSpacing;
+    cache_.wrap = wrap;
+    cache_.color = color;
+    cache_.quads.assign(out.begin() + long(first), out.end());
 }
 
 }  // namespace engine

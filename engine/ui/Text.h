@@ -44,6 +44,16 @@ private:
     std::vector<Line> layout(Font& f, float maxWidth) const;
     Font* fontFor(int pixelSize) const;
     Font* lastFont_ = nullptr;
+    // Glyph quads of the last layout, reused while nothing they depend on changed.
+    struct Cache {
+        std::string text;
+        Vec4 rect{0};
+        int px = 0, alignment = 0;
+        float lineSpacing = 0;
+        bool wrap = false;
+        Color color;
+        std::vector<Quad> quads;
+    } cache_;
 };
 
 }  // namespace engine

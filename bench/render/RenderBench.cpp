@@ -1,0 +1,338 @@
+// Offscreen 540x960 frames of 20 ragdoll-like characters (13 capsules and
+// spheres each, own material copies with spots), a floor and props, with
+// shadows, sky, fog and a UI on top. Our frame (Engine::Step with the
+// Render phase) is timed against a raw loop in the same run that issues the
+// same GL work through the same programs with everything precomputed:
+// one instance upload, the shadow pass, the colour pass, the sky and a
+// prebuilt UI vertex list. Frames end with glFinish.
+//
+// Last line: render/raw <ratio> fps <our fps> draw-calls <per frame>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <thread>
+
+#include "engine/app/Window.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GpuDevice.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Outline.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+using SteadyTime = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+// Sways a limb about its rest pose, as a ragdoll settling would.
+class Sway : public Component {
+public:
+    float phase = 0;
+    Quat rest{1, 0, 0, 0};
+    static void reflect(Reflector<Sway>&) {}
+    void Start() override { rest = transform().localRotation(); }
+    void Update() override {
+        float t = float(Time::time()) * 2.f + phase;
+        transform().setLocalRotation(rest * Mathf::Euler({std::sin(t) * 15.f, 0, std::cos(t * 0.7f) * 10.f}));
+    }
+};
+KB_COMPONENT(Sway);
+
+MeshRenderer* part(Engine& e, Transform* parent, const char* mesh, Vec3 pos, Vec3 scale, const std::shared_ptr<Material>& m,
+                   float phase) {
+    SceneObject* o = e.CreateObject(mesh, parent);
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalScale(scale);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = Assets::get<Mesh>(mesh);
+    r->setSharedMaterial(m);
+    o->AddComponent<Sway>()->phase = phase;
+    return r;
+}
+
+void character(Engine& e, Vec3 at, int i) {
+    SceneObject* root = e.CreateObject("Character");
+    root->transform().setPosition(at);
+    root->transform().setEulerAngles({0, float(i * 37 % 360), 0});
+    auto body = std::make_shared<Material>("Character");
+    Color cols[] = {{0.95f, 0.3f, 0.3f}, {0.25f, 0.55f, 0.95f}, {0.3f, 0.8f, 0.4f}, {0.95f, 0.8f, 0.2f}, {0.7f, 0.4f, 0.9f}};
+    body->setColor(cols[i % 5]);
+    body->SetVector("_NoiseTilling", Vec4(7 + float(i % 3), 8, 0, 0));
+    body->SetColor("_ASEOutlineColor", Color(1, 1, 1, 0.6f));
+    auto skin = std::make_shared<Material>("Lit");
+    skin->setColor(Color(1, 0.82f, 0.68f));
+    Transform* t = &root->transform();
+    float ph = float(i);
+    part(e, t, "Capsule", {0, 1.15f, 0}, {0.42f, 0.32f, 0.3f}, body, ph);           // torso
+    part(e, t, "Capsule", {0, 0.8f, 0}, {0.36f, 0.14f, 0.26f}, body, ph + 0.3f);    // pelvis
+    part(e, t, "Sphere", {0, 1.72f, 0}, {0.36f, 0.36f, 0.36f}, skin, ph + 0.5f);    // head
+    part(e, t, "Sphere", {-0.07f, 1.76f, 0.16f}, {0.07f, 0.07f, 0.03f}, skin, ph);  // eyes
+    part(e, t, "Sphere", {0.07f, 1.76f, 0.16f}, {0.07f, 0.07f, 0.03f}, skin, ph);
+    for (float side : {-1.f, 1.f}) {
+        part(e, t, "Capsule", {side * 0.3f, 1.2f, 0}, {0.12f, 0.17f, 0.12f}, body, ph + side);   // upper arm
+        part(e, t, "Capsule", {side * 0.32f, 0.88f, 0}, {0.1f, 0.16f, 0.1f}, skin, ph + side);   // lower arm
+        part(e, t, "Capsule", {side * 0.11f, 0.55f, 0}, {0.15f, 0.2f, 0.15f}, body, ph - side);  // thigh
+        part(e, t, "Capsule", {side * 0.11f, 0.18f, 0}, {0.13f, 0.19f, 0.13f}, body, ph - side); // shin
+    }
+}
+
+RectTransform* uiRect(Engine& e, Transform* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    SceneObject* o = e.CreateObject("UI", parent);
+    auto* r = o->AddComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return r;
+}
+
+void buildScene(Engine& e, int characters) {
+    SceneObject* cam = e.CreateObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition({0, 3.2f, -7});
+    cam->transform().setEulerAngles({16, 0, 0});
+    cam->AddComponent<Camera>();
+    SceneObject* light = e.CreateObject("Light");
+    light->transform().setEulerAngles({50, -30, 0});
+    light->AddComponent<Light>();
+    auto floor = std::make_shared<Material>("Lit");
+    floor->setColor(Color(0.9f, 0.75f, 0.5f));
+    SceneObject* f = e.CreateObject("Floor");
+    f->transform().setLocalScale({6, 1, 6});
+    auto* fr = f->AddComponent<MeshRenderer>();
+    fr->mesh = Assets::get<Mesh>("Plane");
+    fr->setSharedMaterial(floor);
+    fr->castShadows = false;
+    auto crate = std::make_shared<Material>("Lit");
+    crate->setColor(Color(0.75f, 0.5f, 0.3f));
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* c = e.CreateObject("Crate");
+        c->transform().setPosition({float(i % 3) * 3 - 3, 0.5f, 9 + float(i / 3) * 2});
+        auto* r = c->AddComponent<MeshRenderer>();
+        r->mesh = Assets::get<Mesh>("Box");
+        r->setSharedMaterial(crate);
+    }
+    for (int i = 0; i < characters; ++i) character(e, {float(i % 5) * 1.4f - 2.8f, 0, 2 + float(i / 5) * 2.2f}, i);
+    RenderSettings::setFog(true);
+    RenderSettings::setFogDistances(12, 60);
+
+    SceneObject* cv = e.CreateObject("Canvas");
+    cv->AddComponent<Canvas>();
+    auto* level = uiRect(e, &cv->transform(), {0.5f, 1}, {0, -150}, {900, 160});
+    auto* lt = level->gameObject().AddComponent<Text>();
+    lt->text = "Level: 27";
+    lt->fontSize = 100;
+    lt->bold = true;
+    level->gameObject().AddComponent<Outline>();
+    for (int i = 0; i < 3; ++i) {
+        auto* b = uiRect(e, &cv->transform(), {0.5f, 0}, {float(i - 1) * 330, 200}, {300, 150});
+        auto* img = b->gameObject().AddComponent<Image>();
+        img->sprite = Assets::get<Sprite>("Pill");
+        img->type = ImageType::Sliced;
+        img->color = Color(0.2f, 0.75f, 0.35f);
+        b->gameObject().AddComponent<Button>();
+        auto* l = uiRect(e, &b->transform(), {0.5f, 0.5f}, {0, 0}, {280, 130});
+        auto* t = l->gameObject().AddComponent<Text>();
+        t->text = i == 0 ? "Skip" : i == 1 ? "Play" : "Shop";
+        t->bold = true;
+        t->fontSize = 60;
+        l->gameObject().AddComponent<Shadow>();
+    }
+    auto* bar = uiRect(e, &cv->transform(), {0.5f, 1}, {0, -330}, {700, 50});
+    bar->gameObject().AddComponent<Image>()->color = Color(0, 0, 0, 0.35f);
+    auto* fill = uiRect(e, &bar->transform(), {0, 0}, {0, 0}, {0, 0});
+    fill->stretch();
+    fill->gameObject().AddComponent<Image>()->color = Color(1, 0.8f, 0.2f);
+    auto* s = bar->gameObject().AddComponent<Slider>();
+    s->fillRect = fill;
+    s->setMaxValue(10);
+    s->setValue(6);
+}
+
+double timeFrames(int n, const std::function<void()>& frame) {
+    auto t0 = SteadyTime::now();
+    for (int i = 0; i < n; ++i) {
+        frame();
+        glFinish();
+    }
+    return std::chrono::duration<double, std::milli>(SteadyTime::now() - t0).count() / n;
+}
+
+struct Result {
+    double ours = 0, raw = 0;
+    int drawCalls = 0, raws = 0;
+};
+
+Result run(int characters, int frames) {
+    Screen::set(kW, kH);
+    EngineConfig cfg;
+    Engine e(cfg);
+    AppOptions o;
+    o.headless = true;
+    std::string err;
+    auto window = Window::open(e, o, err);
+    if (!window) {
+        std::fprintf(stderr, "bench render: %s\n", err.c_str());
+        std::exit(1);
+    }
+    e.setRenderEnabled(true);
+    buildScene(e, characters);
+    for (int i = 0; i < 30; ++i) e.Step();  // warm every program and upload every mesh
+    Renderer& r = e.service<Renderer>();
+    Result res;
+    auto ourFrame = [&] { e.Step(); };
+    timeFrames(10, ourFrame);
+    res.drawCalls = r.stats().drawCalls;
+
+    // The raw loop: the same meshes, programs and passes, with the per-frame
+    // data built once. The UI vertices are captured from one of our frames.
+    detail::GpuDevice gpu;
+    if (!gpu.init(err)) {
+        std::fprintf(stderr, "bench render: %s\n", err.c_str());
+        std::exit(1);
+    }
+    std::vector<detail::InstanceData> inst;
+    std::vector<Mat4> shadowInst;
+    std::vector<detail::DrawGroup> groups, shadowGroups;
+    // The meshes our renderer picks: coarse twins for shadows and for tiny objects.
+    Camera* cam = Camera::main();
+    float pixelsPerRadian = float(kH) / (cam->fieldOfView * Mathf::Deg2Rad);
+    auto drawnMesh = [&](MeshRenderer* m) {
+        Mesh* mesh = m->drawMesh();
+        const Mat4& w = m->transform().localToWorldMatrix();
+        Bounds b = mesh->bounds();
+        float s = std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
+        float radius = glm::length(b.size()) * 0.5f * s;
+        float dist = glm::length(Vec3(w * Vec4(b.center(), 1)) - cam->transform().position());
+        return mesh->lod && radius / dist * pixelsPerRadian < 12.f ? mesh->lod.get() : mesh;
+    };
+    std::map<Mesh*, std::vector<MeshRenderer*>> byMesh, byShadowMesh;
+    for (MeshRenderer* m : FindObjectsOfType<MeshRenderer>()) {
+        byMesh[drawnMesh(m)].push_back(m);
+        if (m->castShadows) byShadowMesh[m->drawMesh()->lod ? m->drawMesh()->lod.get() : m->drawMesh()].push_back(m);
+    }
+    for (auto& [mesh, list] : byShadowMesh) {
+        shadowGroups.push_back({mesh, nullptr, uint32_t(shadowInst.size()), uint32_t(list.size()), false, false});
+        for (MeshRenderer* m : list) shadowInst.push_back(m->transform().localToWorldMatrix());
+    }
+    for (auto& [mesh, list] : byMesh) {
+        groups.push_back({mesh, nullptr, uint32_t(inst.size()), uint32_t(list.size()), false, false});
+        for (MeshRenderer* m : list) {
+            detail::InstanceData d{};
+            Mat4 w = m->transform().localToWorldMatrix();
+            for (int k = 0; k < 4; ++k) d.m[k] = w[k];
+            Material& mat = m->drawMaterial();
+            d.color = mat.color().vec4();
+            d.spot = mat.GetVector("_ASEOutlineColor");
+            d.params = Vec4(1, mat.HasProperty("_SpotAmount") ? mat.GetFloat("_SpotAmount") : 0.f, mat.GetVector("_NoiseTilling").x,
+                            mat.GetVector("_NoiseTilling").y);
+            d.emission = Vec4(0, 0, 0, 0.25f);
+            d.flags = Vec4(1, 0, 0, 0);
+            inst.push_back(d);
+        }
+    }
+    Mat4 view = cam->viewMatrix(), proj = cam->projectionMatrix(float(kW) / float(kH));
+    Vec3 toLight = -glm::normalize(FindObjectOfType<Light>()->direction());
+    Mat4 lightVP = r.stats().lightViewProj;
+    detail::LitFrame lit;
+    lit.viewProj = proj * view;
+    lit.lightViewProj = lightVP;
+    lit.cameraPos = cam->transform().position();
+    lit.toLight = toLight;
+    lit.lightColor = Vec3(0.8f);
+    lit.fogMode = 1;
+    lit.fogColor = Vec3(0.8f, 0.9f, 1);
+    lit.fogParams = Vec3(12, 60, 0);
+    lit.shadows = true;
+    detail::SkyFrame sky;
+    sky.invViewProj = glm::inverse(lit.viewProj);
+    sky.cameraPos = lit.cameraPos;
+    sky.zenith = Vec4(0.18f, 0.45f, 0.95f, 1);
+    sky.horizon = Vec4(0.8f, 0.9f, 1, 1);
+    sky.ground = Vec4(0.5f, 0.6f, 0.7f, 1);
+    DrawList2D ui;
+    {
+        // One of our frames' overlay, copied before the renderer clears it.
+        int hook = e.addHook(Phase::Render, [&] { ui = r.overlay(0); }, -1);
+        e.Step();
+        e.removeHook(hook);
+    }
+    unsigned fbo = r.targetWidth() > 0 ? 0u : 0u;
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    fbo = unsigned(target);
+    auto rawFrame = [&] {
+        gpu.beginTarget(fbo, kW, kH);
+        gpu.uploadInstances(inst, shadowInst);
+        gpu.shadowPass(shadowGroups, lightVP, 1024);
+        gpu.clear(true, Color(0, 0, 0, 1), true);
+        gpu.litPass(groups, lit);
+        gpu.sky(sky);
+        gpu.overlay(ui, kW, kH);
+    };
+    for (int i = 0; i < 30; ++i) rawFrame();
+    res.raws = gpu.drawCalls;
+    if (const char* shot = std::getenv("KB_BENCH_SHOT")) {
+        e.Step();
+        auto px = r.readPixels();
+        Texture::writePng(shot, kW, kH, px.data());
+    }
+    if (std::getenv("KB_BENCH_PASSES")) {
+        auto t = [&](const char* what, const std::function<void()>& f) {
+            glFinish();
+            auto a = SteadyTime::now();
+            for (int i = 0; i < 20; ++i) { f(); glFinish(); }
+            std::printf("  %s %.2f ms\n", what, std::chrono::duration<double, std::milli>(SteadyTime::now() - a).count() / 20);
+        };
+        t("upload", [&] { gpu.beginTarget(fbo, kW, kH); gpu.uploadInstances(inst, shadowInst); });
+        t("shadow", [&] { gpu.shadowPass(shadowGroups, lightVP, 1024); });
+        t("clear", [&] { gpu.clear(true, Color(0, 0, 0, 1), true); });
+        t("lit", [&] { gpu.clear(true, Color(0, 0, 0, 1), true); gpu.litPass(groups, lit); });
+        t("sky", [&] { gpu.sky(sky); });
+        t("ui", [&] { gpu.overlay(ui, kW, kH); });
+    }
+    // Alternating blocks of ten frames, so a busy machine slows both sides
+    // alike; each side's figure is the median of its blocks.
+    std::vector<double> ours, raw;
+    for (int done = 0; done < frames; done += 10) {
+        ours.push_back(timeFrames(10, ourFrame));
+        raw.push_back(timeFrames(10, rawFrame));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    res.ours = median(ours);
+    res.raw = median(raw);
+    return res;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    unsigned cores = std::thread::hardware_concurrency();
+    Result ten = run(10, frames / 3);
+    Result twenty = run(20, frames);
+    std::printf("cores %u, %dx%d, %d frames\n", cores, kW, kH, frames);
+    std::printf("10 characters: ours %.2f ms, raw %.2f ms, draw calls %d (raw %d)\n", ten.ours, ten.raw, ten.drawCalls, ten.raws);
+    std::printf("20 characters: ours %.2f ms, raw %.2f ms, draw calls %d (raw %d)\n", twenty.ours, twenty.raw, twenty.drawCalls,
+                twenty.raws);
+    std::printf("render/raw %.3f fps %.1f draw-calls %d\n", twenty.ours / twenty.raw, 1000.0 / twenty.ours, twenty.drawCalls);
+    return 0;
+}
