@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class ParticleTest : public testing_support::EngineFixture {};
+
+TEST_F(ParticleTest, BurstsLiveTheirLifetimeAndLoopsKeepEmitting) {
+    auto* o = make("Confetti");
+    o->SetActive(false);
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->preset = ParticlePreset::Confetti;
+    p->Awake();
+    o->SetActive(true);  // switched on: plays
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(p->particleCount(), p->burst);
+    seconds(p->lifetime.y + 0.5);
+    EXPECT_EQ(p->particleCount(), 0) << "every particle has died";
+    EXPECT_FALSE(p->isPlaying());
+
+    auto* f = make("Fire")->AddComponent<ParticleSystem>();
+    f->applyPreset(ParticlePreset::Fire);
+    f->Play();
+    seconds(3);
+    EXPECT_GT(f->particleCount(), 10);
+    f->Stop();
+    seconds(f->lifetime.y + 0.1);
+    EXPECT_EQ(f->particleCount(), 0);
+    f->Emit(5);
+    EXPECT_EQ(f->particleCount(), 5);
+    f->gameObject().SetActive(false);
+    EXPECT_EQ(f->particleCount(), 0) << "switched off: cleared";
+}
+
+TEST(RenderSettingsTest, SceneSectionAppliesAndNamesBadKeys) {
+    RenderSettingsData d;
+    std::string err;
+    ASSERT_TRUE(d.apply(nlohmann::json::parse(R"({"fog": true, "fogMode": "ExponentialSquared",
+        "fogColor": "#102030", "fogDensity": 0.05, "ambientSky": [0.5, 0.5, 0.6]})"), err)) << err;
+    EXPECT_TRUE(d.fog);
+    EXPECT_EQ(d.fogMode, FogMode::ExponentialSquared);
+    EXPECT_FALSE(d.fogColorFromSky);
+    EXPECT_NEAR(d.fogColor.g, 32 / 255.f, 1e-4f);
+    EXPECT_FLOAT_EQ(d.fogDensity, 0.05f);
+    for (const char* bad : {R"({"fogg": true})", R"({"fog": "yes"})", R"({"fogMode": "Thick"})", R"({"fogColor": "#12"})"}) {
+        std::string e;
+        RenderSettingsData x;
+        EXPECT_FALSE(x.apply(nlohmann::json::parse(bad), e)) << bad;
+        EXPECT_NE(e.find("render settings"), std::string::npos) << e;
+    }
+}
+
+}  // namespace
