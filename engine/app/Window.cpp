@@ -95,6 +95,9 @@ std::unique_ptr<Window> Window::open(Engine& e, const AppOptions& o, std::string
         w->target_ = std::make_unique<RenderTarget>();
         if (!w->target_->create(Screen::width(), Screen::height(), error)) return nullptr;
         r.setTarget(w->target_->framebuffer(), Screen::width(), Screen::height());
+        // Window coordinates are target pixels (events only come from tests here).
+        w->windowW_ = w->drawableW_ = Screen::width();
+        w->windowH_ = w->drawableH_ = Screen::height();
         w->captureFrame_ = o.screenshotFrame >= 0 ? o.screenshotFrame : o.frames >= 0 ? o.frames : -1;
         Log::infof("rendering offscreen at {}x{} ({})", Screen::width(), Screen::height(), SDL_GetCurrentVideoDriver());
     } else {
@@ -133,63 +136,62 @@ Vec2 Window::toPixels(float x, float y) const {
 }
 
 bool Window::pump() {
-    if (offscreen_) {
-        // Render only the frame to capture when it is known.
-        if (captureFrame_ >= 0) engine_.setRenderEnabled(engine_.frameCount() + 1 == captureFrame_);
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-        }
-        return true;
-    }
+    // Render only the frame to capture when it is known.
+    if (offscreen_ && captureFrame_ >= 0) engine_.setRenderEnabled(engine_.frameCount() + 1 == captureFrame_);
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        switch (ev.type) {
-            case SDL_QUIT:
-                return false;
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) updateSize();
-                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) InputFeed::cancelAll();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // the touch itself drives the pointer
-                Vec2 p = toPixels(float(ev.button.x), float(ev.button.y));
-                int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-                if (b < 0) break;
-                if (ev.type == SDL_MOUSEBUTTONDOWN) InputFeed::mouseButtonDown(b, p.x, p.y);
-                else InputFeed::mouseButtonUp(b, p.x, p.y);
-                break;
-            }
-            case SDL_MOUSEMOTION: {
-                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                Vec2 p = toPixels(float(ev.motion.x), float(ev.motion.y));
-                InputFeed::mouseMove(p.x, p.y);
-                break;
-            }
-            case SDL_MOUSEWHEEL:
-                if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
-                InputFeed::scroll(float(ev.wheel.x), float(ev.wheel.y));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                float x = ev.tfinger.x * float(drawableW_), y = (1.f - ev.tfinger.y) * float(drawableH_);
-                TouchPhase ph = ev.type == SDL_FINGERDOWN ? TouchPhase::Began : ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-                InputFeed::touch(int64_t(ev.tfinger.fingerId), ph, x, y);
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (ev.key.repeat) break;
-                KeyCode k = mapKey(ev.key.keysym.sym);
-                if (k == KeyCode::None) break;
-                if (ev.type == SDL_KEYDOWN) InputFeed::keyDown(k);
-                else InputFeed::keyUp(k);
-                break;
-            }
-            default:
-                break;
+    bool running = true;
+    while (SDL_PollEvent(&ev)) running = handleEvent(ev) && running;
+    return running;
+}
+
+bool Window::handleEvent(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (offscreen_) break;
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) updateSize();
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) InputFeed::cancelAll();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // the touch itself drives the pointer
+            Vec2 p = toPixels(float(ev.button.x), float(ev.button.y));
+            int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            if (b < 0) break;
+            if (ev.type == SDL_MOUSEBUTTONDOWN) InputFeed::mouseButtonDown(b, p.x, p.y);
+            else InputFeed::mouseButtonUp(b, p.x, p.y);
+            break;
         }
+        case SDL_MOUSEMOTION: {
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+            Vec2 p = toPixels(float(ev.motion.x), float(ev.motion.y));
+            InputFeed::mouseMove(p.x, p.y);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+            InputFeed::scroll(float(ev.wheel.x), float(ev.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            float x = ev.tfinger.x * float(drawableW_), y = (1.f - ev.tfinger.y) * float(drawableH_);
+            TouchPhase ph = ev.type == SDL_FINGERDOWN ? TouchPhase::Began : ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            InputFeed::touch(int64_t(ev.tfinger.fingerId), ph, x, y);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (ev.key.repeat) break;
+            KeyCode k = mapKey(ev.key.keysym.sym);
+            if (k == KeyCode::None) break;
+            if (ev.type == SDL_KEYDOWN) InputFeed::keyDown(k);
+            else InputFeed::keyUp(k);
+            break;
+        }
+        default:
+            break;
     }
     return true;
 }

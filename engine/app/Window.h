@@ -11,6 +11,7 @@
 #include "engine/core/Math.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -28,6 +29,8 @@ public:
     void finish() override;
 
     bool offscreen() const { return offscreen_; }
+    // One SDL event into the input layer (pump() calls it); false on quit.
+    bool handleEvent(const SDL_Event& ev);
     // Writes the last rendered frame as PNG; false (logged) on failure.
     bool writeScreenshot(const std::string& path);
 

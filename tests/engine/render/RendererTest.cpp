@@ -188,3 +188,32 @@ TEST(MeshTest, PrimitivesStayInTheTriangleBudgetAndFaceOutward) {
 }
 
 }  // namespace
+
+#include <SDL2/SDL.h>
+
+#include "engine/input/Input.h"
+
+namespace {
+
+TEST_F(RendererTest, WindowEventsReachInputInScreenPixels) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.x = 30;   // from the top left in window coordinates
+    ev.button.y = 100;
+    EXPECT_TRUE(window->handleEvent(ev));
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F3;
+    window->handleEvent(key);
+    engine->Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_FLOAT_EQ(Input::mousePosition().x, 30);
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, H - 100) << "origin at the bottom left";
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::F3));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(window->handleEvent(quit));
+}
+
+}  // namespace
