@@ -250,9 +250,16 @@ EngineRun runRaw(int n) {
 
 int main(int argc, char** argv) {
     int reps = 5;
-    for (int i = 1; i < argc; ++i)
+    int profile = 0;  // --profile N: only the engine world with N ragdolls, for a profiler
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+        if (std::string(argv[i]) == "--profile" && i + 1 < argc) profile = std::max(1, std::atoi(argv[++i]));
+    }
     Log::setConsoleEnabled(false);
+    if (profile) {
+        for (int i = 0; i < reps; ++i) runEngine(profile);
+        return 0;
+    }
     const double simSeconds = (kSteps - 1) * kDt;
     std::printf("ragdolls: 11 bodies and 10 joints each, %d steps of %.2f s, punched at %.1f s; best of %d runs, thread CPU time\n",
                 kSteps - 1, kDt, kPunchStep * kDt, reps);

@@ -613,6 +613,9 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
         c.version = c.tr->version();
     }
     if (b.solids.empty()) b.thickness = 0.5f;
+    b.foreign = false;
+    for (int ci : b.solids) b.foreign |= colliders_[size_t(ci)]->tr != b.tr;
+    for (int ci : b.triggers) b.foreign |= colliders_[size_t(ci)]->tr != b.tr;
 
     btCollisionShape* root = nullptr;
     btTransform com;
@@ -893,8 +896,10 @@ void WorldImpl::followTransforms() {
                 else reshape = true;
             }
         };
-        moved(b.solids);
-        moved(b.triggers);
+        if (b.foreign) {
+            moved(b.solids);
+            moved(b.triggers);
+        }
         uint64_t v = b.tr->version();
         if (v == b.version && !reshape) {
             updateTriggers(b);
@@ -1298,16 +1303,22 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
         int c0, c1;  // colliders of the manifold's body0 and body1
     };
     std::vector<Touch> touches;
+    touches.reserve(touchReserve_);
     const int n = dispatcher_->getNumManifolds();
+    // Touching: overlapping, or pushed apart by the solver this step (a fast
+    // body stopped by a predictive contact never overlaps). Separated points
+    // that did nothing are not touches.
+    auto touching = [](const btManifoldPoint& pt) { return pt.getDistance() <= 0 || pt.getAppliedImpulse() > 0; };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int np = m->getNumContacts();
+        if (np == 0) continue;
+        // A manifold holds one collider pair unless a compound is involved
+        // (then each point names its child).
+        const bool perPoint = m->getBody0()->getCollisionShape()->isCompound() || m->getBody1()->getCollisionShape()->isCompound();
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            // Touching: overlapping, or pushed apart by the solver this step (a
-            // fast body stopped by a predictive contact never overlaps).
-            // Separated points that did nothing are not touches.
-            if (pt.getDistance() > 0 && !(pt.getAppliedImpulse() > 0)) continue;
+            if (!touching(pt)) continue;
             int c0 = colliderOf(m->getBody0(), pt.m_index0);
             int c1 = colliderOf(m->getBody1(), pt.m_index1);
             if (c0 < 0 || c1 < 0 || c0 == c1) continue;
@@ -1315,7 +1326,8 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
             auto* r1 = colliders_[size_t(c1)].get();
             if (!r0 || !r1 || !r0->c || !r1->c) continue;
             uint64_t a = r0->id, b = r1->id;
-            touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), i, k, c0, c1});
+            touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), i, perPoint ? k : -1, c0, c1});
+            if (!perPoint) break;
         }
     }
     // Touches found by sweeping fast kinematic bodies along their motion.
@@ -1392,31 +1404,28 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
                     for (size_t k = i; k < j; ++k) {
                         const Touch& t = touches[k];
                         bool selfIs0 = &self == colliders_[size_t(t.c0)].get();
-                        btVector3 onB, onA, normalOnB;
-                        float distance;
+                        auto add = [&](const btVector3& onB, const btVector3& onA, const btVector3& normalOnB, float distance) {
+                            ContactPoint cp;
+                            // normalWorldOnB points from body1 toward body0.
+                            cp.point = vec(selfIs0 ? onB : onA);
+                            cp.normal = vec(selfIs0 ? normalOnB : -normalOnB);
+                            cp.separation = distance;
+                            cp.thisCollider = col.thisCollider;
+                            cp.otherCollider = col.collider;
+                            col.contacts.push_back(cp);
+                        };
                         if (t.manifold < n) {
-                            const btManifoldPoint& pt =
-                                dispatcher_->getManifoldByIndexInternal(t.manifold)->getContactPoint(t.point);
-                            onB = pt.m_positionWorldOnB;
-                            onA = pt.m_positionWorldOnA;
-                            normalOnB = pt.m_normalWorldOnB;
-                            distance = pt.getDistance();
+                            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(t.manifold);
+                            for (int q = 0; q < m->getNumContacts(); ++q) {
+                                if (t.point >= 0 && q != t.point) continue;
+                                const btManifoldPoint& pt = m->getContactPoint(q);
+                                if (!touching(pt)) continue;
+                                add(pt.m_positionWorldOnB, pt.m_positionWorldOnA, pt.m_normalWorldOnB, pt.getDistance());
+                            }
                         } else {
                             const auto& sw = swept_[size_t(t.manifold - n)];
-                            onB = onA = sw.point;
-                            normalOnB = sw.normalOn1;
-                            distance = 0;
+                            add(sw.point, sw.point, sw.normalOn1, 0);
                         }
-                        ContactPoint cp;
-                        // normalWorldOnB points from body1 toward body0.
-                        btVector3 nrm = selfIs0 ? normalOnB : -normalOnB;
-                        btVector3 at = selfIs0 ? onB : onA;
-                        cp.point = vec(at);
-                        cp.normal = vec(nrm);
-                        cp.separation = distance;
-                        cp.thisCollider = col.thisCollider;
-                        cp.otherCollider = col.collider;
-                        col.contacts.push_back(cp);
                     }
                     btVector3 at = bt(col.contacts.front().point);
                     col.relativeVelocity = vec(velAt(other, at) - velAt(self, at));
@@ -1430,6 +1439,7 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
     }
     prevPairs_.swap(curPairs_);
     swept_.clear();
+    touchReserve_ = std::max(touchReserve_, touches.size());
 }
 
 void WorldImpl::dispatch(std::vector<Event>& events) {

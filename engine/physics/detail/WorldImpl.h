@@ -89,6 +89,7 @@ struct BodyRec {
     Kind kind = Kind::Dynamic;
     int depth = 0;
     float thickness = 0.5f;
+    bool foreign = false;       // colliders on child objects: their relative poses are checked
     FilterInfo filter;
     // Pending until the next step.
     btVector3 force{0, 0, 0}, torque{0, 0, 0}, dv{0, 0, 0}, dw{0, 0, 0}, torqueImpulse{0, 0, 0};
@@ -234,6 +235,7 @@ private:
         btVector3 normalOn1; // from c1 toward c0
     };
     std::vector<SweptTouch> swept_;
+    size_t touchReserve_ = 0;
     std::vector<int> hooks_;
 };
 
