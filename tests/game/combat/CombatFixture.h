@@ -33,6 +33,7 @@ protected:
 
     void SetUp() override {
         EngineFixture::SetUp();
+        Random::InitState(12345);  // the aim wobble and the shake draw from it
         ArmController::retractAll = false;
         camObj = make("Camera");
         camObj->transform().setPosition({0, 1.5f, -13});
