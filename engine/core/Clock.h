@@ -34,7 +34,7 @@ public:
 
 private:
     double t_ = 0;
-    std::time_t epoch_ = 1798675200;  // 2027-01-01 00:00 UTC
+    std::time_t epoch_ = 1798761600;  // 2027-01-01 00:00 UTC
 };
 
 }  // namespace engine
