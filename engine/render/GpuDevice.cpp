@@ -8,6 +8,9 @@ namespace engine::detail {
 
 namespace {
 
+// Vertex work runs on one thread in llvmpipe, fragment work on all cores:
+// the vertex shader only places the vertex, and fragments read the
+// instance's material values from the instance buffer (a buffer texture).
 const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_nrm;
@@ -16,23 +19,13 @@ layout(location = 3) in vec4 i_m0;
 layout(location = 4) in vec4 i_m1;
 layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
-layout(location = 7) in vec4 i_color;
-layout(location = 8) in vec4 i_spot;
-layout(location = 9) in vec4 i_params;
-layout(location = 10) in vec4 i_emission;
-layout(location = 11) in vec4 i_flags;
 uniform mat4 u_viewProj;
-uniform mat4 u_lightViewProj;
+uniform int u_baseInstance;
 out vec3 v_world;
 out vec3 v_nrm;
 out vec2 v_uv;
 out vec3 v_obj;
-out vec4 v_shadow;
-flat out vec4 v_color;
-flat out vec4 v_spot;
-flat out vec4 v_params;
-flat out vec4 v_emission;
-flat out vec4 v_flags;
+flat out int v_inst;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_pos, 1.0);
@@ -42,12 +35,7 @@ void main() {
     v_nrm = mat3(m) * (a_nrm / max(s2, vec3(1e-8)));
     v_uv = a_uv;
     v_obj = a_pos;
-    v_shadow = u_lightViewProj * w;
-    v_color = i_color;
-    v_spot = i_spot;
-    v_params = i_params;
-    v_emission = i_emission;
-    v_flags = i_flags;
+    v_inst = u_baseInstance + gl_InstanceID;
     gl_Position = u_viewProj * w;
 }
 )";
@@ -57,12 +45,9 @@ in vec3 v_world;
 in vec3 v_nrm;
 in vec2 v_uv;
 in vec3 v_obj;
-in vec4 v_shadow;
-flat in vec4 v_color;
-flat in vec4 v_spot;
-flat in vec4 v_params;
-flat in vec4 v_emission;
-flat in vec4 v_flags;
+flat in int v_inst;
+uniform samplerBuffer u_instances;  // 9 texels per instance; material values from texel 4
+uniform mat4 u_lightViewProj;
 uniform vec3 u_camPos;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
@@ -94,6 +79,12 @@ float valueNoise(vec3 x) {
 }
 
 void main() {
+    int t = v_inst * 9 + 4;
+    vec4 v_color = texelFetch(u_instances, t);
+    vec4 v_spot = texelFetch(u_instances, t + 1);
+    vec4 v_params = texelFetch(u_instances, t + 2);
+    vec4 v_emission = texelFetch(u_instances, t + 3);
+    vec4 v_flags = texelFetch(u_instances, t + 4);
     vec4 base = v_color;
     if (u_hasTex != 0) base *= texture(u_tex, v_uv);
     // Noise spots in object space, so they stick to the body as it moves.
@@ -116,7 +107,8 @@ void main() {
         float diff = clamp((ndl + 0.35) / 1.35, 0.0, 1.0);
         float sh = 1.0;
         if (u_hasShadow != 0 && v_flags.x > 0.5) {
-            vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+            vec4 ls = u_lightViewProj * vec4(v_world, 1.0);
+            vec3 p = ls.xyz / ls.w * 0.5 + 0.5;
             if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0) {
                 p.z = min(p.z - 0.0015, 1.0);
                 sh = texture(u_shadowMap, p);
@@ -310,8 +302,8 @@ GpuDevice::~GpuDevice() {
     unsigned bufs[] = {instanceVbo_, shadowVbo_, particleVbo_, uiVbo_, uiIbo_};
     glDeleteBuffers(5, bufs);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    unsigned texs[] = {shadowTex_, whiteTex_};
-    glDeleteTextures(2, texs);
+    unsigned texs[] = {shadowTex_, whiteTex_, instanceTex_};
+    glDeleteTextures(3, texs);
 }
 
 bool GpuDevice::init(std::string& error) {
@@ -328,6 +320,7 @@ bool GpuDevice::init(std::string& error) {
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     glGenBuffers(1, &shadowVbo_);
+    glGenTextures(1, &instanceTex_);
 
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
@@ -461,7 +454,13 @@ void GpuDevice::clear(bool color, const Color& c, bool depth) {
 
 void GpuDevice::uploadInstances(const std::vector<InstanceData>& colour, const std::vector<Mat4>& shadow) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colour.size() * sizeof(InstanceData)), colour.data(), GL_STREAM_DRAW);
+    // Never empty: a buffer texture needs storage.
+    static const InstanceData none{};
+    const InstanceData* data = colour.empty() ? &none : colour.data();
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(colour.size(), 1) * sizeof(InstanceData)), data, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instanceVbo_);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadow.size() * sizeof(Mat4)), shadow.data(), GL_STREAM_DRAW);
 }
@@ -469,7 +468,7 @@ void GpuDevice::uploadInstances(const std::vector<InstanceData>& colour, const s
 void GpuDevice::bindInstanceAttribs(unsigned buffer, size_t offset, bool full) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     GLsizei stride = full ? GLsizei(sizeof(InstanceData)) : GLsizei(sizeof(Mat4));
-    int count = full ? 9 : 4;
+    int count = 4;  // the matrix; material values are read by fragments
     for (int i = 0; i < count; ++i) {
         GLuint l = GLuint(3 + i);
         glEnableVertexAttribArray(l);
@@ -536,7 +535,11 @@ void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f)
     glCullFace(GL_BACK);
     glUseProgram(litProg_);
     setMat(litProg_, "u_viewProj", f.viewProj);
+    glUniform1i(loc(litProg_, "u_instances"), 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
     setMat(litProg_, "u_lightViewProj", f.lightViewProj);
+    glActiveTexture(GL_TEXTURE0);
     setVec3(litProg_, "u_camPos", f.cameraPos);
     setVec3(litProg_, "u_toLight", f.toLight);
     setVec3(litProg_, "u_lightColor", f.lightColor);
@@ -553,12 +556,14 @@ void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f)
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
     GLint hasTex = loc(litProg_, "u_hasTex");
+    GLint baseInstance = loc(litProg_, "u_baseInstance");
     for (auto& g : groups) {
         MeshGpu& m = mesh(g.mesh);
         glBindVertexArray(m.vao);
         bindInstanceAttribs(instanceVbo_, g.firstInstance * sizeof(InstanceData), true);
         glBindTexture(GL_TEXTURE_2D, texture(g.texture));
         glUniform1i(hasTex, g.texture ? 1 : 0);
+        glUniform1i(baseInstance, GLint(g.firstInstance));
         if (g.doubleSided) glDisable(GL_CULL_FACE);
         if (g.blend) {
             glEnable(GL_BLEND);

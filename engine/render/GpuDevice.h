@@ -98,7 +98,7 @@ private:
     unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0, particleProg_ = 0, uiProg_ = 0;
     unsigned emptyVao_ = 0, instanceVbo_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
-    unsigned shadowFbo_ = 0, shadowTex_ = 0, whiteTex_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0, whiteTex_ = 0, instanceTex_ = 0;
     int shadowSize_ = 0;
     int targetW_ = 0, targetH_ = 0;
     long frame_ = 0;

@@ -339,14 +339,36 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         Vec3 toLight = -glm::normalize(light->direction());
         Vec3 up = std::fabs(toLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
         Mat4 lightView = glm::lookAt(Vec3(0), -toLight, up);
+        // Fit around the solid casters (a floor plane would spread the map
+        // over the whole level), clipped to what the camera sees up to the
+        // shadow distance; flat meshes still draw into the map.
         Vec3 lo(1e30f), hi(-1e30f);
-        for (auto& [mesh, model] : f.casters) {
-            Bounds lb = mesh->bounds();
-            Vec3 c = Vec3(lightView * model * Vec4(lb.center(), 1));
-            float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-            float r = glm::length(lb.size()) * 0.5f * s;
-            lo = glm::min(lo, c - Vec3(r));
-            hi = glm::max(hi, c + Vec3(r));
+        for (int pass = 0; pass < 2 && lo.x > hi.x; ++pass) {
+            for (auto& [mesh, model] : f.casters) {
+                Bounds lb = mesh->bounds();
+                Vec3 sz = lb.size();
+                if (pass == 0 && std::min({sz.x, sz.y, sz.z}) < 1e-4f) continue;
+                Vec3 c = Vec3(lightView * model * Vec4(lb.center(), 1));
+                float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+                float r = glm::length(sz) * 0.5f * s;
+                lo = glm::min(lo, c - Vec3(r));
+                hi = glm::max(hi, c + Vec3(r));
+            }
+        }
+        {
+            float farD = std::min(cam.farClipPlane, st.shadowDistance);
+            Mat4 slice = glm::inverse(cam.projectionMatrix(aspect) * view);
+            if (!cam.orthographic) slice = glm::inverse(glm::perspective(cam.fieldOfView * Mathf::Deg2Rad, aspect, cam.nearClipPlane, farD) * view);
+            Vec3 vlo(1e30f), vhi(-1e30f);
+            for (int i = 0; i < 8; ++i) {
+                Vec4 p = slice * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
+                Vec3 l = Vec3(lightView * Vec4(Vec3(p) / p.w, 1));
+                vlo = glm::min(vlo, l);
+                vhi = glm::max(vhi, l);
+            }
+            lo.x = std::max(lo.x, vlo.x), lo.y = std::max(lo.y, vlo.y);
+            hi.x = std::min(hi.x, vhi.x), hi.y = std::min(hi.y, vhi.y);
+            if (lo.x >= hi.x || lo.y >= hi.y) lo = vlo, hi = Vec3(vhi.x, vhi.y, hi.z);
         }
         Mat4 lightProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 1.f, -lo.z + 1.f);
         Mat4 lightVP = lightProj * lightView;

@@ -217,3 +217,18 @@ TEST_F(RendererTest, WindowEventsReachInputInScreenPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererTest, ABallCastsAShadowOnTheFloorUnderIt) {
+    cam = addCamera({0, 2, -6}, {12, 0, 0});
+    addLight({90, 0, 0});  // straight down
+    addMesh("Floor", "Plane", {0, 0, 0}, Color(0.8f, 0.8f, 0.8f), {10, 1, 10});
+    addMesh("Ball", "Sphere", {0, 0.5f, 0}, Color(0.9f, 0.1f, 0.1f));
+    shoot();
+    Vec3 under = cam->WorldToScreenPoint({0.3f, 0, -0.3f}), open = cam->WorldToScreenPoint({2, 0, -1});
+    Pixel a = at(int(under.x), int(under.y)), b = at(int(open.x), int(open.y));
+    EXPECT_LT(a.g, b.g - 40) << "the floor under the ball is in shadow";
+}
+
+}  // namespace
