@@ -9,7 +9,7 @@ KB_COMPONENT(Image);
 void Image::reflect(Reflector<Image>& r) {
     r.base<Graphic>()
         .field("sprite", &Image::sprite)
-        .field("type", &Image::type)
+        .field("imageType", &Image::type)  // "type" names the component in content
         .field("fillMethod", &Image::fillMethod)
         .field("fillAmount", &Image::fillAmount)
         .field("preserveAspect", &Image::preserveAspect)

@@ -13,7 +13,7 @@ enum class FillMethod { Horizontal, Vertical };
 class Image : public Graphic {
 public:
     Asset<Sprite> sprite;  // content: "sprite": "RoundedPanel"; none: plain colour
-    ImageType type = ImageType::Simple;
+    ImageType type = ImageType::Simple;  // content: "imageType"
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;
     bool preserveAspect = false;

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DebugOverlay.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -24,6 +25,28 @@ void walk(Transform& t, const std::function<void(SceneObject&)>& f) {
     f(o);
     for (Transform* c : t.children()) walk(*c, f);
 }
+
+Vec4 intersect(const Vec4& a, const Vec4& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// Like walk, with the clip rectangle of the RectMask2Ds above each object.
+void walkClipped(Transform& t, bool clipped, Vec4 clip, const std::function<void(SceneObject&, bool, const Vec4&)>& f) {
+    SceneObject& o = t.gameObject();
+    if (!o.activeInHierarchy()) return;
+    f(o, clipped, clip);
+    if (RectMask2D* m = o.GetComponent<RectMask2D>(); m && m->enabled())
+        if (RectTransform* rt = o.GetComponent<RectTransform>()) {
+            Vec4 r = rt->screenRect();
+            clip = clipped ? intersect(clip, r) : r;
+            clipped = true;
+        }
+    for (Transform* c : t.children()) walkClipped(*c, clipped, clip, f);
+}
+
+bool inside(const Vec4& r, Vec2 p) { return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w; }
 }  // namespace
 
 UiSystem::UiSystem(Engine& e) : engine_(e) {
@@ -70,7 +93,8 @@ Graphic* UiSystem::raycast(Vec2 p) {
     auto canvases = sortedCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         std::vector<Graphic*> hits;
-        walk((*it)->transform(), [&](SceneObject& o) {
+        walkClipped((*it)->transform(), false, Vec4(0), [&](SceneObject& o, bool clipped, const Vec4& clip) {
+            if (clipped && !inside(clip, p)) return;
             for (Graphic* g : o.GetComponents<Graphic>())
                 if (g->enabled() && g->raycastTarget && g->rectTransform().Contains(p)) hits.push_back(g);
         });
@@ -110,10 +134,14 @@ void UiSystem::draw() {
     Renderer& r = engine_.service<Renderer>();
     for (Canvas* c : sortedCanvases()) {
         DrawList2D& list = r.overlay(c->sortingOrder);
-        walk(c->transform(), [&](SceneObject& o) {
-            for (Graphic* g : o.GetComponents<Graphic>())
+        walkClipped(c->transform(), false, Vec4(0), [&](SceneObject& o, bool clipped, const Vec4& clip) {
+            auto graphics = o.GetComponents<Graphic>();
+            if (graphics.empty()) return;
+            list.setClip(clipped, clip);
+            for (Graphic* g : graphics)
                 if (g->enabled()) g->emit(list);
         });
+        list.setClip(false);
     }
 }
 

@@ -143,3 +143,21 @@ TEST_F(WidgetTest, WidgetsLoadFromContentFields) {
 }
 
 }  // namespace
+
+#include "engine/ui/RectMask2D.h"
+
+namespace {
+
+TEST_F(WidgetTest, MaskClipsDrawingAndPresses) {
+    auto* view = rect(&cv->transform(), "Viewport", {0.5f, 0.5f}, {0, 0}, {400, 400});
+    view->gameObject().AddComponent<RectMask2D>();
+    // A card half outside the viewport, to the right.
+    auto* card = rect(&view->transform(), "Card", {0.5f, 0.5f}, {300, 0}, {300, 300});
+    card->gameObject().AddComponent<Image>();
+    auto& ui = engine->service<UiSystem>();
+    ui.layout();
+    EXPECT_TRUE(ui.raycast({540 + 180, 960})) << "inside both";
+    EXPECT_FALSE(ui.raycast({540 + 300, 960})) << "on the card but outside the viewport";
+}
+
+}  // namespace
