@@ -216,6 +216,7 @@ EngineRun runRaw(int n) {
                                                                  pose.inverse() * frame);
                 c->setLimit(l.swing1 * Mathf::Deg2Rad, l.swing2 * Mathf::Deg2Rad,
                             0.5f * (l.highTwist - l.lowTwist) * Mathf::Deg2Rad);
+                for (int ax = 3; ax < 6; ++ax) c->setParam(BT_CONSTRAINT_CFM, 0.002f, ax);
                 world.addConstraint(c.get(), true);
                 joints.push_back(std::move(c));
             }

@@ -42,6 +42,7 @@ PhysicsSettings PhysicsSettings::fromJson(const nlohmann::json& j, const std::st
         else Log::errorf("{}.solverIterations: expected an integer 1..100, got {}", where, v.dump());
     }
     number("erp", s.erp, 0.f, 1.f);
+    number("jointAngularCfm", s.jointAngularCfm, 0.f, 1.f);
     number("linearSleepThreshold", s.linearSleepThreshold, 0.f, 100.f);
     number("angularSleepThreshold", s.angularSleepThreshold, 0.f, 100.f);
     number("defaultFriction", s.defaultFriction, 0.f, 1.f);

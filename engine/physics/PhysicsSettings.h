@@ -15,6 +15,7 @@ struct PhysicsSettings {
     Vec3 gravity{0, -9.81f, 0};       // m/s^2
     int solverIterations = 10;        // stiffer joints cost linearly; Bullet's ragdoll demo uses 5-10
     float erp = 0.2f;                 // contact error reduction per step
+    float jointAngularCfm = 0.002f;   // give at joint limits; 0 = hard limits that jitter at rest
     float linearSleepThreshold = 0.3f;   // m/s below which a body may sleep
     float angularSleepThreshold = 0.4f;  // rad/s
     float defaultFriction = 0.6f;

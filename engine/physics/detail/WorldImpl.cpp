@@ -1093,6 +1093,9 @@ void WorldImpl::buildJoint(JointRec& j, int slot) {
     j.c = std::make_unique<btConeTwistConstraint>(ra, *a.body, fa, fb);
     auto span = [](float deg) { return std::max(0.f, std::fabs(deg)) * Mathf::Deg2Rad; };
     j.c->setLimit(span(cj.swing1Limit_), span(cj.swing2Limit_), twistSpan);
+    // A little give at the angular limits: hard limits kick a resting limb
+    // back and forth and the ragdoll never sleeps.
+    for (int ax = 3; ax < 6; ++ax) j.c->setParam(BT_CONSTRAINT_CFM, settings_.jointAngularCfm, ax);
     world_->addConstraint(j.c.get(), !cj.enableCollision_);
     j.ownCom = a.comVersion;
     j.otherCom = o ? o->comVersion : 0;
