@@ -150,6 +150,29 @@ std::shared_ptr<Mesh> Mesh::capsule(int slices, int capStacks) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::torso() {
+    auto m = capsule();
+    m->name = "Torso";
+    // Blend shape 0 "Proportion" (weight 0..100): fuller chest and hips,
+    // a narrower waist, for a second body type on the same skeleton.
+    BlendShape b;
+    b.name = "Proportion";
+    b.deltaPositions.resize(m->vertices.size());
+    b.deltaNormals.resize(m->vertices.size());
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+        const Vec3& p = m->vertices[i].position;
+        float y = p.y;  // -1 (bottom) .. 1 (top)
+        float chest = std::exp(-(y - 0.45f) * (y - 0.45f) * 18.f) * 0.14f;
+        float hips = std::exp(-(y + 0.55f) * (y + 0.55f) * 14.f) * 0.18f;
+        float waist = -std::exp(-(y + 0.05f) * (y + 0.05f) * 20.f) * 0.12f;
+        Vec3 radial(p.x, 0, p.z);
+        float front = p.z > 0 ? 1.f : 0.4f;  // the chest grows forward more than back
+        b.deltaPositions[i] = radial * (chest * front + hips + waist);
+    }
+    m->blendShapes.push_back(std::move(b));
+    return m;
+}
+
 std::shared_ptr<Mesh> Mesh::cylinder(int slices) {
     auto m = std::make_shared<Mesh>();
     m->name = "Cylinder";
@@ -195,6 +218,7 @@ std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
     else if (name == "Cylinder") m = cylinder(), m->lod = cylinder(10);
     else if (name == "Plane") m = plane(), m->lod = plane(1);
     else if (name == "Quad") m = quad();
+    else if (name == "Torso") m = torso(), m->lod = capsule(8, 2);
     if (m && m->lod) m->lod->name = m->name + " (coarse)";
     return m;
 }

@@ -49,12 +49,15 @@ public:
 
     // "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad" (Unity-sized:
     // unit box, 1 m diameter sphere, 2 m capsule of 0.5 m radius, 2 m
-    // cylinder, 10 m plane, 1 m quad facing -z); null for other names.
+    // cylinder, 10 m plane, 1 m quad facing -z) and "Torso" (the capsule
+    // with a body-type blend shape); null for other names.
     static std::shared_ptr<Mesh> primitive(const std::string& name);
     static std::shared_ptr<Mesh> box();
     static std::shared_ptr<Mesh> sphere(int slices = 16, int stacks = 8);
     static std::shared_ptr<Mesh> capsule(int slices = 14, int capStacks = 4);
     static std::shared_ptr<Mesh> cylinder(int slices = 20);
+    // A capsule with blend shape 0 "Proportion" (body type), for skinned renderers.
+    static std::shared_ptr<Mesh> torso();
     static std::shared_ptr<Mesh> plane(int cells = 10);
     static std::shared_ptr<Mesh> quad();
     // Wavefront OBJ text (v, vn, vt, f with polygons fanned); error on failure.

@@ -58,3 +58,30 @@ TEST(RenderSettingsTest, SceneSectionAppliesAndNamesBadKeys) {
 }
 
 }  // namespace
+
+#include "engine/animation/SkinnedMesh.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+
+namespace {
+
+class SkinnedTest : public testing_support::EngineFixture {};
+
+TEST_F(SkinnedTest, BlendShapeWeightsReshapeTheDrawnMesh) {
+    auto* o = make("Body");
+    auto* r = o->AddComponent<SkinnedMeshRenderer>();
+    r->mesh = Assets::get<Mesh>("Torso");
+    r->Awake();
+    ASSERT_EQ(r->blendShapeCount(), 1);
+    EXPECT_EQ(r->drawMesh(), r->mesh.get()) << "no weight: the shared mesh";
+    float width0 = r->drawMesh()->bounds().size().x;
+    r->SetBlendShapeWeight(0, 100);
+    EXPECT_FLOAT_EQ(o->GetComponent<SkinnedMesh>()->GetBlendShapeWeight(0), 100);
+    Mesh* shaped = r->drawMesh();
+    EXPECT_NE(shaped, r->mesh.get());
+    EXPECT_GT(shaped->bounds().size().x, width0 * 1.1f) << "fuller hips";
+    EXPECT_EQ(r->drawMesh(), shaped) << "reused while the weights stay";
+    r->SetBlendShapeWeight(0, 0);
+    EXPECT_EQ(r->drawMesh(), r->mesh.get());
+}
+
+}  // namespace
