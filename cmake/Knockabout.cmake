@@ -5,6 +5,9 @@ set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
 set(KB_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 
 if(KB_SANITIZE)
+  # GCC 12 with ASan instrumentation reports false maybe-uninitialized
+  # warnings inside std::variant and std::string.
+  list(APPEND KB_WARNINGS -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
