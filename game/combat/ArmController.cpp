@@ -345,6 +345,12 @@ void ArmController::OnCollisionEnter(const Collision& c) {
     else HandleHit(*other, &c.contacts.front().point);
 }
 
+void ArmController::OnTriggerEnter(Collider& other) {
+    if (other.isTrigger()) return;
+    Rigidbody* body = other.attachedRigidbody();
+    HandleHit(body ? body->gameObject() : other.gameObject());
+}
+
 void ArmController::HandleHit(SceneObject& other, const Vec3* point) {
     if (onlyVisuals) return;
     if (float(Time::time()) - lastHitTime < cooldownTime || isRetracting) return;

@@ -31,6 +31,9 @@ public:
     void Start() override;
     void Update() override;
     void OnCollisionEnter(const Collision& c) override;
+    // A trigger arm (a beam of light pushes nothing) hits what enters it;
+    // other triggers are zones, not things, and are skipped.
+    void OnTriggerEnter(Collider& other) override;
 
     // --- operations callable by name -----------------------------------
     void Fire();             // next frame performs a release

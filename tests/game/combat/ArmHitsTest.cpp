@@ -122,6 +122,20 @@ TEST_F(ArmHits, BurstPlaysWhereACountedContactLandsNeverOnTheFloor) {
     EXPECT_EQ(fx->transform().position(), at);
 }
 
+TEST_F(ArmHits, TriggerArmsHitWhatEntersButNotOtherZones) {
+    ArmController* arm = strikingArm();
+    arm->setEnabled(false);
+    OpponentScript* o = makeOpponent({0, 0, 0});
+    auto* zone = make("Zone")->AddComponent<BoxCollider>();
+    zone->setIsTrigger(true);
+    frames(1);
+    arm->OnTriggerEnter(*zone);
+    arm->OnTriggerEnter(*o->transform().Find("Chest")->gameObject().GetComponent<Collider>());
+    // Had the zone counted, its cooldown would have held the chest back.
+    EXPECT_TRUE(o->isDead);
+    EXPECT_EQ(kills(), 1);
+}
+
 TEST_F(ArmHits, VisualOnlyArmNeverHitsNorGrabs) {
     ArmController* real = makeArm("Real");
     ArmController* ghost = makeArm("Ghost");
