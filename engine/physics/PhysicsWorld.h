@@ -33,6 +33,16 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 // code (FixedUpdate, Update, LateUpdate) therefore always reads the stepped
 // pose and the renderer reads the smooth one; headless runs skip it.
 //
+// Fast movers: a dynamic body with collisionDetectionMode Continuous uses
+// Bullet's swept-sphere CCD (projectiles: set it on their templates); a
+// kinematic body with one collider that moves more than half its thickness
+// in a step is swept from its last pose to the new one, and what it passes
+// through counts as touched (and is carried along). A collider stretched by
+// scale needs neither: the stretched shape covers the path it grew over.
+//
+// Contacts: a pair starts touching when a manifold point overlaps or the
+// solver pushed on it; pairs are keyed by (collider, collider).
+//
 // Collision layers: the active scene's settings["physics"] may hold
 //   {"ignore": [[6, 7], [7, 7], ["Hazard", "Default"]]}  pairs that never touch, or
 //   {"matrix": [row0, ..., row31]}  32 bit masks, bit b of row a = a and b touch
