@@ -250,7 +250,7 @@ EngineRun runRaw(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int reps = 5;
+    int reps = 9;  // best of: the machine may be busy with other work
     int profile = 0;  // --profile N: only the engine world with N ragdolls, for a profiler
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
