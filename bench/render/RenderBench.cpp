@@ -219,12 +219,15 @@ Result run(int characters, int frames) {
         float s = std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
         float radius = glm::length(b.size()) * 0.5f * s;
         float dist = glm::length(Vec3(w * Vec4(b.center(), 1)) - cam->transform().position());
-        return mesh->lod && radius / dist * pixelsPerRadian < 12.f ? mesh->lod.get() : mesh;
+        float px = radius / dist * pixelsPerRadian;
+        if (mesh->lod && px < 30.f) mesh = mesh->lod.get();
+        if (mesh->lod && px < 12.f) mesh = mesh->lod.get();
+        return mesh;
     };
     std::map<Mesh*, std::vector<MeshRenderer*>> byMesh, byShadowMesh;
     for (MeshRenderer* m : FindObjectsOfType<MeshRenderer>()) {
         byMesh[drawnMesh(m)].push_back(m);
-        if (m->castShadows) byShadowMesh[m->drawMesh()->lod ? m->drawMesh()->lod.get() : m->drawMesh()].push_back(m);
+        if (m->castShadows) byShadowMesh[m->drawMesh()->coarsest()].push_back(m);
     }
     for (auto& [mesh, list] : byShadowMesh) {
         shadowGroups.push_back({mesh, nullptr, uint32_t(shadowInst.size()), uint32_t(list.size()), false, false});

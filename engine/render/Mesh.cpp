@@ -213,13 +213,13 @@ std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
     // Round shapes get a coarse twin (about a third of the triangles) for
     // shadows and for objects a few pixels tall: triangles are the cost.
     if (name == "Box" || name == "Cube") m = box();
-    else if (name == "Sphere") m = sphere(), m->lod = sphere(10, 5);
-    else if (name == "Capsule") m = capsule(), m->lod = capsule(8, 2);
+    else if (name == "Sphere") m = sphere(), m->lod = sphere(12, 6), m->lod->lod = sphere(8, 4);
+    else if (name == "Capsule") m = capsule(), m->lod = capsule(10, 3), m->lod->lod = capsule(8, 2);
     else if (name == "Cylinder") m = cylinder(), m->lod = cylinder(10);
     else if (name == "Plane") m = plane(), m->lod = plane(1);
     else if (name == "Quad") m = quad();
-    else if (name == "Torso") m = torso(), m->lod = capsule(8, 2);
-    if (m && m->lod) m->lod->name = m->name + " (coarse)";
+    else if (name == "Torso") m = torso(), m->lod = capsule(10, 3), m->lod->lod = capsule(8, 2);
+    for (Mesh* l = m ? m->lod.get() : nullptr; l; l = l->lod.get()) l->name = m->name + " (coarse)";
     return m;
 }
 

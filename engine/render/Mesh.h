@@ -36,8 +36,14 @@ public:
     std::vector<uint32_t> indices;  // triangles
     std::vector<BlendShape> blendShapes;
 
-    // A coarser version for small or shadow-only draws (generated primitives have one).
+    // A coarser version for small or shadow-only draws (generated primitives
+    // have one, round ones a chain of two); coarsest() is the end of the chain.
     std::shared_ptr<Mesh> lod;
+    Mesh* coarsest() {
+        Mesh* m = this;
+        while (m->lod) m = m->lod.get();
+        return m;
+    }
 
     size_t triangleCount() const { return indices.size() / 3; }
     // Cached until markChanged().

@@ -275,7 +275,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         float radius = glm::length(lb.size()) * 0.5f * scale;
         float dist = glm::length(centre - camPos);
         if (wantShadows && r->castShadows && dist - radius < st.shadowDistance)
-            f.casters.push_back({mesh->lod ? mesh->lod.get() : mesh, model});
+            f.casters.push_back({mesh->coarsest(), model});
         if (!frustum.sphere(centre, radius)) continue;
         const Material& mat = r->drawMaterial();
         CachedMaterial& cm = (*materialCache_)[&mat];
@@ -285,9 +285,12 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         }
         cm.lastUse = engine_.frameCount();
         const MaterialValues& mv = cm.values;
-        // Objects under ~24 pixels tall draw their coarse mesh.
+        // Detail by size on screen: full above ~60 pixels across, coarser below
+        // (the silhouette is all a 20-pixel limb shows).
         Mesh* drawn = mesh;
-        if (mesh->lod && dist > 0 && radius / dist * pixelsPerRadian < 12.f) drawn = mesh->lod.get();
+        float px = dist > 0 ? radius / dist * pixelsPerRadian : 1e9f;
+        if (mesh->lod && px < 30.f) drawn = mesh->lod.get();
+        if (drawn->lod && px < 12.f) drawn = drawn->lod.get();
         Item it{drawn, mv.texture, mv.doubleSided, dist, {}};
         for (int i = 0; i < 4; ++i) it.data.m[i] = model[i];
         it.data.color = mv.color;

@@ -98,14 +98,19 @@ TEST_F(RendererTest, ScreenPointsAndRaysRoundTrip) {
 
 TEST_F(RendererTest, IdenticalLimbsShareDrawCalls) {
     scene();
+    auto limbs = [&](int n) {
+        // Each with its own material copy and colour.
+        for (int i = 0; i < n; ++i)
+            addMesh("Limb", "Capsule", {float(i % 8) - 4, 0.5f, float(i / 8) * 0.5f + 1}, Color(float(i) / 40.f, 0.5f, 0.5f),
+                    {0.2f, 0.4f, 0.2f});
+    };
+    limbs(20);
     shoot();
-    int base = renderer().stats().drawCalls;
-    // Forty more capsules, each with its own material copy and colour.
-    for (int i = 0; i < 40; ++i)
-        addMesh("Limb", "Capsule", {float(i % 8) - 4, 0.5f, float(i / 8) + 1}, Color(float(i) / 40.f, 0.5f, 0.5f), {0.2f, 0.4f, 0.2f});
+    int twenty = renderer().stats().drawCalls;
+    limbs(20);
     shoot();
-    int more = renderer().stats().drawCalls;
-    EXPECT_LE(more, base + 2) << "one colour draw and one shadow draw for all capsules";
+    int forty = renderer().stats().drawCalls;
+    EXPECT_EQ(forty, twenty) << "more identical limbs, no more draw calls";
     EXPECT_GE(renderer().stats().instances, 20);
 }
 
