@@ -305,6 +305,7 @@ private:
 
 struct CostResult {
     double gameMs = 0, rawMs = 0, simSeconds = 0;
+    double physicsMs = 0, animationMs = 0;  // parts of gameMs
     long steps = 0;
     int levels = 0, kills = 0;
     bool ok = false;
@@ -360,25 +361,35 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
         [&] {
             if (!recording) return;
             ++step;
-            ArmController* arm = nullptr;
-            if (gm->currentPunch)
-                for (ArmController* a : gm->currentPunch->GetComponentsInChildren<ArmController>())
-                    if (!a->onlyVisuals) arm = a;
             for (size_t i = 0; i < ops.size(); ++i) {
                 OpponentScript* s = ops[i].get();
                 if (!s || wasRagdoll[i] || !s->isRagdoll()) continue;
                 wasRagdoll[i] = true;
+                ArmController* arm = nullptr;
+                if (gm->currentPunch)
+                    for (ArmController* a : gm->currentPunch->GetComponentsInChildren<ArmController>())
+                        if (!a->onlyVisuals) arm = a;
                 Vec3 push = arm ? arm->transform().forward() * arm->punchForce * arm->forceMultiplier : Vec3(0, 0, 500);
                 events.push_back({step, int(i), push});
             }
         },
         1000);
 
+    // Where the game's time goes: the physics step and the animation phase.
+    Clock::time_point phaseStart;
+    double physicsMs = 0, animationMs = 0;
+    std::vector<Engine::HookId> timers = {
+        e.addHook(Phase::FixedStep, [&] { phaseStart = Clock::now(); }, -100000),
+        e.addHook(Phase::FixedStep, [&] { physicsMs += msSince(phaseStart); }, 999),
+        e.addHook(Phase::Animation, [&] { phaseStart = Clock::now(); }, -100000),
+        e.addHook(Phase::Animation, [&] { animationMs += msSince(phaseStart); }, 100000)};
+
     restart();
     for (int i = 0; i < 60; ++i) e.Step();  // set-up, first frames
     for (auto& s : ops) descs.push_back(describe(*s));
     restart();
     recording = true;
+    physicsMs = animationMs = 0;
 
     long frames = long(simSeconds * 60);
     auto t0 = Clock::now();
@@ -390,6 +401,9 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     r.gameMs = msSince(t0);
     recording = false;
     e.removeHook(hook);
+    for (auto h : timers) e.removeHook(h);
+    r.physicsMs = physicsMs;
+    r.animationMs = animationMs;
     r.steps = step;
     r.simSeconds = double(step) * 0.02;
     r.levels = bot->levelsCompleted();
@@ -470,6 +484,8 @@ int main(int argc, char** argv) {
                 instMax);
     std::printf("game: %.1f simulated s (%ld steps, %d levels, %d kills) in %.1f ms: %.2f ms per simulated s\n",
                 c.simSeconds, c.steps, c.levels, c.kills, c.gameMs, c.gameMs / c.simSeconds);
+    std::printf("  of which physics steps (Bullet and its adapter) %.1f ms, animation %.1f ms, the rest %.1f ms\n",
+                c.physicsMs, c.animationMs, c.gameMs - c.physicsMs - c.animationMs);
     std::printf("raw bullet, same bodies: %.1f ms: %.2f ms per simulated s\n", c.rawMs, c.rawMs / c.simSeconds);
     std::printf("game/raw %.2f\n", c.gameMs / c.rawMs);
     return 0;

@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputFeed.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/BulletManager.h"
@@ -98,9 +99,21 @@ void AutoplayBot::trackLevel() {
         if (completed_ >= levels) finish(0);
         return;
     }
-    if (Time::time() - levelStart_ > levelTimeLimit)
+    if (Time::time() - levelStart_ > levelTimeLimit) {
+        // What is still standing, for whoever has to mend the level.
+        for (auto& r : opponents_) {
+            OpponentScript* o = r.get();
+            if (!o || o->isDead) continue;
+            Vec3 c = o->bodyCentre();
+            Vec2 p;
+            bool seen = screenPointOf(c, p);
+            Log::warningf("autoplay: {} not down: at ({:.2f}, {:.2f}, {:.2f}), {}{}, {}", o->path(), c.x, c.y, c.z,
+                          o->isRagdoll() ? "knocked over" : "standing", o->dontAddKillCount ? ", not counted by the arm" : "",
+                          seen ? fmt::format("on screen at ({:.0f}, {:.0f})", p.x, p.y) : std::string("off screen"));
+        }
         finish(1, fmt::format("level {} ({}) was not won within {:g} game seconds", gm->levelNo, lvl->gameObject().name(),
                               levelTimeLimit));
+    }
 }
 
 void AutoplayBot::trackKills() {
@@ -122,6 +135,15 @@ ArmController* AutoplayBot::arm() const {
     for (ArmController* a : weaponObj->GetComponentsInChildren<ArmController>())
         if (!a->onlyVisuals) return a;
     return nullptr;
+}
+
+Vec3 AutoplayBot::aimPoint(const OpponentScript& o) const {
+    if (aimLimb_ >= 0 && size_t(aimLimb_) < o.ragdollRigidbodies.size()) {
+        Rigidbody* b = o.ragdollRigidbodies[size_t(aimLimb_)].get();
+        // The root's body is the flat base at the feet: the middle of the body instead.
+        if (b && b != o.characterRigidbody.get()) return b->worldCenterOfMass();
+    }
+    return o.bodyCentre();
 }
 
 bool AutoplayBot::screenPointOf(const Vec3& world, Vec2& out) const {
@@ -175,7 +197,7 @@ void AutoplayBot::play() {
     auto aimAtTarget = [&]() -> bool {
         OpponentScript* t = target_.get();
         Vec2 p;
-        if (!t || !screenPointOf(t->bodyCentre(), p)) return false;
+        if (!t || !screenPointOf(aimPoint(*t), p)) return false;
         pointer_ = p;
         return true;
     };
@@ -185,14 +207,17 @@ void AutoplayBot::play() {
         OpponentScript* t = pickTarget();
         if (!t) return;
         target_ = t;
-        if (!aimAtTarget()) return;
-        bool known = false;
+        int tries = 0;
         for (auto& [h, n] : misses_)
-            if (h == target_.handle()) {
-                ++n;
-                known = true;
-            }
-        if (!known) misses_.emplace_back(target_.handle(), 1);
+            if (h == target_.handle()) tries = ++n;
+        if (!tries) misses_.emplace_back(target_.handle(), tries = 1);
+        // The first stroke goes for the middle of the body; later ones for a
+        // limb drawn at random, since a prop in the way of one line of
+        // attack (a crate's corner, a platform) is rarely in the way of all.
+        aimLimb_ = -1;
+        if (tries > 1 && !t->ragdollRigidbodies.empty())
+            aimLimb_ = int(std::uniform_int_distribution<size_t>(0, t->ragdollRigidbodies.size() - 1)(rng_));
+        if (!aimAtTarget()) return;
         ++strokes_;
         InputFeed::pointerDown(pointer_.x, pointer_.y);
         enter(Phase::Aim);

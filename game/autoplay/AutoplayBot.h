@@ -52,6 +52,7 @@ private:
     OpponentScript* pickTarget();
     ArmController* arm() const;
     bool screenPointOf(const Vec3& world, Vec2& out) const;
+    Vec3 aimPoint(const OpponentScript& o) const;  // where this stroke aims on o
 
     std::mt19937 rng_;
     bool finished_ = false;
@@ -72,6 +73,7 @@ private:
 
     Phase phase_ = Phase::Wait;
     Ref<OpponentScript> target_;
+    int aimLimb_ = -1;              // index into the target's bodies; -1: the middle of the body
     double phaseStart_ = 0;
     Vec2 pointer_{0};
     int strokes_ = 0;

@@ -1,5 +1,6 @@
 #include "game/opponents/OpponentScript.h"
 
+#include <cmath>
 #include <exception>
 
 #include "engine/animation/AnimationClip.h"
@@ -31,6 +32,7 @@ void OpponentScript::reflect(Reflector<OpponentScript>& r) {
         .field("mainMat", &OpponentScript::mainMat)
         .field("expressionsHead", &OpponentScript::expressionsHead)
         .field("expressionsManager", &OpponentScript::expressionsManager)
+        .field("keepUpright", &OpponentScript::keepUpright)
         .method("BreakRagDoll", &OpponentScript::BreakRagDoll)
         .method("MainBodyOffWithDelay", &OpponentScript::MainBodyOffWithDelay)
         .method("ChangeRagdollLayers", &OpponentScript::ChangeRagdollLayers)
@@ -92,6 +94,23 @@ void OpponentScript::setUp() {
 
 void OpponentScript::DelayedRigSetup() {
     if (LookRig* rig = headRig.get()) rig->weight = alwaysLook ? 1.f : 0.f;
+}
+
+void OpponentScript::FixedUpdate() {
+    if (ragdoll_ || !keepUpright) return;
+    Rigidbody* root = characterRigidbody.get();
+    if (!root || root->isKinematic()) return;
+    // Like a body with its x and z rotation frozen: keep the heading, drop
+    // the tilt and the tilting spin before each physics step.
+    Quat q = root->rotation();
+    Vec3 ahead = q * Vec3(0, 0, 1);
+    if (std::fabs(ahead.y) > 0.999f) ahead = q * Vec3(0, -ahead.y, 0);  // forward points straight up or down
+    ahead.y = 0;
+    if (glm::dot(ahead, ahead) < 1e-6f) ahead = Vec3(0, 0, 1);
+    Quat upright = Mathf::LookRotation(glm::normalize(ahead), Vec3(0, 1, 0));
+    if (Mathf::Angle(q, upright) > 0.05f) transform().setRotation(upright);
+    Vec3 spin = root->angularVelocity();
+    if (spin.x != 0 || spin.z != 0) root->setAngularVelocity(Vec3(0, spin.y, 0));
 }
 
 void OpponentScript::LateUpdate() {

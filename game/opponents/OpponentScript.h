@@ -41,6 +41,10 @@ public:
     Ref<MeshRenderer> mainMat;      // main body, hidden 0.5 s after a break
     Ref<SceneObject> expressionsHead;            // parent of the face set copy
     Ref<ExpressionsManager> expressionsManager;  // template: the set to copy; after set-up: the copy
+    // Alive, the root body only turns about the vertical: its limbs are
+    // kinematic and never touch the floor, so a toppled character would sink
+    // through it head first. Off: the standing character may tip over.
+    bool keepUpright = true;
 
     // --- operations --------------------------------------------------------
     // Switches to ragdoll and pushes every limb with direction * force, a
@@ -62,7 +66,8 @@ public:
     Vec3 bodyCentre() const;
 
     void Start() override;  // set-up: reads the bodies, animator and face set of the hierarchy
-    void LateUpdate() override;  // the look step
+    void FixedUpdate() override;  // keeps the alive character upright
+    void LateUpdate() override;   // the look step
 
 private:
     void setUp();

@@ -116,6 +116,25 @@ TEST_F(OpponentFixture, AliveTheLimbsFollowTheAnimationAndTheCharacterStands) {
     EXPECT_NEAR(headBone(o)->position().y, head, 0.05f) << "still standing after 3 s";
 }
 
+TEST_F(OpponentFixture, AStandingCharacterThatIsShovedLandsOnItsFeet) {
+    // Alive, only the flat base touches the world: a character tipped over
+    // would sink head first through the floor, where no stroke can reach it.
+    struct Case {
+        bool keepUpright;
+        bool standsAfter;
+    } cases[] = {{true, true}, {false, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.keepUpright ? "kept upright" : "free to tip");
+        OpponentScript* o = spawn({c.keepUpright ? -2.f : 2.f, 0.6f, 0});  // dropped from 0.6 m
+        o->keepUpright = c.keepUpright;
+        frames(1);
+        o->characterRigidbody->setAngularVelocity({25, 0, 8});  // rad/s: a hard shove at the feet
+        seconds(3);
+        EXPECT_FALSE(o->isRagdoll());
+        EXPECT_EQ(headBone(o)->position().y > 1.4f, c.standsAfter) << headBone(o)->position().y;
+    }
+}
+
 TEST_F(OpponentFixture, RagdollSwitchMakesEveryLimbDynamicAndPushesIt) {
     OpponentScript* o = spawn();
     frames(1);
