@@ -166,7 +166,7 @@ void ArmController::Press(bool simulated) {
     _maxArmLength = maxArmLength;
     if (stayCoroutine) {
         Log::info("StoppingCorotine");
-        StopCoroutine(stayCoroutine);  // the handle is kept, as the hold routine would
+        StopCoroutine(stayCoroutine);  // the handle is kept: stopping a finished routine again does nothing
     }
     if (playerCamera) cameraShake = playerCamera->GetComponent<CameraShake>();
     // The first contact of a stroke is never held back by the last stroke.
