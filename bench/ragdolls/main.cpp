@@ -84,166 +84,203 @@ double cpuNow() {
 // ---------------------------------------------------------------------------
 // Through the engine
 
-struct EngineRun {
-    double seconds = 0;
-    float meanPelvisY = 0;
-    int asleep = 0;  // bodies asleep at the end: both worlds should settle alike
+struct Result {
+    double engine = 0, raw = 0;  // CPU seconds of the timed steps
+    float pelvisEngine = 0, pelvisRaw = 0;
+    int asleepEngine = 0, asleepRaw = 0;  // bodies asleep at the end: both worlds should settle alike
 };
 
-EngineRun runEngine(int n) {
-    EngineConfig cfg;
-    cfg.frameTime = kDt;  // one physics step per frame
-    Engine e(cfg);
-    e.service<PhysicsWorld>();
-    SceneObject* floor = e.CreateObject("Floor");
-    floor->setTag("Ground");
-    floor->transform().setPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->setSize({200, 1, 200});
-    std::vector<std::vector<Rigidbody*>> dolls(static_cast<size_t>(n));
-    for (int d = 0; d < n; ++d) {
-        std::vector<SceneObject*> objs;
-        for (int i = 0; i < 11; ++i) {
-            const Limb& l = kLimbs[i];
-            SceneObject* o = e.CreateObject(l.name, l.parent >= 0 ? &objs[size_t(l.parent)]->transform() : nullptr);
-            if (l.parent < 0) o->transform().setPosition(origin(d, n) + l.local);
-            else o->transform().setLocalPosition(l.local);
-            if (l.dir < 0) {
-                auto* s = o->AddComponent<SphereCollider>();
-                s->setRadius(l.radius);
-                s->setCenter(l.center);
-            } else {
-                auto* c = o->AddComponent<CapsuleCollider>();
-                c->setRadius(l.radius);
-                c->setHeight(l.height + 2 * l.radius);
-                c->setDirection(l.dir);
-                c->setCenter(l.center);
+// The ragdolls as game content builds them: nested objects with components.
+class EngineWorld {
+public:
+    explicit EngineWorld(int n) : n_(n), e_(config()) {
+        e_.service<PhysicsWorld>();
+        SceneObject* floor = e_.CreateObject("Floor");
+        floor->setTag("Ground");
+        floor->transform().setPosition({0, -0.5f, 0});
+        floor->AddComponent<BoxCollider>()->setSize({200, 1, 200});
+        dolls_.resize(size_t(n));
+        for (int d = 0; d < n; ++d) {
+            std::vector<SceneObject*> objs;
+            for (int i = 0; i < 11; ++i) {
+                const Limb& l = kLimbs[i];
+                SceneObject* o = e_.CreateObject(l.name, l.parent >= 0 ? &objs[size_t(l.parent)]->transform() : nullptr);
+                if (l.parent < 0) o->transform().setPosition(origin(d, n) + l.local);
+                else o->transform().setLocalPosition(l.local);
+                if (l.dir < 0) {
+                    auto* s = o->AddComponent<SphereCollider>();
+                    s->setRadius(l.radius);
+                    s->setCenter(l.center);
+                } else {
+                    auto* c = o->AddComponent<CapsuleCollider>();
+                    c->setRadius(l.radius);
+                    c->setHeight(l.height + 2 * l.radius);
+                    c->setDirection(l.dir);
+                    c->setCenter(l.center);
+                }
+                auto* rb = o->AddComponent<Rigidbody>();
+                rb->setMass(l.mass);
+                rb->setAngularDrag(kAngularDrag);
+                if (l.parent >= 0) {
+                    auto* j = o->AddComponent<CharacterJoint>();
+                    j->setConnectedBody(objs[size_t(l.parent)]->GetComponent<Rigidbody>());
+                    j->setAxis(l.axis);
+                    j->setSwingAxis(l.swingAxis);
+                    j->setLowTwistLimit(l.lowTwist);
+                    j->setHighTwistLimit(l.highTwist);
+                    j->setSwing1Limit(l.swing1);
+                    j->setSwing2Limit(l.swing2);
+                }
+                objs.push_back(o);
+                dolls_[size_t(d)].push_back(rb);
             }
-            auto* rb = o->AddComponent<Rigidbody>();
-            rb->setMass(l.mass);
-            rb->setAngularDrag(kAngularDrag);
-            if (l.parent >= 0) {
-                auto* j = o->AddComponent<CharacterJoint>();
-                j->setConnectedBody(objs[size_t(l.parent)]->GetComponent<Rigidbody>());
-                j->setAxis(l.axis);
-                j->setSwingAxis(l.swingAxis);
-                j->setLowTwistLimit(l.lowTwist);
-                j->setHighTwistLimit(l.highTwist);
-                j->setSwing1Limit(l.swing1);
-                j->setSwing2Limit(l.swing2);
-            }
-            objs.push_back(o);
-            dolls[size_t(d)].push_back(rb);
+        }
+        e_.Step();  // builds the bodies: one step, also taken by the raw world
+    }
+    void step(int s) {
+        if (s == kPunchStep)
+            for (int d = 0; d < n_; ++d)
+                for (Rigidbody* rb : dolls_[size_t(d)]) rb->AddForce(punchDir(d) * kPunch, ForceMode::Force);
+        e_.Step();
+    }
+    void report(float& pelvis, int& asleep) {
+        for (auto& d : dolls_) {
+            pelvis += d[0]->transform().position().y / float(n_);
+            for (Rigidbody* rb : d) asleep += rb->IsSleeping();
         }
     }
-    e.Step();  // builds the bodies (one step, also taken by the raw world below)
-    double t0 = cpuNow();
-    for (int s = 1; s < kSteps; ++s) {
-        if (s == kPunchStep)
-            for (int d = 0; d < n; ++d)
-                for (Rigidbody* rb : dolls[size_t(d)]) rb->AddForce(punchDir(d) * kPunch, ForceMode::Force);
-        e.Step();
-    }
-    EngineRun r;
-    r.seconds = cpuNow() - t0;
-    for (auto& d : dolls) {
-        r.meanPelvisY += d[0]->transform().position().y / float(n);
-        for (Rigidbody* rb : d) r.asleep += rb->IsSleeping();
-    }
-    return r;
-}
 
-// ---------------------------------------------------------------------------
-// The same world on Bullet directly
+private:
+    static EngineConfig config() {
+        EngineConfig cfg;
+        cfg.frameTime = kDt;  // one physics step per frame
+        return cfg;
+    }
+    int n_;
+    Engine e_;
+    std::vector<std::vector<Rigidbody*>> dolls_;
+};
 
 btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 
-EngineRun runRaw(int n) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.setForceUpdateAllAabbs(false);
-    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
-    world.getSolverInfo().m_numIterations = 10;
-    world.getSolverInfo().m_erp = 0.2f;
-    world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
-    const float friction = std::sqrt(0.6f);
-    // Bullet damping (1 - d)^dt equal to our drag's 1 - drag dt per step.
-    const float angDamp = 1.f - std::pow(1.f - kAngularDrag * kDt, 1.f / kDt);
-
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
-    btBoxShape floorShape(btVector3(100, 0.5f, 100));
-    floorShape.setMargin(0.02f);
-    btRigidBody floorBody(0, nullptr, &floorShape);
-    floorBody.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    floorBody.setFriction(friction);
-    world.addRigidBody(&floorBody);
-
-    std::vector<std::vector<btRigidBody*>> dolls(static_cast<size_t>(n));
-    for (int d = 0; d < n; ++d) {
-        for (int i = 0; i < 11; ++i) {
-            const Limb& l = kLimbs[i];
-            std::unique_ptr<btCollisionShape> shape;
-            if (l.dir < 0) shape = std::make_unique<btSphereShape>(l.radius);
-            else if (l.dir == 0) shape = std::make_unique<btCapsuleShapeX>(l.radius, l.height);
-            else shape = std::make_unique<btCapsuleShape>(l.radius, l.height);
-            btVector3 inertia;
-            shape->calculateLocalInertia(l.mass, inertia);
-            Vec3 obj = objectWorld(i, origin(d, n));
-            btTransform pose(btQuaternion::getIdentity(), bt(obj + l.center));
-            auto body = std::make_unique<btRigidBody>(l.mass, nullptr, shape.get(), inertia);
-            body->setWorldTransform(pose);
-            body->setInterpolationWorldTransform(pose);
-            body->setFriction(friction);
-            body->setDamping(0, angDamp);
-            body->setSleepingThresholds(0.3f, 0.4f);
-            world.addRigidBody(body.get());
-            dolls[size_t(d)].push_back(body.get());
-            if (l.parent >= 0) {
-                btRigidBody* parent = dolls[size_t(d)][size_t(l.parent)];
-                Vec3 x = glm::normalize(l.axis), z = glm::normalize(l.swingAxis - x * glm::dot(l.swingAxis, x));
-                Vec3 y = glm::cross(z, x);
-                btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-                btTransform frame(basis, bt(obj));
-                float mid = 0.5f * (l.lowTwist + l.highTwist) * Mathf::Deg2Rad;
-                btTransform frameParent = frame;
-                frameParent.setBasis(basis * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), mid)));
-                auto c = std::make_unique<btConeTwistConstraint>(*parent, *body, parent->getWorldTransform().inverse() * frameParent,
-                                                                 pose.inverse() * frame);
-                c->setLimit(l.swing1 * Mathf::Deg2Rad, l.swing2 * Mathf::Deg2Rad,
-                            0.5f * (l.highTwist - l.lowTwist) * Mathf::Deg2Rad);
-                for (int ax = 3; ax < 6; ++ax) c->setParam(BT_CONSTRAINT_CFM, 0.002f, ax);
-                world.addConstraint(c.get(), true);
-                joints.push_back(std::move(c));
+// The same world written directly on Bullet.
+class RawWorld {
+public:
+    explicit RawWorld(int n)
+        : n_(n), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_), floorShape_(btVector3(100, 0.5f, 100)),
+          floorBody_(0, nullptr, &floorShape_) {
+        world_.setGravity(btVector3(0, -9.81f, 0));
+        world_.setForceUpdateAllAabbs(false);
+        world_.getDispatchInfo().m_deterministicOverlappingPairs = true;
+        world_.getSolverInfo().m_numIterations = 10;
+        world_.getSolverInfo().m_erp = 0.2f;
+        world_.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        const float friction = std::sqrt(0.6f);
+        // Bullet damping (1 - d)^dt equal to our drag's 1 - drag dt per step.
+        const float angDamp = 1.f - std::pow(1.f - kAngularDrag * kDt, 1.f / kDt);
+        floorShape_.setMargin(0.02f);
+        floorBody_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        floorBody_.setFriction(friction);
+        world_.addRigidBody(&floorBody_);
+        dolls_.resize(size_t(n));
+        for (int d = 0; d < n; ++d) {
+            for (int i = 0; i < 11; ++i) {
+                const Limb& l = kLimbs[i];
+                std::unique_ptr<btCollisionShape> shape;
+                if (l.dir < 0) shape = std::make_unique<btSphereShape>(l.radius);
+                else if (l.dir == 0) shape = std::make_unique<btCapsuleShapeX>(l.radius, l.height);
+                else shape = std::make_unique<btCapsuleShape>(l.radius, l.height);
+                btVector3 inertia;
+                shape->calculateLocalInertia(l.mass, inertia);
+                Vec3 obj = objectWorld(i, origin(d, n));
+                btTransform pose(btQuaternion::getIdentity(), bt(obj + l.center));
+                auto body = std::make_unique<btRigidBody>(l.mass, nullptr, shape.get(), inertia);
+                body->setWorldTransform(pose);
+                body->setInterpolationWorldTransform(pose);
+                body->setFriction(friction);
+                body->setDamping(0, angDamp);
+                body->setSleepingThresholds(0.3f, 0.4f);
+                world_.addRigidBody(body.get());
+                dolls_[size_t(d)].push_back(body.get());
+                if (l.parent >= 0) {
+                    btRigidBody* parent = dolls_[size_t(d)][size_t(l.parent)];
+                    Vec3 x = glm::normalize(l.axis), z = glm::normalize(l.swingAxis - x * glm::dot(l.swingAxis, x));
+                    Vec3 y = glm::cross(z, x);
+                    btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+                    btTransform frame(basis, bt(obj));
+                    float mid = 0.5f * (l.lowTwist + l.highTwist) * Mathf::Deg2Rad;
+                    btTransform frameParent = frame;
+                    frameParent.setBasis(basis * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), mid)));
+                    auto c = std::make_unique<btConeTwistConstraint>(*parent, *body, parent->getWorldTransform().inverse() * frameParent,
+                                                                     pose.inverse() * frame);
+                    c->setLimit(l.swing1 * Mathf::Deg2Rad, l.swing2 * Mathf::Deg2Rad,
+                                0.5f * (l.highTwist - l.lowTwist) * Mathf::Deg2Rad);
+                    for (int ax = 3; ax < 6; ++ax) c->setParam(BT_CONSTRAINT_CFM, 0.002f, ax);
+                    world_.addConstraint(c.get(), true);
+                    joints_.push_back(std::move(c));
+                }
+                shapes_.push_back(std::move(shape));
+                bodies_.push_back(std::move(body));
             }
-            shapes.push_back(std::move(shape));
-            bodies.push_back(std::move(body));
         }
+        world_.stepSimulation(kDt, 1, kDt);
     }
-    world.stepSimulation(kDt, 1, kDt);
-    double t0 = cpuNow();
-    for (int s = 1; s < kSteps; ++s) {
+    ~RawWorld() {
+        for (auto& j : joints_) world_.removeConstraint(j.get());
+        for (auto& b : bodies_) world_.removeRigidBody(b.get());
+        world_.removeRigidBody(&floorBody_);
+    }
+    void step(int s) {
         if (s == kPunchStep)
-            for (int d = 0; d < n; ++d)
-                for (btRigidBody* b : dolls[size_t(d)]) {
+            for (int d = 0; d < n_; ++d)
+                for (btRigidBody* b : dolls_[size_t(d)]) {
                     b->applyCentralForce(bt(punchDir(d) * kPunch));
                     b->activate(true);
                 }
-        world.stepSimulation(kDt, 1, kDt);
+        world_.stepSimulation(kDt, 1, kDt);
     }
-    EngineRun r;
-    r.seconds = cpuNow() - t0;
-    for (auto& d : dolls) {
-        r.meanPelvisY += d[0]->getWorldTransform().getOrigin().y() / float(n);
-        for (btRigidBody* b : d) r.asleep += !b->isActive();
+    void report(float& pelvis, int& asleep) {
+        for (auto& d : dolls_) {
+            pelvis += d[0]->getWorldTransform().getOrigin().y() / float(n_);
+            for (btRigidBody* b : d) asleep += !b->isActive();
+        }
     }
-    for (auto& j : joints) world.removeConstraint(j.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    world.removeRigidBody(&floorBody);
+
+private:
+    int n_;
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+    btBoxShape floorShape_;
+    btRigidBody floorBody_;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints_;
+    std::vector<std::vector<btRigidBody*>> dolls_;
+};
+
+// Both worlds step in turn, 25 steps at a time, so a busy machine slows
+// both alike (turn by turn each step would make them evict each other's
+// caches and hide how the cost grows with N).
+Result runPair(int n) {
+    constexpr int kChunk = 25;
+    auto eng = std::make_unique<EngineWorld>(n);
+    auto raw = std::make_unique<RawWorld>(n);
+    Result r;
+    for (int s0 = 1; s0 < kSteps; s0 += kChunk) {
+        int s1 = std::min(kSteps, s0 + kChunk);
+        double t0 = cpuNow();
+        for (int s = s0; s < s1; ++s) eng->step(s);
+        double t1 = cpuNow();
+        for (int s = s0; s < s1; ++s) raw->step(s);
+        double t2 = cpuNow();
+        r.engine += t1 - t0;
+        r.raw += t2 - t1;
+    }
+    eng->report(r.pelvisEngine, r.asleepEngine);
+    raw->report(r.pelvisRaw, r.asleepRaw);
     return r;
 }
 
@@ -258,11 +295,14 @@ int main(int argc, char** argv) {
     }
     Log::setConsoleEnabled(false);
     if (profile) {
-        for (int i = 0; i < reps; ++i) runEngine(profile);
+        for (int i = 0; i < reps; ++i) {
+            EngineWorld w(profile);
+            for (int s = 1; s < kSteps; ++s) w.step(s);
+        }
         return 0;
     }
     const double simSeconds = (kSteps - 1) * kDt;
-    std::printf("ragdolls: 11 bodies and 10 joints each, %d steps of %.2f s, punched at %.1f s; best of %d runs, thread CPU time\n",
+    std::printf("ragdolls: 11 bodies and 10 joints each, %d steps of %.2f s, punched at %.1f s; best of %d interleaved runs, thread CPU time\n",
                 kSteps - 1, kDt, kPunchStep * kDt, reps);
     std::printf("%4s %16s %16s %11s %20s %20s %13s %13s\n", "N", "engine ms/sim-s", "raw ms/sim-s", "engine/raw",
                 "engine ms/doll/sim-s", "raw ms/doll/sim-s", "pelvis y e/r", "asleep e/r");
@@ -271,19 +311,18 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 3; ++k) {
         int n = ns[k];
         double bestE = 1e30, bestR = 1e30;
-        EngineRun e{}, r{};
-        runEngine(n), runRaw(n);  // warm caches and the allocator
+        Result last;
+        runPair(n);  // warm caches and the allocator
         for (int i = 0; i < reps; ++i) {
-            e = runEngine(n);
-            r = runRaw(n);
-            bestE = std::min(bestE, e.seconds);
-            bestR = std::min(bestR, r.seconds);
+            last = runPair(n);
+            bestE = std::min(bestE, last.engine);
+            bestR = std::min(bestR, last.raw);
         }
         double em = bestE * 1000 / simSeconds, rm = bestR * 1000 / simSeconds;
         perDoll[k][0] = em / n;
         perDoll[k][1] = rm / n;
         std::printf("%4d %16.3f %16.3f %11.3f %20.4f %20.4f %6.3f/%6.3f %6d/%6d\n", n, em, rm, em / rm, em / n, rm / n,
-                    e.meanPelvisY, r.meanPelvisY, e.asleep, r.asleep);
+                    last.pelvisEngine, last.pelvisRaw, last.asleepEngine, last.asleepRaw);
         if (n == 10) ratio10 = em / rm;
     }
     std::printf("per-ragdoll cost N=50 vs N=10: engine %.3f, raw %.3f\n", perDoll[2][0] / perDoll[1][0],
