@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -49,10 +50,22 @@ double residentMB() {
     return 0;
 }
 
+// As `knockabout --headless` starts: the shipped settings sections, a manual clock.
 EngineConfig headlessConfig() {
     EngineConfig c;
     c.headless = true;
     c.manualClock = true;
+    std::string dir = std::string(KB_DEFAULT_CONTENT_DIR) + "/settings";
+    std::error_code ec;
+    for (auto& f : std::filesystem::directory_iterator(dir, ec)) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        try {
+            c.settings[f.path().stem().string()] = nlohmann::json::parse(in);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench game: %s: %s\n", f.path().c_str(), e.what());
+        }
+    }
     return c;
 }
 
@@ -93,6 +106,7 @@ struct BodyDesc {
     float mass = 1;
     bool kinematicAlive = true;  // limbs: kinematic until the ragdoll switch; the root: the other way
     bool isRoot = false;
+    bool sweep = false;  // continuous collision detection while dynamic
     ColliderShape shape;
     Vec3 scale{1};
     Vec3 pos{0};
@@ -123,6 +137,7 @@ OpponentDesc describe(OpponentScript& o) {
         bd.mass = b->mass();
         bd.isRoot = b == o.characterRigidbody.get();
         bd.kinematicAlive = !bd.isRoot;
+        bd.sweep = b->collisionDetectionMode() != CollisionDetectionMode::Discrete;
         if (Collider* c = b->GetComponent<Collider>()) bd.shape = c->shape();
         bd.scale = b->transform().lossyScale();
         bd.pos = b->transform().position();
@@ -190,7 +205,7 @@ public:
             auto& o = live_[op];
             for (size_t k = 0; k < o.bodies.size(); ++k) {
                 const BodyDesc& d = ops_[op].bodies[k];
-                btTransform t(bt(d.rot), bt(d.pos));
+                btTransform t(bt(d.rot), bt(framePos(d)));
                 o.bodies[k]->setWorldTransform(t);
                 o.bodies[k]->setInterpolationWorldTransform(t);
                 o.bodies[k]->setLinearVelocity(btVector3(0, 0, 0));
@@ -211,30 +226,26 @@ private:
         shapes_.push_back(s);
         return s;
     }
+    // One collider per body, as the engine builds it: the primitive itself,
+    // the body framed at the collider's centre.
     btCollisionShape* shapeOf(const BodyDesc& d) {
         const ColliderShape& s = d.shape;
-        btCollisionShape* prim = nullptr;
         float axisScale = d.scale[s.direction], other = 0;
         for (int i = 0; i < 3; ++i)
             if (i != s.direction) other = std::max(other, std::fabs(d.scale[i]));
         switch (s.kind) {
-        case ColliderKind::Box: prim = keep(new btBoxShape(bt(s.size * d.scale * 0.5f))); break;
-        case ColliderKind::Sphere:
-            prim = keep(new btSphereShape(s.radius * std::max({d.scale.x, d.scale.y, d.scale.z})));
-            break;
+        case ColliderKind::Box: return keep(new btBoxShape(bt(s.size * d.scale * 0.5f)));
+        case ColliderKind::Sphere: return keep(new btSphereShape(s.radius * std::max({d.scale.x, d.scale.y, d.scale.z})));
         case ColliderKind::Capsule: {
             float r = s.radius * other, h = std::max(0.f, s.height * axisScale - 2 * r);
-            if (s.direction == 0) prim = keep(new btCapsuleShapeX(r, h));
-            else if (s.direction == 2) prim = keep(new btCapsuleShapeZ(r, h));
-            else prim = keep(new btCapsuleShape(r, h));
-            break;
+            if (s.direction == 0) return keep(new btCapsuleShapeX(r, h));
+            if (s.direction == 2) return keep(new btCapsuleShapeZ(r, h));
+            return keep(new btCapsuleShape(r, h));
         }
         }
-        if (s.center == Vec3(0)) return prim;
-        auto* comp = keep(new btCompoundShape());
-        comp->addChildShape(btTransform(btQuaternion::getIdentity(), bt(s.center * d.scale)), prim);
-        return comp;
+        return keep(new btSphereShape(0.1f));
     }
+    static Vec3 framePos(const BodyDesc& d) { return d.pos + d.rot * (d.shape.center * d.scale); }
     void setKinematic(btRigidBody& b, float mass, bool kinematic) {
         world_.removeRigidBody(&b);
         if (kinematic) {
@@ -258,11 +269,20 @@ private:
         for (const BodyDesc& bd : d.bodies) {
             btCollisionShape* shape = shapeOf(bd);
             btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, shape);
-            ci.m_startWorldTransform = btTransform(bt(bd.rot), bt(bd.pos));
+            ci.m_startWorldTransform = btTransform(bt(bd.rot), bt(framePos(bd)));
             ci.m_friction = s.defaultFriction;
             ci.m_linearSleepingThreshold = s.linearSleepThreshold;
             ci.m_angularSleepingThreshold = s.angularSleepThreshold;
             auto b = std::make_unique<btRigidBody>(ci);
+            if (bd.sweep) {
+                // The engine's rule: sweep past half the thinnest extent per step.
+                btVector3 lo, hi;
+                shape->getAabb(btTransform::getIdentity(), lo, hi);
+                btVector3 half = (hi - lo) * 0.5f;
+                float thick = std::min({half.x(), half.y(), half.z()});
+                b->setCcdMotionThreshold(0.5f * thick);
+                b->setCcdSweptSphereRadius(0.8f * thick);
+            }
             world_.addRigidBody(b.get());
             setKinematic(*b, bd.mass, bd.kinematicAlive);
             o.bodies.push_back(std::move(b));
@@ -277,10 +297,10 @@ private:
             Vec3 x = glm::normalize(jd.axis), y = glm::normalize(jd.swingAxis - x * glm::dot(jd.swingAxis, x)),
                  z = glm::cross(x, y);
             btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-            btTransform frameA(basis, bt(jd.anchor));
-            Vec3 worldAnchor = ad.pos + ad.rot * jd.anchor;
+            Vec3 worldAnchor = ad.pos + ad.rot * (jd.anchor * ad.scale);
+            btTransform frameA(basis, bt(glm::inverse(ad.rot) * (worldAnchor - framePos(ad))));
             Quat toB = glm::inverse(bdsc.rot) * ad.rot;
-            btTransform frameB(btMatrix3x3(bt(toB)) * basis, bt(glm::inverse(bdsc.rot) * (worldAnchor - bdsc.pos)));
+            btTransform frameB(btMatrix3x3(bt(toB)) * basis, bt(glm::inverse(bdsc.rot) * (worldAnchor - framePos(bdsc))));
             auto c = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
             float twistSpan = (jd.highTwist - jd.lowTwist) * 0.5f * Mathf::Deg2Rad;
             c->setLimit(jd.swing1 * Mathf::Deg2Rad, jd.swing2 * Mathf::Deg2Rad, twistSpan);
