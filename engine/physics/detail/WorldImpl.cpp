@@ -505,6 +505,15 @@ void WorldImpl::resolveAttachments() {
         }
         c->desc = c->c->shape();
         c->desc.center = c->c->center_;
+        {
+            const ColliderShape& d = c->desc;
+            bool bad = d.size.x < 0 || d.size.y < 0 || d.size.z < 0 || d.radius < 0 || d.height < 0;
+            if (d.kind == ColliderKind::Capsule && (d.direction < 0 || d.direction > 2)) {
+                Log::warningf("{}: capsule direction must be 0, 1 or 2, got {}; using {}", c->c->path(), d.direction,
+                              std::clamp(d.direction, 0, 2));
+            }
+            if (bad) Log::warningf("{}: collider dimensions must not be negative; using their sizes", c->c->path());
+        }
         c->trigger = trig;
         c->friction = std::sqrt(Mathf::Clamp01(c->c->friction_));  // Bullet multiplies the two sides
         c->restitution = std::sqrt(Mathf::Clamp01(c->c->bounciness_));
@@ -582,6 +591,10 @@ void WorldImpl::updateStaticPose(ColliderRec& c) {
 
 void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     Rigidbody& rb = *b.rb;
+    if (!(rb.mass_ > 0) || !std::isfinite(rb.mass_)) {
+        Log::errorf("{}: Rigidbody mass must be a positive number, got {}; using 1", rb.path(), rb.mass_);
+        rb.mass_ = 1;
+    }
     const bool kinematic = rb.isKinematic_;
     const Kind kind = kinematic ? Kind::Kinematic : Kind::Dynamic;
     const bool full = !b.inWorld || kind != b.kind || !b.body;
@@ -1121,6 +1134,7 @@ Vec3 WorldImpl::velocity(int slot) const {
 void WorldImpl::setVelocity(int slot, const Vec3& v) {
     if (slot < 0 || !bodies_[size_t(slot)]) return;
     auto& b = *bodies_[size_t(slot)];
+    if (b.rb->isKinematic_) return;  // kinematic bodies move by their transforms
     if (b.body && b.kind == Kind::Dynamic && !(b.dirty & kRebuild)) {
         b.body->setLinearVelocity(bt(v));
         if (v != Vec3(0)) b.body->activate(true);
@@ -1140,6 +1154,7 @@ Vec3 WorldImpl::angularVelocity(int slot) const {
 void WorldImpl::setAngularVelocity(int slot, const Vec3& w) {
     if (slot < 0 || !bodies_[size_t(slot)]) return;
     auto& b = *bodies_[size_t(slot)];
+    if (b.rb->isKinematic_) return;
     if (b.body && b.kind == Kind::Dynamic && !(b.dirty & kRebuild)) {
         b.body->setAngularVelocity(bt(w));
         if (w != Vec3(0)) b.body->activate(true);

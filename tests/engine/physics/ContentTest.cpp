@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Log.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace physics_test {
@@ -63,6 +64,27 @@ TEST_F(PhysicsContentTest, FieldsLoadByTheirContentNames) {
     ASSERT_TRUE(world->Raycast({3, 5, 0}, {0, -1, 0}, hit, 10, ~0));
     EXPECT_EQ(hit.collider->gameObject().name(), "Zone");
     EXPECT_TRUE(hit.collider->isTrigger());
+}
+
+TEST_F(PhysicsContentTest, BadValuesAreReportedWithTheObjectAndReplaced) {
+    std::vector<std::string> errors;
+    int token = 0;
+    Log::onMessage().add(&token, [&](const std::string& m, LogKind k) {
+        if (k != LogKind::Info) errors.push_back(m);
+    });
+    SceneObject* o = make("Broken");
+    o->AddComponent<SphereCollider>();
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->setMass(-3);  // refused at once, kept at 1
+    EXPECT_FLOAT_EQ(rb->mass(), 1);
+    SceneObject* c = make("Capsule");
+    c->AddComponent<CapsuleCollider>()->setDirection(7);
+    steps(2);
+    Log::onMessage().removeAll(&token);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Broken"), std::string::npos);
+    EXPECT_NE(errors[1].find("Capsule"), std::string::npos);
+    EXPECT_EQ(c->GetComponent<CapsuleCollider>()->direction(), 1);
 }
 
 }  // namespace physics_test
