@@ -332,7 +332,13 @@ int main(int argc, char** argv) {
     unsigned cores = std::thread::hardware_concurrency();
     Result ten = run(10, frames / 3);
     Result twenty = run(20, frames);
-    std::printf("cores %u, %dx%d, %d frames\n", cores, kW, kH, frames);
+    // Other work on the machine slows both sides alike; the ratio holds, the frame rate does not.
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    std::printf("cores %u, load average %.1f, %dx%d, %d frames\n", cores, load, kW, kH, frames);
     std::printf("10 characters: ours %.2f ms, raw %.2f ms, draw calls %d (raw %d)\n", ten.ours, ten.raw, ten.drawCalls, ten.raws);
     std::printf("20 characters: ours %.2f ms, raw %.2f ms, draw calls %d (raw %d)\n", twenty.ours, twenty.raw, twenty.drawCalls,
                 twenty.raws);

@@ -81,14 +81,14 @@ float valueNoise(vec3 x) {
 void main() {
     int t = v_inst * 9 + 4;
     vec4 v_color = texelFetch(u_instances, t);
-    vec4 v_spot = texelFetch(u_instances, t + 1);
     vec4 v_params = texelFetch(u_instances, t + 2);
     vec4 v_emission = texelFetch(u_instances, t + 3);
     vec4 v_flags = texelFetch(u_instances, t + 4);
     vec4 base = v_color;
     if (u_hasTex != 0) base *= texture(u_tex, v_uv);
     // Noise spots in object space, so they stick to the body as it moves.
-    if (v_params.y > 0.0 && v_spot.a > 0.0) {
+    if (v_params.y > 0.0) {
+        vec4 v_spot = texelFetch(u_instances, t + 1);
         vec3 q = v_obj * vec3(v_params.z, v_params.w, v_params.z);
         float n = valueNoise(q) * 0.7 + valueNoise(q * 2.03 + 7.1) * 0.3;
         float edge = 1.0 - v_params.y;

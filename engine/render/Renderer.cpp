@@ -291,7 +291,9 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         float px = dist > 0 ? radius / dist * pixelsPerRadian : 1e9f;
         if (mesh->lod && px < 30.f) drawn = mesh->lod.get();
         if (drawn->lod && px < 12.f) drawn = drawn->lod.get();
-        Item it{drawn, mv.texture, mv.doubleSided, dist, {}};
+        // Big objects (floors, walls) go last among the opaque ones, so the
+        // depth test spares their pixels hidden behind characters.
+        Item it{drawn, mv.texture, mv.doubleSided, radius > 8.f ? dist + 1e4f : dist, {}};
         for (int i = 0; i < 4; ++i) it.data.m[i] = model[i];
         it.data.color = mv.color;
         it.data.spot = mv.spot;
