@@ -5,8 +5,9 @@
 //    the shipped level list, started from build index 0 like every run.
 // 3. Cost per simulated second of the headless game in a 10-opponent level
 //    with the bot playing, against a bare Bullet world holding the same
-//    bodies and joints, switched to ragdoll at the same steps and pushed the
-//    same way, measured in the same run. Last line: "game/raw <ratio>".
+//    bodies and joints, its kinematic ones moved where the game's animation
+//    had them, switched to ragdoll at the same steps and pushed the same
+//    way, measured in the same run. Last line: "game/raw <ratio>".
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -196,7 +197,8 @@ public:
         auto& o = live_[size_t(op)];
         for (size_t k = 0; k < o.bodies.size(); ++k) {
             const BodyDesc& d = ops_[size_t(op)].bodies[k];
-            setKinematic(*o.bodies[k], d.mass, !d.isRoot ? false : true);
+            setKinematic(*o.bodies[k], d.mass, d.isRoot);
+            o.kinematic[k] = d.isRoot;
             if (!d.isRoot) o.bodies[k]->applyCentralForce(bt(push));
         }
     }
@@ -211,14 +213,23 @@ public:
                 o.bodies[k]->setLinearVelocity(btVector3(0, 0, 0));
                 o.bodies[k]->setAngularVelocity(btVector3(0, 0, 0));
                 setKinematic(*o.bodies[k], d.mass, d.kinematicAlive);
+                o.kinematic[k] = d.kinematicAlive;
             }
         }
+    }
+    // Animated kinematic limbs (and kinematic roots) go where the game had them.
+    void follow(int op, size_t body, const Vec3& pos, const Quat& rot) {
+        auto& o = live_[size_t(op)];
+        if (body >= o.bodies.size() || !o.kinematic[body]) return;
+        const BodyDesc& d = ops_[size_t(op)].bodies[body];
+        o.bodies[body]->setWorldTransform(btTransform(bt(rot), bt(pos + rot * (d.shape.center * d.scale))));
     }
     void step() { world_.stepSimulation(0.02f, 1, 0.02f); }
 
 private:
     struct Live {
         std::vector<std::unique_ptr<btRigidBody>> bodies;
+        std::vector<char> kinematic;
         std::vector<std::unique_ptr<btTypedConstraint>> joints;
     };
     template <class S>
@@ -286,6 +297,7 @@ private:
             world_.addRigidBody(b.get());
             setKinematic(*b, bd.mass, bd.kinematicAlive);
             o.bodies.push_back(std::move(b));
+            o.kinematic.push_back(bd.kinematicAlive);
         }
         for (const JointDesc& jd : d.joints) {
             if (jd.connected < 0) continue;
@@ -368,6 +380,13 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     std::vector<bool> wasRagdoll;
     std::vector<OpponentDesc> descs;
     bool recording = false;
+    struct Pose {
+        Vec3 p;
+        Quat q;
+    };
+    std::vector<Pose> poses;  // every opponent body after every step, in describe() order
+    double recordMs = 0;
+    size_t bodiesPerStep = 0;
     auto restart = [&] {
         gm->CancelInvoke("StartNextLevel");
         gm->StartCustomLevel(proto, false);
@@ -380,7 +399,19 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
         Phase::FixedStep,
         [&] {
             if (!recording) return;
+            auto h0 = Clock::now();
             ++step;
+            size_t at = poses.size();
+            poses.resize(at + bodiesPerStep, Pose{Vec3(0), Quat(1, 0, 0, 0)});
+            for (size_t i = 0, n = 0; i < ops.size() && i < descs.size(); ++i) {
+                OpponentScript* s = ops[i].get();
+                size_t count = descs[i].bodies.size();
+                if (s)
+                    for (size_t k = 0; k < count && k < s->ragdollRigidbodies.size(); ++k)
+                        if (Rigidbody* b = s->ragdollRigidbodies[k].get())
+                            poses[at + n + k] = {b->position(), b->rotation()};
+                n += count;
+            }
             for (size_t i = 0; i < ops.size(); ++i) {
                 OpponentScript* s = ops[i].get();
                 if (!s || wasRagdoll[i] || !s->isRagdoll()) continue;
@@ -392,6 +423,7 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
                 Vec3 push = arm ? arm->transform().forward() * arm->punchForce * arm->forceMultiplier : Vec3(0, 0, 500);
                 events.push_back({step, int(i), push});
             }
+            recordMs += msSince(h0);  // the bench's own bookkeeping, not the game's
         },
         1000);
 
@@ -407,6 +439,8 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     restart();
     for (int i = 0; i < 60; ++i) e.Step();  // set-up, first frames
     for (auto& s : ops) descs.push_back(describe(*s));
+    for (auto& d : descs) bodiesPerStep += d.bodies.size();
+    poses.reserve(bodiesPerStep * size_t(simSeconds * 50 + 100));
     restart();
     recording = true;
     physicsMs = animationMs = 0;
@@ -418,7 +452,7 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
         LevelManager* lvl = gm->currentLevel.get();
         if (!lvl || lvl->totalEnemies <= 0 || gm->nextLevelPending()) restart();
     }
-    r.gameMs = msSince(t0);
+    r.gameMs = msSince(t0) - recordMs;
     recording = false;
     e.removeHook(hook);
     for (auto h : timers) e.removeHook(h);
@@ -435,6 +469,9 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     size_t next = 0;
     auto t1 = Clock::now();
     for (long s = 1; s <= r.steps; ++s) {
+        const Pose* at = poses.data() + size_t(s - 1) * bodiesPerStep;
+        for (size_t i = 0, n = 0; i < descs.size(); n += descs[i].bodies.size(), ++i)
+            for (size_t k = 0; k < descs[i].bodies.size(); ++k) raw.follow(int(i), k, at[n + k].p, at[n + k].q);
         raw.step();
         for (; next < events.size() && events[next].step == s; ++next) {
             if (events[next].opponent < 0) raw.restart();
