@@ -9,15 +9,11 @@ namespace engine {
 KB_COMPONENT(Transform);
 
 void Transform::markDirty() {
-    // Iterative: deep hierarchies must not recurse per pose write.
-    std::vector<Transform*> stack{this};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        t->dirty_ = true;
-        ++t->version_;
-        for (Transform* c : t->children_) stack.push_back(c);
-    }
+    // Called on every pose write (physics writes each body every step): no
+    // allocation; recursion depth is the hierarchy's, about ten for a ragdoll.
+    dirty_ = true;
+    ++version_;
+    for (Transform* c : children_) c->markDirty();
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
