@@ -247,7 +247,7 @@ void AutoplayBot::play() {
         return;
     }
     case Phase::Carry: {
-        // Swing the held body up and a little aside, then let go: the throw.
+        // Swing the held body upward, then let go: the arm throws it as it retracts.
         GameManager* gm = GameManager::instance.get();
         Camera* cam = gm && gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
         float h = cam ? float(cam->pixelHeight()) : float(Screen::height());
