@@ -85,3 +85,25 @@ TEST_F(SkinnedTest, BlendShapeWeightsReshapeTheDrawnMesh) {
 }
 
 }  // namespace
+
+#include "engine/render/Texture.h"
+
+namespace {
+
+TEST(TextureTest, PngRoundTripKeepsRowsBottomUp) {
+    testing_support::TempDir dir;
+    // 2x2 image written top row first: red, green / blue, white.
+    const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::string path = dir.str() + "/t.png";
+    ASSERT_TRUE(Texture::writePng(path, 2, 2, px));
+    std::string err;
+    auto t = Texture::loadFile(path, err);
+    ASSERT_TRUE(t) << err;
+    EXPECT_EQ(t->width, 2);
+    EXPECT_EQ(t->at(0, 0)[2], 255) << "row 0 is the bottom row (blue)";
+    EXPECT_EQ(t->at(0, 1)[0], 255) << "row 1 is the top row (red)";
+    EXPECT_FALSE(Texture::loadFile(dir.str() + "/missing.png", err));
+    EXPECT_NE(err.find("missing.png"), std::string::npos);
+}
+
+}  // namespace
