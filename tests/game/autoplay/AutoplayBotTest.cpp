@@ -69,6 +69,23 @@ TEST(AutoplayBot, SameSeedSameSummary) {
     EXPECT_EQ(a.summary, b.summary);
 }
 
+TEST(AutoplayBot, EveryWeaponOfTheCatalogueWinsLevels) {
+    // Punches, reach, grabs that throw, pulls, beams, charged and rapid shots:
+    // the bot plays each the way it is meant to be played.
+    int weapons = 0;
+    for (int i = 0; i < 64; ++i) {
+        AutoplayOptions o = levels(2);
+        o.weapon = i;
+        Outcome r = play(o, 3, 120);
+        ASSERT_TRUE(r.finished) << "weapon " << i;
+        if (r.code == 2) break;  // past the end of the catalogue
+        EXPECT_EQ(r.code, 0) << "weapon " << i << ": " << r.failure;
+        EXPECT_EQ(r.levels, 2) << "weapon " << i;
+        ++weapons;
+    }
+    EXPECT_GE(weapons, 9);
+}
+
 TEST(AutoplayBot, AWeaponPastTheCatalogueEndsTheRunWithCode2) {
     AutoplayOptions o = levels(1);
     o.weapon = 999;
