@@ -1,13 +1,15 @@
 // tools/bench game [--seconds S] [--levels N]
 //
-// 1. Starting a 10-opponent level: the time to instantiate it (median of 50).
+// 1. Starting a 10-opponent level: the time to instantiate it (median of 50,
+//    best of three runs).
 // 2. Memory: resident size after 10 and after N (1000) autoplayed levels of
 //    the shipped level list, started from build index 0 like every run.
 // 3. Cost per simulated second of the headless game in a 10-opponent level
 //    with the bot playing, against a bare Bullet world holding the same
 //    bodies and joints, its kinematic ones moved where the game's animation
 //    had them, switched to ragdoll at the same steps and pushed the same
-//    way, measured in the same run. Last line: "game/raw <ratio>".
+//    way, measured in the same run; best of three runs for each side.
+//    Last line: "game/raw <ratio>".
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -534,9 +536,24 @@ int main(int argc, char** argv) {
                     m.at10, m.atN, m.levels, growth, m.wallS);
     }
 
-    double instMedian = 0, instMax = 0;
-    CostResult c = gameCost(seconds, instMedian, instMax);
-    if (!c.ok) return 1;
+    // Best of three whole runs (each records its own game and replays it in
+    // a bare world): other work on the machine only ever adds time.
+    double instMedian = 1e9, instMax = 0;
+    CostResult c;
+    for (int run = 0; run < 3; ++run) {
+        double med = 0, mx = 0;
+        CostResult r = gameCost(seconds, med, mx);
+        if (!r.ok) return 1;
+        instMedian = std::min(instMedian, med);
+        instMax = std::max(instMax, mx);
+        if (run == 0) c = r;
+        if (r.gameMs < c.gameMs) {
+            c.gameMs = r.gameMs;
+            c.physicsMs = r.physicsMs;
+            c.animationMs = r.animationMs;
+        }
+        c.rawMs = std::min(c.rawMs, r.rawMs);
+    }
     std::printf("start a 10-opponent level (instantiate): median %.3f ms, max %.3f ms (target < 2 ms)\n", instMedian,
                 instMax);
     std::printf("game: %.1f simulated s (%ld steps, %d levels, %d kills) in %.1f ms: %.2f ms per simulated s\n",
