@@ -83,7 +83,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
-    uint32_t order_ = 0;          // creation order, for the frame loop
+    uint32_t order_ = 0;          // position in the engine's component list
+    uint32_t stepSlot_[3] = {0, 0, 0};  // positions in the FixedUpdate/Update/LateUpdate lists
 };
 
 }  // namespace engine

@@ -123,12 +123,22 @@ SceneObject* Engine::Internals::newObject(const std::string& name, bool isTempla
 void Engine::Internals::registerComponent(Component* c) {
     c->order_ = uint32_t(components.size());
     components.push_back(c);
+    const bool has[3] = {c->type_->hasFixedUpdate, c->type_->hasUpdate, c->type_->hasLateUpdate};
+    for (int k = 0; k < 3; ++k)
+        if (has[k]) {
+            c->stepSlot_[k] = uint32_t(stepLists[k].size());
+            stepLists[k].push_back(c);
+        }
 }
 
 void Engine::Internals::unregisterComponent(Component* c) {
     if (c->order_ < components.size() && components[c->order_] == c) {
         components[c->order_] = nullptr;
         compactComponents = true;
+    }
+    for (auto k = 0; k < 3; ++k) {
+        auto& l = stepLists[k];
+        if (c->stepSlot_[k] < l.size() && l[c->stepSlot_[k]] == c) l[c->stepSlot_[k]] = nullptr;
     }
 }
 
@@ -409,6 +419,11 @@ void Engine::processDestroys() {
     if (in_->compactComponents && in_->updating == 0) {
         std::erase(in_->components, nullptr);
         for (size_t i = 0; i < in_->components.size(); ++i) in_->components[i]->order_ = uint32_t(i);
+        for (int k = 0; k < 3; ++k) {
+            auto& l = in_->stepLists[k];
+            std::erase(l, nullptr);
+            for (size_t i = 0; i < l.size(); ++i) l[i]->stepSlot_[k] = uint32_t(i);
+        }
         in_->compactComponents = false;
     }
 }
@@ -541,7 +556,7 @@ void Engine::runStarts() {
 }
 
 void Engine::updateAll(int which) {
-    auto& list = in_->components;
+    auto& list = in_->stepLists[which];
     size_t n = list.size();
     ++in_->updating;
     for (size_t i = 0; i < n && i < list.size(); ++i) {

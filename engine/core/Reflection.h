@@ -67,6 +67,8 @@ struct TypeInfo {
     // from Component* to this type's own `this`.
     std::function<std::unique_ptr<Component>()> create;
     void* (*fromComponent)(Component*) = nullptr;
+    // Which frame steps the type overrides: the frame loop only visits those.
+    bool hasFixedUpdate = true, hasUpdate = true, hasLateUpdate = true;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 

@@ -422,6 +422,10 @@ const TypeInfo& typeOf() {
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
                 t->create = [] { return std::unique_ptr<Component>(new T()); };
             t->fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
+            // &T::Update names Component::Update unless T or a base in between overrides it.
+            t->hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+            t->hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+            t->hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
         }
         if constexpr (detail::HasReflect<T>) {
             Reflector<T> r(*t);
