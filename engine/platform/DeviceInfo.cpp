@@ -148,15 +148,29 @@ long long g_heapOverride = -1;
 int g_full = 0, g_incremental = 0;
 }  // namespace
 
+namespace {
+// mallinfo2 walks every free chunk: about 30 us on a fragmented game heap, so
+// the reading is kept for 0.1 s of real time (6 frames) unless a collection
+// or trim just changed it.
+long long g_heapCached = -1;
+double g_heapReadAt = -1;
+}  // namespace
+
 long long Memory::heapInUse() {
     if (g_heapOverride >= 0) return g_heapOverride;
+    Engine* e = Engine::currentOrNull();
+    double now = e ? e->realTime() : -1;
+    if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 0.1) return g_heapCached;
     struct mallinfo2 mi = mallinfo2();
-    return (long long)(mi.uordblks + mi.hblkhd);
+    g_heapCached = (long long)(mi.uordblks + mi.hblkhd);
+    g_heapReadAt = now;
+    return g_heapCached;
 }
 
 void Memory::collect() {
     ++g_full;
     malloc_trim(0);
+    g_heapCached = -1;
 }
 
 bool Memory::collectIncremental(unsigned long long nanoseconds) {
@@ -164,6 +178,7 @@ bool Memory::collectIncremental(unsigned long long nanoseconds) {
     // A bounded step: give back free memory above a generous pad only, which
     // keeps the step short; the budget is the caller's time slice.
     (void)nanoseconds;
+    g_heapCached = -1;
     return malloc_trim(64u << 20) != 0;
 }
 
