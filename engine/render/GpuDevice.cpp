@@ -120,9 +120,9 @@ void main() {
         vec3 amb = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
         vec3 h = normalize(u_toLight + v);
         float gloss = v_emission.w;
-        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * step(0.0, ndl);
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 * step(0.0, ndl);
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-        col = base.rgb * (amb + u_lightColor * diff * sh) + u_lightColor * spec * sh + amb * rim + v_emission.rgb;
+        col = base.rgb * (amb + u_lightColor * diff * sh) + u_lightColor * specular * sh + amb * rim + v_emission.rgb;
         // Soft shoulder above 0.8: bright colours keep their hue instead of clipping to white.
         vec3 over = max(col - 0.8, 0.0);
         col = min(col, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
