@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <fstream>
 #include <sstream>
 
+#include "engine/animation/detail/ContentJson.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 
@@ -253,21 +253,9 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const nlohmann::json& doc, c
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& name, std::string& error) {
-    Engine* e = Engine::currentOrNull();
-    std::string dir = e ? e->contentDir() : std::string();
-    std::string file = dir + "/clips/" + name + ".json";
-    std::ifstream in(file);
-    if (!in) {
-        error = "no clip \"" + name + "\" (" + file + " not found)";
-        return nullptr;
-    }
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& ex) {
-        error = file + ": not valid JSON: " + ex.what();
-        return nullptr;
-    }
+    std::string file;
+    if (!detail::readContentJson("clips", name, "clip", doc, file, error)) return nullptr;
     std::string why;
     auto clip = parse(doc, name, why);
     if (!clip) error = file + ": " + why;

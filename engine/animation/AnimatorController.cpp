@@ -1,10 +1,10 @@
 #include "engine/animation/AnimatorController.h"
 
-#include <fstream>
 #include <set>
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/detail/ContentJson.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 
@@ -295,20 +295,9 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const nlohmann::js
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& name, std::string& error) {
-    Engine* e = Engine::currentOrNull();
-    std::string file = (e ? e->contentDir() : std::string()) + "/animators/" + name + ".json";
-    std::ifstream in(file);
-    if (!in) {
-        error = "no animator controller \"" + name + "\" (" + file + " not found)";
-        return nullptr;
-    }
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& ex) {
-        error = file + ": not valid JSON: " + ex.what();
-        return nullptr;
-    }
+    std::string file;
+    if (!detail::readContentJson("animators", name, "animator controller", doc, file, error)) return nullptr;
     std::string why;
     auto c = parse(doc, name, why);
     if (!c) error = file + ": " + why;

@@ -161,15 +161,24 @@ WorldImpl::~WorldImpl() {
 // ---------------------------------------------------------------------------
 // Membership
 
-int WorldImpl::addBody(Rigidbody& rb) {
-    int slot;
-    if (!freeBodies_.empty()) {
-        slot = freeBodies_.back();
-        freeBodies_.pop_back();
-    } else {
-        slot = int(bodies_.size());
-        bodies_.emplace_back();
+namespace {
+
+// A freed slot when there is one, else a new empty one at the end.
+template <class Rec>
+int takeSlot(std::vector<std::unique_ptr<Rec>>& recs, std::vector<int>& freeSlots) {
+    if (!freeSlots.empty()) {
+        int slot = freeSlots.back();
+        freeSlots.pop_back();
+        return slot;
     }
+    recs.emplace_back();
+    return int(recs.size()) - 1;
+}
+
+}  // namespace
+
+int WorldImpl::addBody(Rigidbody& rb) {
+    int slot = takeSlot(bodies_, freeBodies_);
     auto rec = std::make_unique<BodyRec>();
     rec->rb = &rb;
     rec->tr = &rb.transform();
@@ -190,14 +199,7 @@ void WorldImpl::removeBody(int slot) {
 }
 
 int WorldImpl::addCollider(Collider& c) {
-    int slot;
-    if (!freeColliders_.empty()) {
-        slot = freeColliders_.back();
-        freeColliders_.pop_back();
-    } else {
-        slot = int(colliders_.size());
-        colliders_.emplace_back();
-    }
+    int slot = takeSlot(colliders_, freeColliders_);
     auto rec = std::make_unique<ColliderRec>();
     rec->c = &c;
     rec->tr = &c.transform();
@@ -217,14 +219,7 @@ void WorldImpl::removeCollider(int slot) {
 }
 
 int WorldImpl::addJoint(CharacterJoint& j) {
-    int slot;
-    if (!freeJoints_.empty()) {
-        slot = freeJoints_.back();
-        freeJoints_.pop_back();
-    } else {
-        slot = int(joints_.size());
-        joints_.emplace_back();
-    }
+    int slot = takeSlot(joints_, freeJoints_);
     auto rec = std::make_unique<JointRec>();
     rec->j = &j;
     joints_[size_t(slot)] = std::move(rec);
@@ -1533,9 +1528,7 @@ void WorldImpl::endOfFrame() {
 // ---------------------------------------------------------------------------
 // Queries
 
-namespace {
-
-struct RayCallback final : btCollisionWorld::RayResultCallback {
+struct WorldImpl::RayCallback final : btCollisionWorld::RayResultCallback {
     struct Hit {
         float fraction;
         int collider;
@@ -1574,8 +1567,6 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     }
 };
 
-}  // namespace
-
 void WorldImpl::fillHit(RaycastHit& h, int collider, const btVector3& point, const btVector3& normal, float distance) const {
     auto& c = *colliders_[size_t(collider)];
     h.point = vec(point);
@@ -1587,22 +1578,31 @@ void WorldImpl::fillHit(RaycastHit& h, int collider, const btVector3& point, con
     h.transform = Ref<Transform>(rb ? &rb->transform() : &c.c->transform());
 }
 
-bool WorldImpl::raycast(const Vec3& origin, const Vec3& dir, RaycastHit& hit, float maxDistance, int mask,
-                        QueryTriggerInteraction q) {
+bool WorldImpl::castRay(const Vec3& origin, const Vec3& dir, float maxDistance, int mask, QueryTriggerInteraction q,
+                        bool all, RayCallback& cb, btVector3& from, btVector3& to, float& dist) {
     if (settings_.autoSyncTransforms && !stepping_) sync();
     float len = glm::length(dir);
     if (!(len > 0) || !(maxDistance > 0)) return false;
     Vec3 d = dir / len;
-    float dist = std::min(maxDistance, kMaxRay);
-    btVector3 from = bt(origin), to = bt(origin + d * dist);
-    RayCallback cb;
+    dist = std::min(maxDistance, kMaxRay);
+    from = bt(origin);
+    to = bt(origin + d * dist);
     cb.w = this;
     cb.mask = uint32_t(mask);
     cb.hitTriggers = q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && settings_.queriesHitTriggers);
-    cb.all = false;
+    cb.all = all;
     cb.colliderOf = [this](const btCollisionObject* o, int child) { return colliderOf(o, child); };
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(from, to, cb);
+    return true;
+}
+
+bool WorldImpl::raycast(const Vec3& origin, const Vec3& dir, RaycastHit& hit, float maxDistance, int mask,
+                        QueryTriggerInteraction q) {
+    RayCallback cb;
+    btVector3 from, to;
+    float dist = 0;
+    if (!castRay(origin, dir, maxDistance, mask, q, false, cb, from, to, dist)) return false;
     if (cb.hits.empty()) return false;
     auto& h = cb.hits[0];
     fillHit(hit, h.collider, from.lerp(to, h.fraction), h.normal, h.fraction * dist);
@@ -1612,20 +1612,10 @@ bool WorldImpl::raycast(const Vec3& origin, const Vec3& dir, RaycastHit& hit, fl
 std::vector<RaycastHit> WorldImpl::raycastAll(const Vec3& origin, const Vec3& dir, float maxDistance, int mask,
                                               QueryTriggerInteraction q) {
     std::vector<RaycastHit> out;
-    if (settings_.autoSyncTransforms && !stepping_) sync();
-    float len = glm::length(dir);
-    if (!(len > 0) || !(maxDistance > 0)) return out;
-    Vec3 d = dir / len;
-    float dist = std::min(maxDistance, kMaxRay);
-    btVector3 from = bt(origin), to = bt(origin + d * dist);
     RayCallback cb;
-    cb.w = this;
-    cb.mask = uint32_t(mask);
-    cb.hitTriggers = q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && settings_.queriesHitTriggers);
-    cb.all = true;
-    cb.colliderOf = [this](const btCollisionObject* o, int child) { return colliderOf(o, child); };
-    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    world_->rayTest(from, to, cb);
+    btVector3 from, to;
+    float dist = 0;
+    if (!castRay(origin, dir, maxDistance, mask, q, true, cb, from, to, dist)) return out;
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [this](const RayCallback::Hit& a, const RayCallback::Hit& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;
         return colliders_[size_t(a.collider)]->id < colliders_[size_t(b.collider)]->id;

@@ -171,6 +171,11 @@ public:
 
 private:
     struct Event;
+    struct RayCallback;
+    // Syncs if asked, then casts dir (any length) up to maxDistance, at most
+    // 10 km, into cb. False, with nothing cast, for a zero dir or distance.
+    bool castRay(const Vec3& origin, const Vec3& dir, float maxDistance, int mask, QueryTriggerInteraction q,
+                 bool all, RayCallback& cb, btVector3& from, btVector3& to, float& dist);
     void applySceneSettings(bool force);
     void refreshAllFilters();
     void resolveAttachments();
