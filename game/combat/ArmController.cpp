@@ -14,6 +14,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "game/combat/CameraShake.h"
 #include "game/combat/Weapons.h"
 #include "game/flow/GameManager.h"
@@ -141,11 +142,13 @@ void ArmController::Start() {
 }
 
 void ArmController::Update() {
+    // A press that lands on a button belongs to the UI, not to the arm.
+    bool uiPress = EventSystem::PressStartedOverUI();
     bool simulatedDown = simulatePunchDown;
-    if ((Input::GetMouseButtonDown(0) && !previewMode) || simulatedDown) Press(simulatedDown);
+    if ((Input::GetMouseButtonDown(0) && !previewMode && !uiPress) || simulatedDown) Press(simulatedDown);
 
     bool simulatedUp = simulatePunchUp;
-    if ((Input::GetMouseButtonUp(0) && !eatPerson && !previewMode) || simulatedUp) Release(simulatedUp);
+    if ((Input::GetMouseButtonUp(0) && !eatPerson && !previewMode && !uiPress) || simulatedUp) Release(simulatedUp);
 
     if (isFollowingMouse) FollowMouse();
     if (isExtending) ExtendArm();

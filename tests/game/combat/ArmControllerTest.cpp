@@ -3,6 +3,10 @@
 
 #include <vector>
 
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/game/combat/CombatFixture.h"
 
 using namespace combat_test;
@@ -264,4 +268,29 @@ TEST_F(ArmStroke, PullShrinksTheReachUntilTheNextPress) {
     press();
     frames(1);
     EXPECT_FLOAT_EQ(arm->_maxArmLength, 20);
+}
+
+TEST_F(ArmStroke, PressOnAButtonBelongsToTheUiNotTheArm) {
+    makeWall(0);
+    ArmController* arm = makeArm();
+    auto* canvas = make("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* button = make("Button", &canvas->transform());
+    auto* r = button->AddComponent<RectTransform>();
+    r->stretch();  // the whole screen, so the centre press lands on it
+    r->applyTree();
+    button->AddComponent<Image>();
+    button->AddComponent<Button>();
+    frames(1);
+    press();
+    frames(1);
+    EXPECT_FALSE(arm->isFollowingMouse);
+    release();
+    frames(5);
+    EXPECT_FALSE(arm->isExtending);
+    // Without the button the same press aims.
+    button->SetActive(false);
+    press();
+    frames(1);
+    EXPECT_TRUE(arm->isFollowingMouse);
 }
