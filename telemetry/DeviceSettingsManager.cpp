@@ -151,6 +151,22 @@ void DeviceSettingsManager::RunHardwareChecks(const AndroidDevice& rule, const s
     }
 }
 
+namespace {
+// One rule set's switches, as the low-end and limit-ads sets apply them.
+void applySwitches(const AdsControl& c, bool admobAppOpen) {
+    AdConstants::showBannerAd = c.banner;
+    AdConstants::showAdaptiveBannerAd = c.adaptiveBanner;
+    AdConstants::showNativeBannerAd = c.native;
+    AdConstants::showStaticAd = c.staticAd;
+    AdConstants::showInterstitialAd = c.interstitialAd;
+    AdConstants::showRewardedAd = c.RewardedAd;
+    AdConstants::showRewardedInterstitialAd = c.RewardedInterstitialAd;
+    AdConstants::showApplovinAppOpen = c.ApplovinAppOpenAd;
+    AdConstants::showAdmobAppOpen = admobAppOpen;
+    AdConstants::adDelay = c.AdDelay;
+}
+}  // namespace
+
 void DeviceSettingsManager::SetAdsControl(const DeviceLowMemorySettings& s) {
     if (s.lowEndDevice) AdConstants::isLowEndDevice = true;
     if (s.limitAds) AdConstants::limitAds = true;
@@ -158,31 +174,12 @@ void DeviceSettingsManager::SetAdsControl(const DeviceLowMemorySettings& s) {
     const DeviceSettings& ds = _adsSettings->deviceSettings;
     if (AdConstants::isLowEndDevice) {
         Log::info("========== Applying Low End Settings =============");
-        const AdsControl& c = ds.lowEndDeviceSettings;
-        AdConstants::showBannerAd = c.banner;
-        AdConstants::showAdaptiveBannerAd = c.adaptiveBanner;
-        AdConstants::showNativeBannerAd = c.native;
-        AdConstants::showStaticAd = c.staticAd;
-        AdConstants::showInterstitialAd = c.interstitialAd;
-        AdConstants::showRewardedAd = c.RewardedAd;
-        AdConstants::showRewardedInterstitialAd = c.RewardedInterstitialAd;
-        AdConstants::showApplovinAppOpen = c.ApplovinAppOpenAd;
-        AdConstants::showAdmobAppOpen = ds.limitadsettings.AdmobAppOpenAd;  // the limit-ads set, as shipped
-        AdConstants::adDelay = c.AdDelay;
+        // The AdMob app-open switch comes from the limit-ads set, as shipped.
+        applySwitches(ds.lowEndDeviceSettings, ds.limitadsettings.AdmobAppOpenAd);
     }
     if (AdConstants::limitAds) {
         Log::info("========== Applying limit Ads Settings =============");
-        const AdsControl& c = ds.limitadsettings;
-        AdConstants::showBannerAd = c.banner;
-        AdConstants::showAdaptiveBannerAd = c.adaptiveBanner;
-        AdConstants::showNativeBannerAd = c.native;
-        AdConstants::showStaticAd = c.staticAd;
-        AdConstants::showInterstitialAd = c.interstitialAd;
-        AdConstants::showRewardedAd = c.RewardedAd;
-        AdConstants::showRewardedInterstitialAd = c.RewardedInterstitialAd;
-        AdConstants::showApplovinAppOpen = c.ApplovinAppOpenAd;
-        AdConstants::showAdmobAppOpen = c.AdmobAppOpenAd;
-        AdConstants::adDelay = c.AdDelay;
+        applySwitches(ds.limitadsettings, ds.limitadsettings.AdmobAppOpenAd);
     }
 }
 
