@@ -13,12 +13,14 @@ Coroutine Engine::Internals::start(Component* owner, Routine r) {
     RoutineRec& rec = routines[id];
     rec.h = h;
     rec.owner = owner;
+    if (owner) ++owner->routineCount_;
     resume(id);
     return Coroutine{routines.count(id) ? id : 0};
 }
 
 void Engine::Internals::killRoutine(std::unordered_map<uint64_t, RoutineRec>::iterator it) {
     Routine::Handle h = it->second.h;
+    if (Component* o = it->second.owner; o && o->routineCount_ > 0) --o->routineCount_;
     routines.erase(it);
     if (h) h.destroy();  // may run destructors that call back into the engine
 }
@@ -34,6 +36,7 @@ void Engine::Internals::stop(uint64_t id) {
 }
 
 void Engine::Internals::stopAll(Component* owner) {
+    if (owner && owner->routineCount_ == 0) return;
     std::vector<uint64_t> ids;
     for (auto& [id, r] : routines)
         if (r.owner == owner) ids.push_back(id);
