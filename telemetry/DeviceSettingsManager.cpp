@@ -152,7 +152,7 @@ void DeviceSettingsManager::RunHardwareChecks(const AndroidDevice& rule, const s
 }
 
 namespace {
-// One rule set's switches, as the low-end and limit-ads sets apply them.
+// One rule set's switches, as the low-end, limit-ads and low-memory sets apply them.
 void applySwitches(const AdsControl& c, bool admobAppOpen) {
     AdConstants::showBannerAd = c.banner;
     AdConstants::showAdaptiveBannerAd = c.adaptiveBanner;
@@ -254,17 +254,7 @@ void DeviceSettingsManager::ApplyLowMemorySettings() {
     Log::info("========== Applying Low Memory Ads Settings =============");
     LowMemoryAdsSettings = true;
     const DeviceSettings& ds = _adsSettings->deviceSettings;
-    const AdsControl& c = ds.lowMemorySettings;
-    AdConstants::showBannerAd = c.banner;
-    AdConstants::showAdaptiveBannerAd = c.adaptiveBanner;
-    AdConstants::showNativeBannerAd = c.native;
-    AdConstants::showStaticAd = c.staticAd;
-    AdConstants::showInterstitialAd = c.interstitialAd;
-    AdConstants::showRewardedAd = c.RewardedAd;
-    AdConstants::showRewardedInterstitialAd = c.RewardedInterstitialAd;
-    AdConstants::showApplovinAppOpen = c.ApplovinAppOpenAd;
-    AdConstants::showAdmobAppOpen = ds.limitadsettings.AdmobAppOpenAd;
-    AdConstants::adDelay = c.AdDelay;
+    applySwitches(ds.lowMemorySettings, ds.limitadsettings.AdmobAppOpenAd);
 }
 
 void DeviceSettingsManager::GetJsonText(const std::string& json) {

@@ -64,8 +64,7 @@ Engine::~Engine() {
     for (auto& o : in_->objects)
         if (!o->isTemplate() && !o->transform().parent()) roots.push_back(o.get());
     for (SceneObject* r : roots) in_->destroyNow(r);
-    for (auto& o : in_->objects)
-        if (o->isTemplate() && !o->transform().parent()) roots.push_back(o.get());
+    // Templates have no callbacks: free what is left, roots first.
     while (!in_->objects.empty()) {
         SceneObject* top = nullptr;
         for (auto& o : in_->objects)
@@ -278,22 +277,21 @@ SceneObject* Engine::CreateObject(const std::string& name, Transform* parent) {
     return o;
 }
 
-SceneObject* Engine::Instantiate(const SceneObject& original, Transform* parent) {
-    SceneObject* o = in_->cloneTree(original, false);
-    if (original.isTemplate()) {
-        // A template's root pose is where copies appear (under the parent).
-    }
-    in_->attach(o, parent, parent ? parent->gameObject().scene() : active_.get());
-    in_->refreshActive(o);
+SceneObject* Engine::Internals::instantiate(const SceneObject& original, Transform* parent, const Vec3* pos, const Quat* rot) {
+    SceneObject* o = cloneTree(original, false);
+    attach(o, parent, parent ? parent->gameObject().scene() : engine.active_.get());
+    // The pose is set before Awake, so copies wake where they stand.
+    if (pos) o->transform_->setPositionAndRotation(*pos, *rot);
+    refreshActive(o);
     return o;
 }
 
+SceneObject* Engine::Instantiate(const SceneObject& original, Transform* parent) {
+    return in_->instantiate(original, parent, nullptr, nullptr);
+}
+
 SceneObject* Engine::Instantiate(const SceneObject& original, const Vec3& pos, const Quat& rot, Transform* parent) {
-    SceneObject* o = in_->cloneTree(original, false);
-    in_->attach(o, parent, parent ? parent->gameObject().scene() : active_.get());
-    o->transform_->setPositionAndRotation(pos, rot);
-    in_->refreshActive(o);
-    return o;
+    return in_->instantiate(original, parent, &pos, &rot);
 }
 
 void Engine::Destroy(Object* o, float delay) {
@@ -435,20 +433,21 @@ void Engine::DontDestroyOnLoad(SceneObject* o) {
     in_->attach(root, nullptr, persistent_.get());
 }
 
+bool Engine::Internals::findable(const Component* c, const TypeInfo& t, bool includeInactive) {
+    return c && !c->pendingDestroy_ && !c->owner_->pendingDestroy_ && c->type_->isA(t) &&
+           (includeInactive || (c->owner_->activeInHierarchy_ && c->enabled_));
+}
+
 Component* Engine::FindObjectOfType(const TypeInfo& t, bool includeInactive) const {
     for (Component* c : in_->components)
-        if (c && !c->pendingDestroy_ && !c->owner_->pendingDestroy_ && c->type_->isA(t) &&
-            (includeInactive || (c->owner_->activeInHierarchy_ && c->enabled_)))
-            return c;
+        if (Internals::findable(c, t, includeInactive)) return c;
     return nullptr;
 }
 
 std::vector<Component*> Engine::FindObjectsOfType(const TypeInfo& t, bool includeInactive) const {
     std::vector<Component*> out;
     for (Component* c : in_->components)
-        if (c && !c->pendingDestroy_ && !c->owner_->pendingDestroy_ && c->type_->isA(t) &&
-            (includeInactive || (c->owner_->activeInHierarchy_ && c->enabled_)))
-            out.push_back(c);
+        if (Internals::findable(c, t, includeInactive)) out.push_back(c);
     return out;
 }
 

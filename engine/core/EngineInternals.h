@@ -41,6 +41,8 @@ struct Engine::Internals {
     void freeObject(SceneObject* o);
     void attach(SceneObject* o, Transform* parent, Scene* scene);
     void detachFromScene(SceneObject* o);
+    SceneObject* instantiate(const SceneObject& original, Transform* parent, const Vec3* pos, const Quat* rot);
+    static bool findable(const Component* c, const TypeInfo& t, bool includeInactive);
     // Copies a tree; the copy is inactive in the hierarchy until attached.
     SceneObject* cloneTree(const SceneObject& src, bool asTemplate);
 

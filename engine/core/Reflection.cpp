@@ -51,12 +51,12 @@ std::vector<const TypeInfo*> TypeRegistry::all() {
 }
 
 void LoadContext::error(const std::string& msg) const {
+    if (onError) return onError(*this, msg);
     std::string where = file;
     if (!objectPath.empty()) where += ": " + objectPath;
     if (!component.empty()) where += ": " + component;
     if (!field.empty()) where += "." + field;
-    if (onError) onError(*this, msg);
-    else Log::errorf("{}: {}", where, msg);
+    Log::errorf("{}: {}", where, msg);
 }
 
 namespace detail {

@@ -122,6 +122,15 @@ void InputService::latch() {
 }
 
 void InputService::apply(const Event& ev, std::vector<Event>& carried, std::vector<int64_t>& deferredIds) {
+    auto touch = [&](int64_t id, TouchPhase phase, decltype(ev.pos) pos) {
+        Event t{Kind::TouchEvent};
+        t.id = id;
+        t.phase = phase;
+        t.pos = pos;
+        apply(t, carried, deferredIds);
+    };
+    // The mouse's first button doubles as a finger on desktops.
+    auto emulate = [&](TouchPhase phase) { touch(kMouseTouchId, phase, ev.pos); };
     switch (ev.kind) {
     case Kind::TouchEvent: {
         // Once one event of a finger waits, every later one of that finger waits too.
@@ -139,38 +148,20 @@ void InputService::apply(const Event& ev, std::vector<Event>& carried, std::vect
         if (ev.button == 0 && buttonFromTouch_) return;  // a finger owns the pointer
         bool was = held_[size_t(ev.button)];
         pressButton(ev.button, ev.pos);
-        if (ev.button == 0 && !was && mouseEmulatesTouch_) {
-            Event t{Kind::TouchEvent};
-            t.id = kMouseTouchId;
-            t.phase = TouchPhase::Began;
-            t.pos = ev.pos;
-            apply(t, carried, deferredIds);
-        }
+        if (ev.button == 0 && !was && mouseEmulatesTouch_) emulate(TouchPhase::Began);
         return;
     }
     case Kind::MouseUp: {
         if (ev.button == 0 && buttonFromTouch_) return;
         bool was = held_[size_t(ev.button)];
         releaseButton(ev.button, ev.pos);
-        if (ev.button == 0 && was && mouseEmulatesTouch_) {
-            Event t{Kind::TouchEvent};
-            t.id = kMouseTouchId;
-            t.phase = TouchPhase::Ended;
-            t.pos = ev.pos;
-            apply(t, carried, deferredIds);
-        }
+        if (ev.button == 0 && was && mouseEmulatesTouch_) emulate(TouchPhase::Ended);
         return;
     }
     case Kind::MouseMove: {
         if (buttonFromTouch_) return;
         mousePos_ = ev.pos;
-        if (held_[0] && mouseEmulatesTouch_) {
-            Event t{Kind::TouchEvent};
-            t.id = kMouseTouchId;
-            t.phase = TouchPhase::Moved;
-            t.pos = ev.pos;
-            apply(t, carried, deferredIds);
-        }
+        if (held_[0] && mouseEmulatesTouch_) emulate(TouchPhase::Moved);
         return;
     }
     case Kind::Scroll:
@@ -199,13 +190,7 @@ void InputService::apply(const Event& ev, std::vector<Event>& carried, std::vect
         }
         std::vector<std::pair<int64_t, Vec2>> live;
         for (auto& f : fingers_) live.emplace_back(f.id, f.t.position);
-        for (auto& [id, pos] : live) {
-            Event t{Kind::TouchEvent};
-            t.id = id;
-            t.phase = TouchPhase::Canceled;
-            t.pos = pos;
-            apply(t, carried, deferredIds);
-        }
+        for (auto& [id, pos] : live) touch(id, TouchPhase::Canceled, pos);
         return;
     }
     }

@@ -87,20 +87,22 @@ double realNow() {
 }
 }  // namespace
 
+void PreferenceStore::markWritten() {
+    if (!dirty_) dirtySince_ = realNow();  // the oldest pending write decides the autosave
+    dirty_ = true;
+}
+
 void PreferenceStore::setInt(const std::string& key, int v) {
     values_[key] = v;
-    if (!dirty_) dirtySince_ = realNow();
-    dirty_ = true;
+    markWritten();
 }
 void PreferenceStore::setString(const std::string& key, const std::string& v) {
     values_[key] = v;
-    if (!dirty_) dirtySince_ = realNow();
-    dirty_ = true;
+    markWritten();
 }
 void PreferenceStore::setFloat(const std::string& key, float v) {
     values_[key] = v;
-    if (!dirty_) dirtySince_ = realNow();
-    dirty_ = true;
+    markWritten();
 }
 
 bool PreferenceStore::flush() {

@@ -41,6 +41,7 @@ public:
 
 private:
     void load();
+    void markWritten();
     using Value = std::variant<int, std::string, float>;
     std::string path_;
     std::map<std::string, Value> values_;
