@@ -6,10 +6,11 @@
 //    the shipped level list, started from build index 0 like every run.
 // 3. Cost per simulated second of the headless game in a 10-opponent level
 //    with the bot playing, against a bare Bullet world holding the same
-//    bodies and joints, its kinematic ones moved where the game's animation
-//    had them, switched to ragdoll at the same steps and pushed the same
-//    way, measured in the same run; best of three runs for each side.
-//    Last line: "game/raw <ratio>".
+//    bodies and joints (the opponents, the floor and the weapon's glove),
+//    configured as the engine configures its world, its kinematic bodies
+//    moved where the game had them, switched to ragdoll at the same steps
+//    and pushed the same way, measured in the same run; best of three runs
+//    for each side. Last line: "game/raw <ratio>".
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include "game/autoplay/AutoplayBot.h"
 #include "game/combat/ArmController.h"
 #include "game/flow/GameManager.h"
+#include "game/combat/PunchCollider.h"
 #include "game/flow/LevelManager.h"
 #include "game/opponents/OpponentScript.h"
 
@@ -173,21 +175,47 @@ OpponentDesc describe(OpponentScript& o) {
 btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
+// The glove: a kinematic sphere that reports contacts with kinematic bodies
+// too (the engine's opt-in), so its pairs with alive opponents' limbs exist.
+struct GloveDesc {
+    bool present = false;
+    float radius = 0.25f;
+};
+// The floor shared by every level.
+struct FloorDesc {
+    Vec3 half{20, 0.5f, 20}, center{0, -0.5f, 0};
+    float friction = 0.6f;
+};
+
 class RawWorld {
 public:
-    RawWorld(const std::vector<OpponentDesc>& ops, const PhysicsSettings& s) : ops_(ops) {
-        world_.getSolverInfo().m_numIterations = s.solverIterations;
-        world_.getSolverInfo().m_erp = s.erp;
+    RawWorld(const std::vector<OpponentDesc>& ops, const GloveDesc& glove, const FloorDesc& floor, const PhysicsSettings& s)
+        : ops_(ops) {
+        // As the engine sets up its world.
+        auto& si = world_.getSolverInfo();
+        si.m_numIterations = std::max(1, s.solverIterations);
+        si.m_erp = s.erp;
+        si.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        world_.setForceUpdateAllAabbs(false);
         world_.setGravity(bt(s.gravity));
         world_.getDispatchInfo().m_deterministicOverlappingPairs = true;
-        // The floor: a static box whose top is at y = 0.
-        auto* floorShape = keep(new btBoxShape(btVector3(20, 0.5f, 20)));
+        world_.getPairCache()->setOverlapFilterCallback(&filter_);
+        auto* floorShape = keep(new btBoxShape(bt(floor.half)));
         btRigidBody::btRigidBodyConstructionInfo fi(0, nullptr, floorShape);
-        fi.m_startWorldTransform.setOrigin(btVector3(0, -0.5f, 0));
-        fi.m_friction = s.defaultFriction;
+        fi.m_startWorldTransform.setOrigin(bt(floor.center));
+        fi.m_friction = floor.friction;
         floor_ = std::make_unique<btRigidBody>(fi);
         world_.addRigidBody(floor_.get());
         for (size_t i = 0; i < ops_.size(); ++i) build(int(i), s);
+        if (glove.present) {
+            btRigidBody::btRigidBodyConstructionInfo gi(0, nullptr, keep(new btSphereShape(glove.radius)));
+            gi.m_friction = s.defaultFriction;
+            glove_ = std::make_unique<btRigidBody>(gi);
+            glove_->setCollisionFlags(glove_->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            glove_->setActivationState(DISABLE_DEACTIVATION);
+            world_.addRigidBody(glove_.get());
+            filter_.glove = glove_->getBroadphaseHandle();
+        }
     }
     ~RawWorld() {
         for (int i = world_.getNumConstraints() - 1; i >= 0; --i) world_.removeConstraint(world_.getConstraint(i));
@@ -226,9 +254,20 @@ public:
         const BodyDesc& d = ops_[size_t(op)].bodies[body];
         o.bodies[body]->setWorldTransform(btTransform(bt(rot), bt(pos + rot * (d.shape.center * d.scale))));
     }
+    void moveGlove(const Vec3& pos, const Quat& rot) {
+        if (glove_) glove_->setWorldTransform(btTransform(bt(rot), bt(pos)));
+    }
     void step() { world_.stepSimulation(0.02f, 1, 0.02f); }
 
 private:
+    // Bullet's group rule, plus every pair of the glove's (but with itself).
+    struct GloveFilter final : btOverlapFilterCallback {
+        btBroadphaseProxy* glove = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            if (glove && (a == glove || b == glove)) return a != b;
+            return (a->m_collisionFilterGroup & b->m_collisionFilterMask) && (b->m_collisionFilterGroup & a->m_collisionFilterMask);
+        }
+    };
     struct Live {
         std::vector<std::unique_ptr<btRigidBody>> bodies;
         std::vector<char> kinematic;
@@ -330,7 +369,8 @@ private:
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
-    std::unique_ptr<btRigidBody> floor_;
+    GloveFilter filter_;
+    std::unique_ptr<btRigidBody> floor_, glove_;
     std::vector<btCollisionShape*> shapes_;
     std::vector<Live> live_;
 };
@@ -381,6 +421,9 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     std::vector<Ref<OpponentScript>> ops;
     std::vector<bool> wasRagdoll;
     std::vector<OpponentDesc> descs;
+    GloveDesc glove;
+    FloorDesc floor;
+    Ref<Rigidbody> gloveBody;
     bool recording = false;
     struct Pose {
         Vec3 p;
@@ -404,7 +447,8 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
             auto h0 = Clock::now();
             ++step;
             size_t at = poses.size();
-            poses.resize(at + bodiesPerStep, Pose{Vec3(0), Quat(1, 0, 0, 0)});
+            poses.resize(at + bodiesPerStep + 1, Pose{Vec3(0), Quat(1, 0, 0, 0)});
+            if (Rigidbody* g = gloveBody.get()) poses[at + bodiesPerStep] = {g->position(), g->rotation()};
             for (size_t i = 0, n = 0; i < ops.size() && i < descs.size(); ++i) {
                 OpponentScript* s = ops[i].get();
                 size_t count = descs[i].bodies.size();
@@ -442,7 +486,24 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     for (int i = 0; i < 60; ++i) e.Step();  // set-up, first frames
     for (auto& s : ops) descs.push_back(describe(*s));
     for (auto& d : descs) bodiesPerStep += d.bodies.size();
-    poses.reserve(bodiesPerStep * size_t(simSeconds * 50 + 100));
+    if (gm->currentPunch)
+        for (PunchCollider* pc : gm->currentPunch->GetComponentsInChildren<PunchCollider>())
+            if (auto* rb = pc->GetComponent<Rigidbody>(); rb && !glove.present)
+                if (auto* c = pc->GetComponent<Collider>(); c && c->shape().kind == ColliderKind::Sphere) {
+                    Vec3 sc = rb->transform().lossyScale();
+                    glove.present = true;
+                    glove.radius = c->shape().radius * std::max({sc.x, sc.y, sc.z});
+                    gloveBody = Ref<Rigidbody>(rb);
+                }
+    if (SceneObject* g = gm->ground.get())
+        if (auto* box = g->GetComponent<BoxCollider>()) {
+            Vec3 sc = g->transform().lossyScale();
+            ColliderShape fs = box->shape();
+            floor.half = fs.size * sc * 0.5f;
+            floor.center = g->transform().TransformPoint(fs.center);
+            floor.friction = box->friction();
+        }
+    poses.reserve((bodiesPerStep + 1) * size_t(simSeconds * 50 + 100));
     restart();
     recording = true;
     physicsMs = animationMs = 0;
@@ -467,13 +528,14 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
 
     // The same bodies, switches and pushes in a bare world.
     PhysicsSettings ps = PhysicsSettings::fromJson(e.settings("physics"), "settings physics");
-    RawWorld raw(descs, ps);
+    RawWorld raw(descs, glove, floor, ps);
     size_t next = 0;
     auto t1 = Clock::now();
     for (long s = 1; s <= r.steps; ++s) {
-        const Pose* at = poses.data() + size_t(s - 1) * bodiesPerStep;
+        const Pose* at = poses.data() + size_t(s - 1) * (bodiesPerStep + 1);
         for (size_t i = 0, n = 0; i < descs.size(); n += descs[i].bodies.size(), ++i)
             for (size_t k = 0; k < descs[i].bodies.size(); ++k) raw.follow(int(i), k, at[n + k].p, at[n + k].q);
+        raw.moveGlove(at[bodiesPerStep].p, at[bodiesPerStep].q);
         raw.step();
         for (; next < events.size() && events[next].step == s; ++next) {
             if (events[next].opponent < 0) raw.restart();
