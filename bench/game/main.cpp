@@ -1,7 +1,7 @@
-// tools/bench game [--seconds S] [--levels N]
+// tools/bench game [--seconds S] [--levels N] [--runs R]
 //
 // 1. Starting a 10-opponent level: the time to instantiate it (median of 50,
-//    best of three runs).
+//    the best run's).
 // 2. Memory: resident size after 10 and after N (1000) autoplayed levels of
 //    the shipped level list, started from build index 0 like every run.
 // 3. Cost per simulated second of the headless game in a 10-opponent level
@@ -9,8 +9,9 @@
 //    bodies and joints (the opponents, the floor and the weapon's glove),
 //    configured as the engine configures its world, its kinematic bodies
 //    moved where the game had them, switched to ragdoll at the same steps
-//    and pushed the same way, measured in the same run; best of three runs
-//    for each side. Last line: "game/raw <ratio>".
+//    and pushed the same way. The two sides take turns every 2 s of game
+//    time, so both see the machine in the same state; of R runs (5) the
+//    median ratio stands. Last line: "game/raw <ratio>".
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -429,7 +430,7 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
         Vec3 p;
         Quat q;
     };
-    std::vector<Pose> poses;  // every opponent body after every step, in describe() order
+    std::vector<Pose> poses;  // since the last replay: every opponent body after every step, then the glove
     double recordMs = 0;
     size_t bodiesPerStep = 0;
     auto restart = [&] {
@@ -503,19 +504,50 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
             floor.center = g->transform().TransformPoint(fs.center);
             floor.friction = box->friction();
         }
-    poses.reserve((bodiesPerStep + 1) * size_t(simSeconds * 50 + 100));
+    // The same bodies, switches and pushes in a bare world, replayed in short
+    // chunks between stretches of the game: both halves of a chunk run within
+    // a fraction of a second of each other, so a machine that slows down for
+    // a while slows both sides alike.
+    PhysicsSettings ps = PhysicsSettings::fromJson(e.settings("physics"), "settings physics");
+    RawWorld raw(descs, glove, floor, ps);
+    constexpr long kChunkFrames = 120;
+    long replayed = 0;
+    size_t next = 0;
+    auto replay = [&] {
+        auto t1 = Clock::now();
+        for (long s = replayed + 1; s <= step; ++s) {
+            const Pose* at = poses.data() + size_t(s - replayed - 1) * (bodiesPerStep + 1);
+            for (size_t i = 0, n = 0; i < descs.size(); n += descs[i].bodies.size(), ++i)
+                for (size_t k = 0; k < descs[i].bodies.size(); ++k) raw.follow(int(i), k, at[n + k].p, at[n + k].q);
+            raw.moveGlove(at[bodiesPerStep].p, at[bodiesPerStep].q);
+            raw.step();
+            for (; next < events.size() && events[next].step == s; ++next) {
+                if (events[next].opponent < 0) raw.restart();
+                else raw.ragdoll(events[next].opponent, events[next].push);
+            }
+        }
+        replayed = step;
+        poses.clear();
+        r.rawMs += msSince(t1);
+    };
+    poses.reserve((bodiesPerStep + 1) * size_t(kChunkFrames + 10));
     restart();
     recording = true;
     physicsMs = animationMs = 0;
 
     long frames = long(simSeconds * 60);
-    auto t0 = Clock::now();
-    for (long f = 0; f < frames; ++f) {
-        e.Step();
-        LevelManager* lvl = gm->currentLevel.get();
-        if (!lvl || lvl->totalEnemies <= 0 || gm->nextLevelPending()) restart();
+    for (long f = 0; f < frames;) {
+        long end = std::min(frames, f + kChunkFrames);
+        recordMs = 0;
+        auto t0 = Clock::now();
+        for (; f < end; ++f) {
+            e.Step();
+            LevelManager* lvl = gm->currentLevel.get();
+            if (!lvl || lvl->totalEnemies <= 0 || gm->nextLevelPending()) restart();
+        }
+        r.gameMs += msSince(t0) - recordMs;
+        replay();
     }
-    r.gameMs = msSince(t0) - recordMs;
     recording = false;
     e.removeHook(hook);
     for (auto h : timers) e.removeHook(h);
@@ -525,24 +557,6 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     r.simSeconds = double(step) * 0.02;
     r.levels = bot->levelsCompleted();
     r.kills = bot->kills();
-
-    // The same bodies, switches and pushes in a bare world.
-    PhysicsSettings ps = PhysicsSettings::fromJson(e.settings("physics"), "settings physics");
-    RawWorld raw(descs, glove, floor, ps);
-    size_t next = 0;
-    auto t1 = Clock::now();
-    for (long s = 1; s <= r.steps; ++s) {
-        const Pose* at = poses.data() + size_t(s - 1) * (bodiesPerStep + 1);
-        for (size_t i = 0, n = 0; i < descs.size(); n += descs[i].bodies.size(), ++i)
-            for (size_t k = 0; k < descs[i].bodies.size(); ++k) raw.follow(int(i), k, at[n + k].p, at[n + k].q);
-        raw.moveGlove(at[bodiesPerStep].p, at[bodiesPerStep].q);
-        raw.step();
-        for (; next < events.size() && events[next].step == s; ++next) {
-            if (events[next].opponent < 0) raw.restart();
-            else raw.ragdoll(events[next].opponent, events[next].push);
-        }
-    }
-    r.rawMs = msSince(t1);
     r.ok = true;
     return r;
 }
@@ -578,12 +592,13 @@ MemoryResult memoryRun(int levels) {
 
 int main(int argc, char** argv) {
     double seconds = 60;
-    int levels = 1000;
+    int levels = 1000, runs = 5;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) levels = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_game [--seconds S] [--levels N]\n");
+            std::fprintf(stderr, "usage: bench_game [--seconds S] [--levels N] [--runs R]\n");
             return 2;
         }
     }
@@ -598,27 +613,26 @@ int main(int argc, char** argv) {
                     m.at10, m.atN, m.levels, growth, m.wallS);
     }
 
-    // Best of three whole runs (each records its own game and replays it in
-    // a bare world): other work on the machine only ever adds time.
+    // Several whole runs, each playing the game and replaying it in the bare
+    // world chunk by chunk. Each run's ratio compares two measurements taken
+    // side by side; the median run stands, so one disturbed run moves nothing.
     double instMedian = 1e9, instMax = 0;
-    CostResult c;
-    for (int run = 0; run < 3; ++run) {
+    std::vector<CostResult> results;
+    for (int run = 0; run < runs; ++run) {
         double med = 0, mx = 0;
         CostResult r = gameCost(seconds, med, mx);
         if (!r.ok) return 1;
         instMedian = std::min(instMedian, med);
         instMax = std::max(instMax, mx);
-        if (run == 0) c = r;
-        if (r.gameMs < c.gameMs) {
-            c.gameMs = r.gameMs;
-            c.physicsMs = r.physicsMs;
-            c.animationMs = r.animationMs;
-        }
-        c.rawMs = std::min(c.rawMs, r.rawMs);
+        std::printf("  run %d: game %.1f ms, raw %.1f ms, game/raw %.3f\n", run + 1, r.gameMs, r.rawMs, r.gameMs / r.rawMs);
+        results.push_back(r);
     }
+    std::sort(results.begin(), results.end(),
+              [](const CostResult& a, const CostResult& b) { return a.gameMs / a.rawMs < b.gameMs / b.rawMs; });
+    const CostResult& c = results[results.size() / 2];
     std::printf("start a 10-opponent level (instantiate): median %.3f ms, max %.3f ms (target < 2 ms)\n", instMedian,
                 instMax);
-    std::printf("game: %.1f simulated s (%ld steps, %d levels, %d kills) in %.1f ms: %.2f ms per simulated s\n",
+    std::printf("game (median run): %.1f simulated s (%ld steps, %d levels, %d kills) in %.1f ms: %.2f ms per simulated s\n",
                 c.simSeconds, c.steps, c.levels, c.kills, c.gameMs, c.gameMs / c.simSeconds);
     std::printf("  of which physics steps (Bullet and its adapter) %.1f ms, animation %.1f ms, the rest %.1f ms\n",
                 c.physicsMs, c.animationMs, c.gameMs - c.physicsMs - c.animationMs);

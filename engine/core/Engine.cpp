@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "engine/content/Content.h"
 #include "engine/core/EngineInternals.h"
@@ -199,6 +200,7 @@ void Engine::Internals::attach(SceneObject* o, Transform* parent, Scene* scene) 
         r.erase(std::remove(r.begin(), r.end(), o), r.end());
     }
     t->parent_ = parent;
+    Transform::noteReparent();
     if (parent) parent->children_.push_back(t);
     else if (scene) scene->roots_.push_back(o);
     // The whole subtree belongs to the new scene.
@@ -220,7 +222,9 @@ void Engine::Internals::detachFromScene(SceneObject* o) {
 }
 
 SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplate) {
-    std::map<Handle, Handle> remap;
+    // Source handle (index << 32 | generation) to its copy's.
+    std::unordered_map<uint64_t, Handle> remap;
+    auto key = [](Handle h) { return uint64_t(h.index) << 32 | h.generation; };
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::function<SceneObject*(const SceneObject&, Transform*)> copy = [&](const SceneObject& s, Transform* parent) {
         SceneObject* o = newObject(s.name_, asTemplate);
@@ -231,12 +235,13 @@ SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplat
         t->localPosition_ = s.transform_->localPosition_;
         t->localRotation_ = s.transform_->localRotation_;
         t->localScale_ = s.transform_->localScale_;
-        remap[s.handle()] = o->handle();
-        remap[s.transform_->handle()] = t->handle();
+        remap[key(s.handle())] = o->handle();
+        remap[key(s.transform_->handle())] = t->handle();
         if (parent) {
             t->parent_ = parent;
             parent->children_.push_back(t);
         }
+        t->markDirty();
         for (size_t i = 1; i < s.components_.size(); ++i) {
             const Component* sc = s.components_[i].get();
             if (sc->pendingDestroy_ || !sc->type_->create) continue;
@@ -244,7 +249,7 @@ SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplat
             c->owner_ = o;
             c->type_ = sc->type_;
             c->enabled_ = sc->enabled_;
-            remap[sc->handle()] = c->handle();
+            remap[key(sc->handle())] = c->handle();
             pairs.emplace_back(sc, c.get());
             o->components_.push_back(std::move(c));
         }
@@ -254,8 +259,8 @@ SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplat
     };
     SceneObject* root = copy(src, nullptr);
     CloneContext ctx;
-    ctx.remap = [&remap](Handle h) {
-        auto it = remap.find(h);
+    ctx.remap = [&remap, &key](Handle h) {
+        auto it = remap.find(key(h));
         return it == remap.end() ? h : it->second;
     };
     for (auto& [s, d] : pairs) {

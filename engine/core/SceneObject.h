@@ -58,6 +58,12 @@ public:
             if (matches(*c, typeOf<T>())) out.push_back(static_cast<T*>(c.get()));
         return out;
     }
+    // GetComponents without the list: for loops that run every frame.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (matches(*c, typeOf<T>())) f(static_cast<T*>(c.get()));
+    }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         return static_cast<T*>(GetComponentInChildren(typeOf<T>(), includeInactive));

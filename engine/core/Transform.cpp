@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
@@ -8,12 +10,22 @@ namespace engine {
 
 KB_COMPONENT(Transform);
 
-void Transform::markDirty() {
-    // Called on every pose write (physics writes each body every step): no
-    // allocation; recursion depth is the hierarchy's, about ten for a ragdoll.
-    dirty_ = true;
-    ++version_;
-    for (Transform* c : children_) c->markDirty();
+namespace {
+uint64_t g_stamp = 0;  // only grows: a new stamp is newer than every stamp before it
+uint64_t g_hierarchyEpoch = 0;
+}
+
+uint64_t Transform::hierarchyEpoch() { return g_hierarchyEpoch; }
+void Transform::noteReparent() { ++g_hierarchyEpoch; }
+
+Transform::Transform() : stamp_(++g_stamp) {}
+
+void Transform::markDirty() { stamp_ = ++g_stamp; }
+
+uint64_t Transform::version() const {
+    uint64_t v = stamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->stamp_);
+    return v;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -30,10 +42,30 @@ void Transform::setLocalScale(const Vec3& s) {
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
-    if (dirty_) {
-        Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
-        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-        dirty_ = false;
+    // The parent's first: afterwards its worldStamp_ is its version(), so
+    // this one's version is known without walking the chain again.
+    if (parent_) parent_->localToWorldMatrix();
+    uint64_t v = parent_ ? std::max(stamp_, parent_->worldStamp_) : stamp_;
+    if (worldStamp_ != v) {
+        // T * R * S, built directly: the rotation's columns scaled, then the translation.
+        Mat4 local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = Vec4(localPosition_, 1);
+        if (parent_) {
+            // Both are affine: three columns and a translation are enough.
+            const Mat4& p = parent_->world_;
+            for (int i = 0; i < 3; ++i) world_[i] = p[0] * local[i].x + p[1] * local[i].y + p[2] * local[i].z;
+            world_[3] = p[0] * local[3].x + p[1] * local[3].y + p[2] * local[3].z + p[3];
+            worldRotation_ = parent_->worldRotation_ * localRotation_;
+            worldScale_ = parent_->worldScale_ * localScale_;
+        } else {
+            world_ = local;
+            worldRotation_ = localRotation_;
+            worldScale_ = localScale_;
+        }
+        worldStamp_ = v;
     }
     return world_;
 }
@@ -41,20 +73,24 @@ const Mat4& Transform::localToWorldMatrix() const {
 Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
 
 Quat Transform::rotation() const {
-    Quat q = localRotation_;
-    for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-    return q;
+    localToWorldMatrix();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
-    return s;
+    localToWorldMatrix();
+    return worldScale_;
 }
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return toLocal(localToWorldMatrix(), p); }
+
+// A point in the space of an affine matrix: A^-1 (p - t), a 3x3 inverse
+// instead of a 4x4 one.
+Vec3 Transform::toLocal(const Mat4& m, const Vec3& p) { return glm::inverse(glm::mat3(m)) * (p - Vec3(m[3])); }
 
 void Transform::setPosition(const Vec3& p) {
     if (!parent_) return setLocalPosition(p);
-    setLocalPosition(Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(p, 1)));
+    setLocalPosition(toLocal(parent_->localToWorldMatrix(), p));
 }
 
 void Transform::setRotation(const Quat& q) {
@@ -69,7 +105,7 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
         markDirty();
         return;
     }
-    localPosition_ = Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(p, 1));
+    localPosition_ = toLocal(parent_->localToWorldMatrix(), p);
     localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
     markDirty();
 }
@@ -93,7 +129,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     in.attach(&gameObject(), p, p ? p->gameObject().scene() : gameObject().scene());
     if (worldPositionStays) {
         if (parent_) {
-            localPosition_ = Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(wp, 1));
+            localPosition_ = toLocal(parent_->localToWorldMatrix(), wp);
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
             Vec3 ps = parent_->lossyScale();
             localScale_ = Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);

@@ -10,6 +10,7 @@ namespace engine {
 // Every object has one, as its first component.
 class Transform : public Component {
 public:
+    Transform();
     static void reflect(Reflector<Transform>&) {}
 
     Vec3 localPosition() const { return localPosition_; }
@@ -37,7 +38,7 @@ public:
     const Mat4& localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
-    Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
+    Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
     Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 
@@ -57,24 +58,33 @@ public:
     void SetSiblingIndex(int i);
     bool IsChildOf(const Transform* t) const;
 
-    // Bumped whenever this or any ancestor pose changes; lets followers
-    // (physics, rendering) skip unchanged transforms.
-    uint64_t version() const { return version_; }
+    // Changes whenever this or any ancestor pose changes; lets followers
+    // (physics, rendering) skip unchanged transforms. The newest change
+    // stamp along the parent chain: a write stamps one transform, never its
+    // subtree, so moving a ragdoll's hips costs the same as moving a hand.
+    uint64_t version() const;
+    // Changes whenever any transform anywhere gets a new parent.
+    static uint64_t hierarchyEpoch();
 
 private:
     friend class Engine;
     friend struct ContentBuild;
     friend class SceneObject;
     void markDirty();
+    static void noteReparent();
 
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    static Vec3 toLocal(const Mat4& world, const Vec3& p);
+
     mutable Mat4 world_{1};
-    mutable bool dirty_ = true;
-    uint64_t version_ = 1;
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    mutable uint64_t worldStamp_ = 0;  // version() that the three above were built at
+    uint64_t stamp_;                   // set by markDirty, from one engine-wide counter
 };
 
 }  // namespace engine

@@ -149,21 +149,29 @@ int g_full = 0, g_incremental = 0;
 }  // namespace
 
 namespace {
-// mallinfo2 walks every free chunk: about 30 us on a fragmented game heap, so
-// the reading is kept for 0.1 s of real time (6 frames) unless a collection
-// or trim just changed it.
+// mallinfo2 walks every free chunk: 30 to 100 us on a fragmented game heap,
+// so a reading is kept for a second of real time unless a full collection
+// just ran; steps of 8 MiB and a 128 MiB ceiling need no finer reading.
 long long g_heapCached = -1;
+long long g_freeCached = 0;  // free bytes inside the heap at the same reading
+uint64_t g_reading = 0;      // counts readings
+uint64_t g_trimmedAt = 0;    // the reading the last incremental trim acted on
 double g_heapReadAt = -1;
+// Below this much free memory in the heap a trim gives back next to nothing,
+// yet walks every free chunk and makes the next allocations fault pages in.
+constexpr long long kWorthTrimming = 8ll << 20;
 }  // namespace
 
 long long Memory::heapInUse() {
     if (g_heapOverride >= 0) return g_heapOverride;
     Engine* e = Engine::currentOrNull();
     double now = e ? e->realTime() : -1;
-    if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 0.1) return g_heapCached;
+    if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 1.0) return g_heapCached;
     struct mallinfo2 mi = mallinfo2();
     g_heapCached = (long long)(mi.uordblks + mi.hblkhd);
+    g_freeCached = (long long)mi.fordblks;
     g_heapReadAt = now;
+    ++g_reading;
     return g_heapCached;
 }
 
@@ -175,10 +183,15 @@ void Memory::collect() {
 
 bool Memory::collectIncremental(unsigned long long nanoseconds) {
     ++g_incremental;
-    // A bounded step: give back free memory above a generous pad only, which
-    // keeps the step short; the budget is the caller's time slice.
+    // A bounded step: at most once per reading, only when that reading saw
+    // enough free memory to give back, and then above a generous pad; the
+    // budget is the caller's time slice. Trimming leaves the bytes in use as
+    // they were, so the reading stays valid.
     (void)nanoseconds;
-    g_heapCached = -1;
+    if (g_heapOverride < 0 && g_heapCached >= 0) {
+        if (g_freeCached < kWorthTrimming || g_trimmedAt == g_reading) return false;
+        g_trimmedAt = g_reading;
+    }
     return malloc_trim(64u << 20) != 0;
 }
 

@@ -29,10 +29,12 @@ void addRef(std::vector<Ref<T>>& v, T* p) {
         if (e == r) return;
     v.push_back(r);
 }
+// Handles compare without resolving, so destroying a level of hundreds of
+// renderers stays linear; every reader skips dead entries.
 template <class T>
 void removeRef(std::vector<Ref<T>>& v, T* p) {
-    Ref<T> r(p);
-    std::erase_if(v, [&](const Ref<T>& e) { return e == r || !e; });
+    auto it = std::find(v.begin(), v.end(), Ref<T>(p));
+    if (it != v.end()) v.erase(it);
 }
 
 const Material& defaultSky() {

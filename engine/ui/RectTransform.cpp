@@ -36,8 +36,10 @@ Vec2 RectTransform::parentPivot() const {
 
 Vec2 RectTransform::size() const {
     if (const Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRoot()) return c->canvasSize();
-    return (anchorMax - anchorMin) * parentSize() + sizeDelta;
+    return sizeIn(parentSize());
 }
+
+Vec2 RectTransform::sizeIn(Vec2 ps) const { return (anchorMax - anchorMin) * ps + sizeDelta; }
 
 Vec4 RectTransform::rect() const {
     Vec2 s = size();
@@ -63,13 +65,15 @@ Canvas* RectTransform::canvas() const {
     return found;
 }
 
-void RectTransform::apply() {
+void RectTransform::apply() { applyIn(parentSize(), parentPivot()); }
+
+// Returns this rectangle's size, for its children.
+Vec2 RectTransform::applyIn(Vec2 ps, Vec2 pp) {
     if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRoot()) {
         c->placeRoot();
-        return;
+        return c->canvasSize();
     }
     Transform& t = transform();
-    Vec2 ps = parentSize(), pp = parentPivot();
     // Someone moved the Transform since we placed it: take that as the new position.
     if (lastWritten_.x < 1e29f && t.localPosition() != lastWritten_) {
         Vec3 lp = t.localPosition();
@@ -81,12 +85,17 @@ void RectTransform::apply() {
     Vec3 lp(p.x, p.y, t.localPosition().z);
     if (lp != t.localPosition()) t.setLocalPosition(lp);
     lastWritten_ = lp;
+    return sizeIn(ps);
 }
 
-void RectTransform::applyTree() {
-    apply();
+void RectTransform::applyTree() { applyTreeIn(parentSize(), parentPivot()); }
+
+void RectTransform::applyTreeIn(Vec2 ps, Vec2 pp) {
+    Vec2 mine = applyIn(ps, pp);
+    // Hidden subtrees are placed when they are shown again (OnEnable).
     for (Transform* c : transform().children())
-        if (RectTransform* r = c->gameObject().GetComponent<RectTransform>()) r->applyTree();
+        if (c->gameObject().activeSelf())
+            if (RectTransform* r = c->gameObject().GetComponent<RectTransform>()) r->applyTreeIn(mine, pivot);
 }
 
 void RectTransform::setAnchoredPosition(const Vec2& p) {

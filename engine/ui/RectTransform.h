@@ -48,6 +48,11 @@ public:
 private:
     Vec2 parentSize() const;
     Vec2 parentPivot() const;
+    // apply() and applyTree() with the parent's size and pivot already known:
+    // a layout pass over a tree reads each rectangle's size once.
+    Vec2 applyIn(Vec2 parentSize, Vec2 parentPivot);
+    Vec2 sizeIn(Vec2 parentSize) const;
+    void applyTreeIn(Vec2 parentSize, Vec2 parentPivot);
     Vec3 lastWritten_{1e30f};
 };
 

@@ -95,19 +95,36 @@ Graphic* UiSystem::raycast(Vec2 p) {
         std::vector<Graphic*> hits;
         walkClipped((*it)->transform(), false, Vec4(0), [&](SceneObject& o, bool clipped, const Vec4& clip) {
             if (clipped && !inside(clip, p)) return;
-            for (Graphic* g : o.GetComponents<Graphic>())
+            o.ForEachComponent<Graphic>([&](Graphic* g) {
                 if (g->enabled() && g->raycastTarget && g->rectTransform().Contains(p)) hits.push_back(g);
+            });
         });
         if (!hits.empty()) return hits.back();  // drawn last = on top
     }
     return nullptr;
 }
 
+bool UiSystem::pointerOverUI() {
+    if (!overUIKnown_) {
+        Vec3 mp = Input::mousePosition();
+        overUI_ = raycast({mp.x, mp.y}) != nullptr;
+        overUIKnown_ = true;
+    }
+    return overUI_;
+}
+
 void UiSystem::routePointer() {
     Vec3 mp = Input::mousePosition();
     Vec2 p(mp.x, mp.y);
-    Graphic* hit = raycast(p);
-    overUI_ = hit != nullptr;
+    // Hit-testing walks every control: only on a press or release, or when
+    // someone asks what is under the pointer (pointerOverUI).
+    overUIKnown_ = false;
+    Graphic* hit = nullptr;
+    if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonUp(0)) {
+        hit = raycast(p);
+        overUI_ = hit != nullptr;
+        overUIKnown_ = true;
+    }
     if (Input::GetMouseButtonDown(0)) {
         pressOverUI_ = overUI_;
         Selectable* s = hit ? hit->GetComponentInParent<Selectable>() : nullptr;
@@ -124,9 +141,7 @@ void UiSystem::routePointer() {
         pressed_.reset();
     }
     for (Canvas* c : sortedCanvases())
-        walk(c->transform(), [](SceneObject& o) {
-            for (Selectable* s : o.GetComponents<Selectable>()) s->updateVisual();
-        });
+        walk(c->transform(), [](SceneObject& o) { o.ForEachComponent<Selectable>([](Selectable* s) { s->updateVisual(); }); });
 }
 
 void UiSystem::draw() {

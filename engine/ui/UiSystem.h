@@ -29,7 +29,7 @@ public:
     void layout();
     // The topmost raycast target under a screen point, or null.
     Graphic* raycast(Vec2 screenPoint);
-    bool pointerOverUI() const { return overUI_; }
+    bool pointerOverUI();
     bool pressStartedOverUI() const { return pressOverUI_; }
     Selectable* pressed() const { return pressed_.get(); }
 
@@ -45,6 +45,7 @@ private:
     std::vector<Ref<Canvas>> canvases_;
     Ref<Selectable> pressed_;
     bool overUI_ = false, pressOverUI_ = false;
+    bool overUIKnown_ = false;  // overUI_ is this frame's
 };
 
 }  // namespace engine

@@ -772,6 +772,22 @@ void WorldImpl::computeOrder() {
 }
 
 void WorldImpl::sync() {
+    syncBodies();
+    flushAabbs(false);
+}
+
+// A moved body's AABB is left to the step, which recomputes it for every
+// active body anyway; queries before that (sweeps, rays) and sleeping bodies
+// get it here.
+void WorldImpl::flushAabbs(bool onlyInactive) {
+    for (int slot : staleAabbs_) {
+        auto& b = bodies_[size_t(slot)];
+        if (b && b->rb && b->inWorld && (!onlyInactive || !b->body->isActive())) world_->updateSingleAabb(b->body.get());
+    }
+    staleAabbs_.clear();
+}
+
+void WorldImpl::syncBodies() {
     applySceneSettings(false);
     if (structureDirty_) {
         structureDirty_ = false;
@@ -879,11 +895,14 @@ void WorldImpl::sync() {
 
 void WorldImpl::followTransforms() {
     // Depth may change under us (SetParent): keep parents first.
-    for (int slot : order_) {
-        auto& b = *bodies_[size_t(slot)];
-        int d = 0;
-        for (Transform* t = b.tr->parent(); t; t = t->parent()) ++d;
-        if (d != b.depth) orderDirty_ = true;
+    if (uint64_t epoch = Transform::hierarchyEpoch(); epoch != hierarchyEpoch_) {
+        hierarchyEpoch_ = epoch;
+        for (int slot : order_) {
+            auto& b = *bodies_[size_t(slot)];
+            int d = 0;
+            for (Transform* t = b.tr->parent(); t; t = t->parent()) ++d;
+            if (d != b.depth) orderDirty_ = true;
+        }
     }
     if (orderDirty_) computeOrder();
     for (int slot : order_) {
@@ -933,7 +952,7 @@ void WorldImpl::followTransforms() {
             b.body->setInterpolationWorldTransform(pose);
             b.body->activate(true);
         }
-        world_->updateSingleAabb(b.body.get());
+        staleAabbs_.push_back(slot);
         b.version = v;
         updateTriggers(b);
     }
@@ -955,8 +974,16 @@ void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTran
     const auto& c = *colliders_[size_t(b.solids[0])];
     if (c.desc.kind == ColliderKind::Box) reach = c.halfExtents.length();
     else if (c.desc.kind == ColliderKind::Capsule) reach = c.radius + c.halfHeight;
-    float travel = d.length() + from.getRotation().angleShortestPath(to.getRotation()) * reach;
-    if (travel <= 0.5f * b.thickness) return;
+    // Most kinematic bodies (animated limbs) move a little each step: tell
+    // that from the bases directly, as cos(angle) = (trace(A^T B) - 1) / 2,
+    // and first by the bound angle <= pi sin(angle / 2), which needs no acos.
+    const float half = 0.5f * b.thickness, dist = d.length();
+    if (dist <= half) {
+        const btMatrix3x3 &A = from.getBasis(), &B = to.getBasis();
+        float cosAngle = std::clamp((A[0].dot(B[0]) + A[1].dot(B[1]) + A[2].dot(B[2]) - 1.f) * 0.5f, -1.f, 1.f);
+        if (dist + Mathf::PI * std::sqrt(0.5f * (1.f - cosAngle)) * reach <= half) return;
+        if (dist + std::acos(cosAngle) * reach <= half) return;
+    }
 
     struct Sweep final : btCollisionWorld::ConvexResultCallback {
         const WorldImpl* w;
@@ -986,6 +1013,7 @@ void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTran
     cb.w = this;
     cb.self = b.body.get();
     cb.info = &b.filter;
+    flushAabbs(false);
     world_->convexSweepTest(static_cast<const btConvexShape*>(b.body->getCollisionShape()), from, to, cb, 0);
     const float dt = engine_.fixedDeltaTime();
     btVector3 vel = dt > 0 ? d / dt : btVector3(0, 0, 0);
@@ -1225,7 +1253,7 @@ Rigidbody* WorldImpl::attachedBody(int colliderSlot) const {
 // The step
 
 void WorldImpl::step() {
-    sync();
+    syncBodies();
     const float dt = engine_.fixedDeltaTime();
     for (int slot : order_) {
         auto& b = *bodies_[size_t(slot)];
@@ -1259,6 +1287,7 @@ void WorldImpl::step() {
         b.preVel = body.getLinearVelocity();
         b.preAngVel = body.getAngularVelocity();
     }
+    flushAabbs(true);
     stepping_ = true;
     world_->stepSimulation(dt, 1, dt);
     stepping_ = false;

@@ -184,6 +184,8 @@ private:
     void destroyColliderObjects(ColliderRec& c);
     void updateStaticPose(ColliderRec& c);
     void followTransforms();
+    void syncBodies();  // sync() but for the AABBs of moved bodies
+    void flushAabbs(bool onlyInactive);
     void sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to);
     void syncJoints();
     void buildJoint(JointRec& j, int slot);
@@ -225,6 +227,8 @@ private:
     std::vector<int> freeBodies_, freeColliders_, freeJoints_;
     std::vector<int> order_;  // body slots, parents before children
     bool orderDirty_ = true;
+    uint64_t hierarchyEpoch_ = ~0ull;
+    std::vector<int> staleAabbs_;  // body slots moved since their AABB was last set
     bool structureDirty_ = true;  // joins or leaves since the last sync
     bool reattach_ = true;        // bodies joined or left: colliders find their owners again
     bool jointsDirty_ = true;

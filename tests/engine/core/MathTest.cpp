@@ -40,3 +40,41 @@ TEST_F(Hierarchy, WorldPoseFollowsParentAndReparentKeepsWorldPose) {
     EXPECT_EQ(c->transform().localScale(), Vec3(2));
     EXPECT_EQ(p->transform().childCount(), 0);
 }
+
+// Followers (physics, skinning) compare versions; a write to any ancestor
+// must show in a descendant's version and pose, however the reads and
+// writes interleave.
+TEST_F(Hierarchy, VersionsAndCachedPosesFollowEveryAncestorWrite) {
+    SceneObject* a = make("A");
+    SceneObject* b = make("B", &a->transform());
+    SceneObject* c = make("C", &b->transform());
+    Transform& tc = c->transform();
+    c->transform().setLocalPosition({0, 0, 1});
+
+    uint64_t seen = tc.version();  // read the version only, not the pose
+    a->transform().setLocalPosition({5, 0, 0});
+    EXPECT_NE(tc.version(), seen);
+    seen = tc.version();
+    b->transform().setLocalRotation(Mathf::Euler({0, 90, 0}));  // a second write before any pose read
+    EXPECT_NE(tc.version(), seen);
+    EXPECT_NEAR(glm::distance(tc.position(), Vec3(6, 0, 0)), 0, 1e-5f);
+    EXPECT_LT(Mathf::Angle(tc.rotation(), Mathf::Euler({0, 90, 0})), 0.01f);
+
+    seen = tc.version();
+    EXPECT_EQ(tc.version(), seen) << "no write, same version";
+    tc.position();
+    EXPECT_EQ(tc.version(), seen) << "reading does not count as a change";
+
+    // A new parent made before C: its older stamps must not leave C's cached pose standing.
+    SceneObject* old = make("Old");
+    old->transform().setLocalPosition({0, 3, 0});
+    SceneObject* d = make("D");
+    tc.SetParent(&d->transform(), false);
+    old->transform().position();
+    tc.SetParent(&old->transform(), false);
+    EXPECT_NEAR(glm::distance(tc.position(), Vec3(0, 3, 1)), 0, 1e-5f);
+    old->transform().setLocalScale(Vec3(2));
+    EXPECT_NEAR(glm::distance(tc.position(), Vec3(0, 3, 2)), 0, 1e-5f);
+    EXPECT_EQ(tc.lossyScale(), Vec3(2));
+    EXPECT_NEAR(glm::distance(tc.InverseTransformPoint(Vec3(0, 3, 2)), Vec3(0)), 0, 1e-5f);
+}

@@ -83,6 +83,23 @@ TEST_F(QueriesTest, RaysSeeObjectsMovedSinceTheLastStepAndIgnoreDisabledOnes) {
     EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, ~0, QueryTriggerInteraction::Ignore));
 }
 
+// Moved bodies get their broadphase bounds late (the step recomputes them
+// anyway): rays between a move and the next step must still find them.
+TEST_F(QueriesTest, RaysFindBodiesWhereTheirTransformsMovedThem) {
+    rb(near_)->setIsKinematic(true);
+    steps(2);
+    for (float x : {3.f, -4.f}) {
+        near_->transform().setPosition({x, 0, 5});
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vec3(x, 0, 0), Vec3(0, 0, 1), hit, 100, ~0, QueryTriggerInteraction::Ignore)) << x;
+        EXPECT_EQ(hit.collider->gameObject().name(), "Near");
+        EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 6, ~0, QueryTriggerInteraction::Ignore)) << x;
+        steps(1);
+        ASSERT_TRUE(Physics::Raycast(Vec3(x, 0, 0), Vec3(0, 0, 1), hit, 100, ~0, QueryTriggerInteraction::Ignore)) << x;
+        EXPECT_EQ(hit.collider->gameObject().name(), "Near");
+    }
+}
+
 TEST_F(QueriesTest, ACompoundChildIsReportedAsItsOwnCollider) {
     SceneObject* root = box("Root", {5, 0, 0});
     rb(root)->setUseGravity(false);

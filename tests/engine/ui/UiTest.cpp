@@ -86,6 +86,21 @@ TEST_F(UiTest, LayoutFollowsTheScreenAtTwoSizes) {
     }
 }
 
+// Layout skips hidden subtrees; one shown again is placed for the sizes of now.
+TEST_F(UiTest, AHiddenPanelIsPlacedWhenShownAgain) {
+    Screen::set(1080, 1920);
+    auto* cv = canvas();
+    auto* panel = rect(cv, "Panel", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* corner = rect(&panel->gameObject(), "Corner", {1, 1}, {1, 1}, {-50, -50}, {100, 100});
+    panel->gameObject().SetActive(false);
+    Screen::set(540, 960);
+    frames(1);
+    panel->gameObject().SetActive(true);
+    frames(1);
+    EXPECT_NEAR(corner->transform().position().x, 540 - 50 * 0.5f, 0.01f);
+    EXPECT_NEAR(corner->transform().position().y, 960 - 50 * 0.5f, 0.01f);
+}
+
 TEST_F(UiTest, MovingTheTransformMovesTheRectangle) {
     Screen::set(1080, 1920);
     auto* cv = canvas();
