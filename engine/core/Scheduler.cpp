@@ -109,6 +109,7 @@ void Engine::Internals::runQueue(Heap& q, double now) {
             InvokeRec rec = std::move(it->second);
             invokes.erase(it);
             auto* c = static_cast<Component*>(Object::resolve(rec.component));
+            if (c && c->invokeCount_ > 0) --c->invokeCount_;
             if (!c || c->isPendingDestroy() || !c->gameObject().activeInHierarchy()) continue;
             c->SendMessage(rec.method);
         } else {
@@ -163,17 +164,21 @@ void Engine::Internals::runFixedWaiters() {
 uint64_t Engine::Internals::addInvoke(Component* c, std::string method, double delay) {
     uint64_t id = nextId++;
     invokes[id] = InvokeRec{c->handle(), std::move(method)};
+    ++c->invokeCount_;
     long frame = engine.frameCount();
     gameQueue.push({engine.gameTime() + std::max(0.0, delay), seq++, id, 0, delay <= 0 ? frame + 1 : 0, 1});
     return id;
 }
 
 void Engine::Internals::cancelInvokes(Component* c, std::string_view method, bool all) {
+    if (c->invokeCount_ == 0) return;
     Handle h = c->handle();
-    std::erase_if(invokes, [&](const auto& kv) { return kv.second.component == h && (all || kv.second.method == method); });
+    c->invokeCount_ -= uint32_t(
+        std::erase_if(invokes, [&](const auto& kv) { return kv.second.component == h && (all || kv.second.method == method); }));
 }
 
 bool Engine::Internals::isInvoking(const Component* c, std::string_view method) const {
+    if (c->invokeCount_ == 0) return false;
     Handle h = c->handle();
     for (auto& [id, r] : invokes)
         if (r.component == h && (method.empty() || r.method == method)) return true;

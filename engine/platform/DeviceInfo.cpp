@@ -149,9 +149,9 @@ int g_full = 0, g_incremental = 0;
 }  // namespace
 
 namespace {
-// mallinfo2 walks every free chunk: 30 to 100 us on a fragmented game heap,
-// so a reading is kept for a second of real time unless a full collection
-// just ran; steps of 8 MiB and a 128 MiB ceiling need no finer reading.
+// mallinfo2 walks every free chunk: 30 to 150 us on a fragmented heap, so a
+// reading is kept for two seconds of real time unless a full collection just
+// ran; steps of 8 MiB and a 128 MiB ceiling need no finer reading.
 long long g_heapCached = -1;
 long long g_freeCached = 0;  // free bytes inside the heap at the same reading
 uint64_t g_reading = 0;      // counts readings
@@ -166,7 +166,7 @@ long long Memory::heapInUse() {
     if (g_heapOverride >= 0) return g_heapOverride;
     Engine* e = Engine::currentOrNull();
     double now = e ? e->realTime() : -1;
-    if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 1.0) return g_heapCached;
+    if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 2.0) return g_heapCached;
     struct mallinfo2 mi = mallinfo2();
     g_heapCached = (long long)(mi.uordblks + mi.hblkhd);
     g_freeCached = (long long)mi.fordblks;

@@ -1310,14 +1310,11 @@ void WorldImpl::writeBack() {
         setObjectPose(*b.tr, b.body->getWorldTransform(), b.com);
         b.moved = true;
         b.version = b.tr->version();
-        for (int ci : b.solids) {
-            auto& c = *colliders_[size_t(ci)];
-            c.version = c.tr->version();
-        }
-        for (int ci : b.triggers) {
-            auto& c = *colliders_[size_t(ci)];
-            c.version = c.tr->version();
-        }
+        for (auto* list : {&b.solids, &b.triggers})
+            for (int ci : *list) {
+                auto& c = *colliders_[size_t(ci)];
+                c.version = c.tr == b.tr ? b.version : c.tr->version();
+            }
     }
 }
 
