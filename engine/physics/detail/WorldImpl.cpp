@@ -777,8 +777,7 @@ void WorldImpl::sync() {
 }
 
 // A moved body's AABB is left to the step, which recomputes it for every
-// active body anyway; queries before that (sweeps, rays) and sleeping bodies
-// get it here.
+// active body anyway; rays cast before that, and sleeping bodies, get it here.
 void WorldImpl::flushAabbs(bool onlyInactive) {
     for (int slot : staleAabbs_) {
         auto& b = bodies_[size_t(slot)];
@@ -1013,7 +1012,9 @@ void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTran
     cb.w = this;
     cb.self = b.body.get();
     cb.info = &b.filter;
-    flushAabbs(false);
+    // Bodies followed earlier in this pass may still have last step's bounds
+    // (one step of their motion): refreshing them all here would do the
+    // step's work twice whenever a fist is thrown.
     world_->convexSweepTest(static_cast<const btConvexShape*>(b.body->getCollisionShape()), from, to, cb, 0);
     const float dt = engine_.fixedDeltaTime();
     btVector3 vel = dt > 0 ? d / dt : btVector3(0, 0, 0);
