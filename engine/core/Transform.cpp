@@ -22,10 +22,13 @@ Transform::Transform() : stamp_(++g_stamp) {}
 
 void Transform::markDirty() { stamp_ = ++g_stamp; }
 
+// Reads between two writes anywhere (a physics pass over every body, a
+// render pass) reuse what they found: each transform walks its chain once.
 uint64_t Transform::version() const {
-    uint64_t v = stamp_;
-    for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->stamp_);
-    return v;
+    if (versionAt_ == g_stamp) return versionCache_;
+    versionCache_ = parent_ ? std::max(stamp_, parent_->version()) : stamp_;
+    versionAt_ = g_stamp;
+    return versionCache_;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -42,6 +45,7 @@ void Transform::setLocalScale(const Vec3& s) {
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
+    if (checkedAt_ == g_stamp) return world_;  // nothing anywhere was written since the last check
     // The parent's first: afterwards its worldStamp_ is its version(), so
     // this one's version is known without walking the chain again.
     if (parent_) parent_->localToWorldMatrix();
@@ -67,6 +71,7 @@ const Mat4& Transform::localToWorldMatrix() const {
         }
         worldStamp_ = v;
     }
+    checkedAt_ = g_stamp;
     return world_;
 }
 

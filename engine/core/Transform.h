@@ -84,6 +84,9 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
     mutable uint64_t worldStamp_ = 0;  // version() that the three above were built at
+    // The engine-wide stamp counter when version() and the world pose were
+    // last found current: equal to it now means no write happened since.
+    mutable uint64_t versionCache_ = 0, versionAt_ = 0, checkedAt_ = 0;
     uint64_t stamp_;                   // set by markDirty, from one engine-wide counter
 };
 
