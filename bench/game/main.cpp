@@ -3,7 +3,8 @@
 // 1. Starting a 10-opponent level: the time to instantiate it (median of 50,
 //    the best run's).
 // 2. Memory: resident size after 10 and after N (1000) autoplayed levels of
-//    the shipped level list, started from build index 0 like every run.
+//    the shipped level list, started from build index 0 like every run, in
+//    a process of its own (--memory-only).
 // 3. Cost per simulated second of the headless game in a 10-opponent level
 //    with the bot playing, against a bare Bullet world holding the same
 //    bodies and joints (the opponents, the floor and the weapon's glove),
@@ -23,6 +24,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -593,10 +597,12 @@ MemoryResult memoryRun(int levels) {
 int main(int argc, char** argv) {
     double seconds = 60;
     int levels = 1000, runs = 5;
+    bool memoryOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) levels = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--memory-only")) memoryOnly = true;
         else {
             std::fprintf(stderr, "usage: bench_game [--seconds S] [--levels N] [--runs R]\n");
             return 2;
@@ -605,12 +611,30 @@ int main(int argc, char** argv) {
     Log::setConsoleLevel(LogKind::Error);
     Screen::set(1080, 1920);
 
-    if (levels >= 10) {
-        MemoryResult m = memoryRun(levels);
-        if (!m.failure.empty()) std::printf("memory run failed: %s\n", m.failure.c_str());
-        double growth = m.at10 > 0 ? (m.atN / m.at10 - 1) * 100 : 0;
-        std::printf("memory: resident %.1f MB after 10 levels, %.1f MB after %d (%+.1f %%, target within 10 %%) [%.0f s]\n",
-                    m.at10, m.atN, m.levels, growth, m.wallS);
+    if (memoryOnly || levels >= 10) {
+        if (!memoryOnly) {
+            // The memory run gets a process of its own: what 1000 levels leave
+            // behind (a fragmented heap, the static streak and ad state a long
+            // session carries) must not shape the cost runs below, which start
+            // fresh like `knockabout --headless`.
+            std::fflush(stdout);
+            std::string n = std::to_string(levels);
+            char* args[] = {argv[0], const_cast<char*>("--memory-only"), const_cast<char*>("--levels"), n.data(), nullptr};
+            pid_t pid = 0;
+            int status = 0;
+            if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+                !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::printf("memory run failed: its process did not finish\n");
+                return 1;
+            }
+        } else {
+            MemoryResult m = memoryRun(levels);
+            if (!m.failure.empty()) std::printf("memory run failed: %s\n", m.failure.c_str());
+            double growth = m.at10 > 0 ? (m.atN / m.at10 - 1) * 100 : 0;
+            std::printf("memory: resident %.1f MB after 10 levels, %.1f MB after %d (%+.1f %%, target within 10 %%) [%.0f s]\n",
+                        m.at10, m.atN, m.levels, growth, m.wallS);
+            return m.failure.empty() ? 0 : 1;
+        }
     }
 
     // Several whole runs, each playing the game and replaying it in the bare
