@@ -186,6 +186,13 @@ Event<Engine&>& App::onFrameEnd() {
     static auto* e = new Event<Engine&>();
     return *e;
 }
+void App::claimRunLength() { g_opt.runEndsItself = true; }
+
+long App::pictureRunFrames(const AppOptions& o) {
+    if (!o.headless || o.screenshot.empty() || o.frames >= 0 || o.seconds >= 0 || o.runEndsItself) return o.frames;
+    return o.screenshotFrame >= 0 ? o.screenshotFrame : kPictureFrames;
+}
+
 void App::requestExit(int code) {
     g_exitCode = code;
     g_exitRequested = true;
@@ -216,6 +223,9 @@ int App::main(int argc, char** argv) {
         Log::warning("no display: running headless");
         g_opt.headless = true;
     }
+
+    // Otherwise `--headless --screenshot shot.png` would wait for a last frame that never comes.
+    g_opt.frames = pictureRunFrames(g_opt);
 
     EngineConfig cfg;
     cfg.contentDir = contentDir;

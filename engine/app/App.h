@@ -24,6 +24,7 @@ struct AppOptions {
     bool offline = false;
     std::string screenshot;  // PNG path; renders offscreen when headless
     long screenshotFrame = -1;  // frame to capture (-1: the last)
+    bool runEndsItself = false; // a layer above (the autoplay bot) ends the run
     int windowWidth = 540, windowHeight = 960;
 };
 
@@ -53,6 +54,12 @@ public:
     static Event<Engine&>& onFrameEnd();      // after each frame
     // Ends the run after this frame with the given exit code.
     static void requestExit(int code);
+    // Called while options are parsed by a layer that will end the run itself.
+    static void claimRunLength();
+    // A headless picture run with no length of its own stops after the
+    // captured frame (the screenshot frame, else frame 300); -1: no limit.
+    static constexpr long kPictureFrames = 300;
+    static long pictureRunFrames(const AppOptions& o);
     static int exitCode();
 };
 

@@ -22,6 +22,7 @@ const OptionRegistrar kOptions[] = {
     {{"--autoplay", "", "a bot plays the game (with --levels N); prints a summary line and exits", "game"},
      [](const std::string&) {
          Autoplay::options().enabled = true;
+         App::claimRunLength();
          return std::string();
      }},
     {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game"},

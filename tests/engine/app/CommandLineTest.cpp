@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 
 using namespace engine;
@@ -44,4 +45,35 @@ TEST(CommandLine, HelpListsEveryRegisteredOption) {
     for (const char* o : {"--headless", "--frames", "--seconds", "--seed", "--data-dir", "--settings", "--check-content",
                           "--help", "--version", "--test-only-flag"})
         EXPECT_NE(help.find(o), std::string::npos) << o;
+}
+
+// A headless picture needs an end; whoever else sets one keeps it.
+TEST(App, HeadlessPictureRunsStopAfterTheCapturedFrame) {
+    struct Case {
+        bool headless;
+        const char* shot;
+        long frames, shotFrame;
+        double seconds;
+        bool claimed;
+        long expect;
+    };
+    const Case cases[] = {
+        {true, "a.png", -1, -1, -1, false, App::kPictureFrames},
+        {true, "a.png", -1, 42, -1, false, 42},
+        {true, "a.png", 600, 42, -1, false, 600},  // --frames stands
+        {true, "a.png", -1, -1, 5, false, -1},     // so does --seconds
+        {true, "a.png", -1, -1, -1, true, -1},     // the autoplay bot ends its own run
+        {true, "", -1, -1, -1, false, -1},         // no picture: no limit
+        {false, "a.png", -1, -1, -1, false, -1},   // a window runs until closed
+    };
+    for (const Case& c : cases) {
+        AppOptions o;
+        o.headless = c.headless;
+        o.screenshot = c.shot;
+        o.frames = c.frames;
+        o.screenshotFrame = c.shotFrame;
+        o.seconds = c.seconds;
+        o.runEndsItself = c.claimed;
+        EXPECT_EQ(App::pictureRunFrames(o), c.expect) << c.shot << " frames " << c.frames << " seconds " << c.seconds;
+    }
 }
