@@ -62,6 +62,23 @@ void DeviceSettingsManager::ApplyDeviceSettings() {
     CheckDevice();
 }
 
+namespace {
+// Android and iOS rules read alike; only their OS enums differ.
+template <class Device, class Entry>
+std::vector<Device> devicesFrom(const std::vector<Entry>& entries) {
+    using Os = decltype(Device::os);
+    std::vector<Device> out;
+    for (auto& e : entries) {
+        Device d;
+        d.os = enumParse<Os>(e.os).value_or(Os::Any);
+        d.deviceHardware = e.deviceHardware;
+        d.deviceHardware.threshold_BatteryLevel = e.threshold_BatteryLevel;
+        out.push_back(d);
+    }
+    return out;
+}
+}  // namespace
+
 bool DeviceSettingsManager::ReadIntoCopy(const std::string& json, DeviceSettingsJson& read) {
     if (!_adsSettings) return false;
     std::string error;
@@ -77,22 +94,8 @@ bool DeviceSettingsManager::ReadIntoCopy(const std::string& json, DeviceSettings
     // The reader resolved every name, so these parses cannot fail.
     DeviceSettings& ds = _adsSettings->deviceSettings;
     ds.platform = enumParse<DeviceType>(read.platform).value_or(DeviceType::Android);
-    ds.androidSettings.clear();
-    for (auto& e : read.androidSettings) {
-        AndroidDevice d;
-        d.os = enumParse<AndroidOS>(e.os).value_or(AndroidOS::Any);
-        d.deviceHardware = e.deviceHardware;
-        d.deviceHardware.threshold_BatteryLevel = e.threshold_BatteryLevel;
-        ds.androidSettings.push_back(d);
-    }
-    ds.iosSettings.clear();
-    for (auto& e : read.iosSettings) {
-        IOSDevice d;
-        d.os = enumParse<IOSOS>(e.os).value_or(IOSOS::Any);
-        d.deviceHardware = e.deviceHardware;
-        d.deviceHardware.threshold_BatteryLevel = e.threshold_BatteryLevel;
-        ds.iosSettings.push_back(d);
-    }
+    ds.androidSettings = devicesFrom<AndroidDevice>(read.androidSettings);
+    ds.iosSettings = devicesFrom<IOSDevice>(read.iosSettings);
     return true;
 }
 

@@ -79,7 +79,8 @@ Engine::~Engine() {
     for (auto& r : in_->routines)
         if (r.second.h) r.second.h.destroy();
     in_->routines.clear();
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+    // Moved out first: a dying service may still make another, which can grow the list.
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) std::shared_ptr<void>(std::move(services_[*it])).reset();
     if (prefs_) prefs_->flush();
     prefs_.reset();
     if (g_current == this) g_current = previous_;
@@ -593,6 +594,11 @@ Engine::HookId Engine::addHook(Phase p, std::function<void()> fn, int order) {
 
 void Engine::removeHook(HookId id) {
     for (auto& hs : in_->hooks) std::erase_if(hs, [id](const Internals::Hook& h) { return h.id == id; });
+}
+
+size_t Engine::serviceSlotFor(const std::type_info& t) {
+    static std::map<std::type_index, size_t> slots;
+    return slots.emplace(std::type_index(t), slots.size()).first->second;
 }
 
 void Engine::Step() {

@@ -123,17 +123,18 @@ public:
     // with S(Engine&) and destroyed with the engine, last made first.
     template <class S>
     S& service() {
-        auto it = services_.find(typeid(S));
-        if (it != services_.end()) return *static_cast<S*>(it->second.get());
-        auto* s = new S(*this);
-        services_[typeid(S)] = std::shared_ptr<void>(s, [](void* p) { delete static_cast<S*>(p); });
-        serviceOrder_.push_back(typeid(S));
+        if (S* s = findService<S>()) return *s;
+        size_t i = serviceSlot<S>();
+        auto* s = new S(*this);  // may make other services first
+        if (services_.size() <= i) services_.resize(i + 1);
+        services_[i] = std::shared_ptr<void>(s, [](void* p) { delete static_cast<S*>(p); });
+        serviceOrder_.push_back(i);
         return *s;
     }
     template <class S>
     S* findService() {
-        auto it = services_.find(typeid(S));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+        size_t i = serviceSlot<S>();
+        return i < services_.size() ? static_cast<S*>(services_[i].get()) : nullptr;
     }
 
     PreferenceStore& preferences() { return *prefs_; }
@@ -163,8 +164,17 @@ private:
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Scene> active_, persistent_;
     std::vector<std::string> buildOrder_;
-    std::map<std::type_index, std::shared_ptr<void>> services_;
-    std::vector<std::type_index> serviceOrder_;
+    // Services by slot: a small number per type, looked up on every input
+    // query and ray, so no type-name comparisons on the way.
+    std::vector<std::shared_ptr<void>> services_;
+    std::vector<size_t> serviceOrder_;
+    // The slot of a type, by its name: the same in every library.
+    static size_t serviceSlotFor(const std::type_info& t);
+    template <class S>
+    static size_t serviceSlot() {
+        static const size_t slot = serviceSlotFor(typeid(S));
+        return slot;
+    }
     Engine* previous_ = nullptr;
 
     float timeScale_ = 1;

@@ -72,13 +72,14 @@ private:
     friend class SceneObject;
     void markDirty();
     static void noteReparent();
+    // p in the space of an affine world matrix.
+    static Vec3 toLocal(const Mat4& world, const Vec3& p);
 
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    static Vec3 toLocal(const Mat4& world, const Vec3& p);
 
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};

@@ -39,8 +39,9 @@ void Graphic::emit(DrawList2D& list) {
     if (quads.empty()) return;
     for (auto& q : quads) q.c = {q.c.r * tint.r, q.c.g * tint.g, q.c.b * tint.b, q.c.a * tint.a};
     float s = canvasScale();
-    for (Shadow* fx : gameObject().GetComponents<Shadow>())
+    gameObject().ForEachComponent<Shadow>([&](Shadow* fx) {
         if (fx->enabled()) fx->modify(quads, s);
+    });
     list.setTexture(mainTexture());
     for (auto& q : quads)
         if (q.c.a > 0.002f) list.addQuad(q.p, q.uv, q.c);

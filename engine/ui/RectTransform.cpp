@@ -74,13 +74,12 @@ Vec2 RectTransform::applyIn(Vec2 ps, Vec2 pp) {
         return c->canvasSize();
     }
     Transform& t = transform();
+    Vec2 anchorRef = -pp * ps + (anchorMin + (anchorMax - anchorMin) * pivot) * ps;
     // Someone moved the Transform since we placed it: take that as the new position.
     if (lastWritten_.x < 1e29f && t.localPosition() != lastWritten_) {
         Vec3 lp = t.localPosition();
-        Vec2 anchorRef = -pp * ps + (anchorMin + (anchorMax - anchorMin) * pivot) * ps;
         anchoredPosition = Vec2(lp.x, lp.y) - anchorRef;
     }
-    Vec2 anchorRef = -pp * ps + (anchorMin + (anchorMax - anchorMin) * pivot) * ps;
     Vec2 p = anchorRef + anchoredPosition;
     Vec3 lp(p.x, p.y, t.localPosition().z);
     if (lp != t.localPosition()) t.setLocalPosition(lp);

@@ -150,11 +150,11 @@ void UiSystem::draw() {
     for (Canvas* c : sortedCanvases()) {
         DrawList2D& list = r.overlay(c->sortingOrder);
         walkClipped(c->transform(), false, Vec4(0), [&](SceneObject& o, bool clipped, const Vec4& clip) {
-            auto graphics = o.GetComponents<Graphic>();
-            if (graphics.empty()) return;
-            list.setClip(clipped, clip);
-            for (Graphic* g : graphics)
+            bool clipSet = false;
+            o.ForEachComponent<Graphic>([&](Graphic* g) {
+                if (!clipSet) list.setClip(clipped, clip), clipSet = true;
                 if (g->enabled()) g->emit(list);
+            });
         });
         list.setClip(false);
     }

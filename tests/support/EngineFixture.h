@@ -13,9 +13,12 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override { engine = std::make_unique<engine::Engine>(config()); }
     void TearDown() override { engine.reset(); }
-    virtual engine::EngineConfig config() {
+    virtual engine::EngineConfig config() { return withContent(KB_TEST_FIXTURES); }
+    // For fixtures that override config(): the game's shipped content.
+    static engine::EngineConfig shippedContent() { return withContent(KB_CONTENT_DIR); }
+    static engine::EngineConfig withContent(const char* dir) {
         engine::EngineConfig c;
-        c.contentDir = KB_TEST_FIXTURES;
+        c.contentDir = dir;
         return c;
     }
     void frames(int n) { engine->RunFrames(n); }

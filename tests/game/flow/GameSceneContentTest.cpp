@@ -17,11 +17,7 @@ namespace {
 
 class ShippedGame : public testing_support::EngineFixture {
 protected:
-    EngineConfig config() override {
-        EngineConfig c;
-        c.contentDir = KB_CONTENT_DIR;
-        return c;
-    }
+    EngineConfig config() override { return shippedContent(); }
     void SetUp() override {
         EngineFixture::SetUp();
         GameManager::streak = 1;

@@ -15,11 +15,7 @@
 
 class OpponentFixture : public testing_support::EngineFixture {
 protected:
-    EngineConfig config() override {
-        EngineConfig c;
-        c.contentDir = KB_CONTENT_DIR;
-        return c;
-    }
+    EngineConfig config() override { return shippedContent(); }
     void SetUp() override {
         EngineFixture::SetUp();
         Random::InitState(7);
