@@ -1,4 +1,5 @@
 #include "engine/content/Content.h"
+#include "engine/content/ContentChecks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -316,9 +317,12 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
         if (!doc.is_null()) {
             if (isScene) {
                 auto roots = loader.buildScene(doc, f.string());
-                for (SceneObject* r : roots) engine.internals().freeObject(r);
+                for (SceneObject* r : roots) {
+                    ContentChecks::report(*r, f.string());
+                    engine.internals().freeObject(r);
+                }
             } else {
-                engine.LoadTemplate(f.stem().string());
+                if (SceneObject* t = engine.LoadTemplate(f.stem().string())) ContentChecks::report(*t, f.string());
             }
         }
         for (auto& e : loader.errors()) all.push_back(e);
