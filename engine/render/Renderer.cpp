@@ -203,7 +203,8 @@ Color Renderer::skyColor(const Vec3& direction) {
 
 Color Renderer::effectiveFogColor() {
     const RenderSettingsData& st = sceneSettings();
-    return st.fogColorFromSky ? skyColor(Vec3(0, 0.02f, 1)) : st.fogColor;
+    // Exactly the horizon band: fully fogged far ground then meets the sky without a seam.
+    return st.fogColorFromSky ? skyColor(Vec3(0, 0, 1)) : st.fogColor;
 }
 
 DrawList2D& Renderer::overlay(int layer) {
