@@ -257,7 +257,7 @@ int App::main(int argc, char** argv) {
     if (g_logFile) Log::setFile(g_opt.dataDir + "/knockabout.log");
 
     Random::InitState(g_opt.seed);
-    if (g_opt.headless) Screen::set(g_opt.windowWidth > 0 ? g_opt.windowWidth : 1080, g_opt.windowHeight > 0 ? g_opt.windowHeight : 1920);
+    if (g_opt.headless) CommandLine::has("--window") ? Screen::set(g_opt.windowWidth, g_opt.windowHeight) : Screen::set(1080, 1920);
     DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json());
     Network::setOffline(g_opt.offline);
 
