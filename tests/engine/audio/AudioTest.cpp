@@ -258,6 +258,38 @@ protected:
     SceneObject* obj = nullptr;
 };
 
+TEST_F(AudioSourceTest, MusicPlaysAtItsOwnVolumeAndNeverHeadless) {
+    auto* h = source(false);
+    h->music = true;
+    obj->SetActive(true);
+    h->Play();
+    EXPECT_FALSE(h->isPlaying()) << "headless runs keep the music off";
+    EXPECT_EQ(engine->service<AudioService>().mixer().voiceCount(), 0u);
+
+    // A windowed run (the device may be missing here: the mixer is read directly).
+    engine::EngineConfig cfg = config();
+    cfg.headless = false;
+    engine.reset();
+    engine = std::make_unique<Engine>(cfg);
+    Assets::put<AudioClip>("HalfSecond", dc(0.5f, 24000));
+    obj = make("Music");
+    auto* s = source(false);
+    s->music = true;
+    s->loop = true;
+    obj->SetActive(true);
+    auto& svc = engine->service<AudioService>();
+    if (svc.hasDevice()) GTEST_SKIP() << "an audio device would take the samples";
+    svc.setMusicVolume(0.25f);
+    s->Play();
+    float out[2];
+    svc.mixer().mix(out, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * 0.25f) << "the clip's 0.5 under the music volume";
+    svc.setMusicVolume(0.5f);
+    svc.update();
+    svc.mixer().mix(out, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.25f) << "a playing track follows the setting";
+}
+
 TEST_F(AudioSourceTest, SwitchingTheObjectOnPlaysAndOffStops) {
     auto* s = source(true);
     EXPECT_FALSE(s->isPlaying());
