@@ -183,4 +183,20 @@ TEST_F(ShippedGame, ButtonsClickAndHiddenTapsStaySilent) {
     EXPECT_EQ(mixer.voiceCount(), before + 1) << "the click";
 }
 
+// The tutorial hand pulses on level 1 instead of sitting still.
+TEST_F(ShippedGame, TutorialHandPulses) {
+    ASSERT_TRUE(engine->LoadSceneNow("GameScene"));
+    frames(2);
+    SceneObject* hand = engine->FindObject("Canvas")->Find("Tutorial/Hand");
+    ASSERT_NE(hand, nullptr);
+    float least = 10, most = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        least = std::min(least, hand->transform().localScale().x);
+        most = std::max(most, hand->transform().localScale().x);
+    }
+    EXPECT_NEAR(least, 1.f, 0.02f);
+    EXPECT_GT(most, 1.05f) << "a second holds a full pulse";
+}
+
 }  // namespace
