@@ -7,7 +7,6 @@
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/platform/PreferenceStore.h"
 
 namespace engine {
 namespace detail {
@@ -38,7 +37,6 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
     else clock_ = std::make_unique<SteadyClock>();
     lastClock_ = clock_->now();
     in_ = std::make_unique<Internals>(*this);
-    prefs_ = std::make_unique<PreferenceStore>(cfg_.dataDir.empty() ? std::string() : cfg_.dataDir + "/preferences.json");
     active_ = std::make_unique<Scene>();
     active_->name_ = "Untitled";
     persistent_ = std::make_unique<Scene>();
@@ -80,8 +78,6 @@ Engine::~Engine() {
     in_->routines.clear();
     // Moved out first: a dying service may still make another, which can grow the list.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) std::shared_ptr<void>(std::move(services_[*it])).reset();
-    if (prefs_) prefs_->flush();
-    prefs_.reset();
     if (g_current == this) g_current = previous_;
 }
 

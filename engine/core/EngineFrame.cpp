@@ -2,7 +2,6 @@
 
 #include "engine/core/EngineInternals.h"
 #include "engine/core/MainThread.h"
-#include "engine/platform/PreferenceStore.h"
 
 namespace engine {
 
@@ -109,7 +108,6 @@ void Engine::Step() {
     updateAll(2);
     processDestroys();
     processSceneLoad();
-    prefs_->tick(realTime_);
     runHooks(Phase::EndOfFrame);
     if (renderEnabled_) runHooks(Phase::Render);
     g_current = prev ? prev : this;
@@ -128,14 +126,14 @@ void Engine::SendApplicationPause(bool paused) {
     auto list = in_->components;
     for (Component* c : list)
         if (c && c->awoken_ && !c->pendingDestroy_) c->OnApplicationPause(paused);
-    if (paused) prefs_->flush();
+    if (paused) runHooks(Phase::ApplicationPause);
 }
 
 void Engine::SendApplicationQuit() {
     auto list = in_->components;
     for (Component* c : list)
         if (c && c->awoken_ && !c->pendingDestroy_) c->OnApplicationQuit();
-    prefs_->flush();
+    runHooks(Phase::ApplicationQuit);
 }
 
 void Engine::After(double seconds, std::function<void()> fn, bool realTime) {

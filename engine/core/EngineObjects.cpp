@@ -367,4 +367,9 @@ SceneObject* Engine::FindObject(std::string_view name) const {
 
 std::vector<SceneObject*> Scene::rootObjects() const { return roots_; }
 
+SceneObject* Engine::NewDetachedObject(const std::string& name, bool asTemplate) { return in_->newObject(name, asTemplate); }
+SceneObject* Engine::CloneDetached(const SceneObject& src, bool asTemplate) { return in_->cloneTree(src, asTemplate); }
+void Engine::RegisterDetachedComponent(Component* c) { in_->registerComponent(c); }
+void Engine::FreeDetached(SceneObject* root) { in_->freeObject(root); }
+
 }  // namespace engine

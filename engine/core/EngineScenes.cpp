@@ -2,13 +2,30 @@
 
 #include <filesystem>
 
-#include "engine/content/Content.h"
+#include "engine/core/ContentReader.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace engine {
+
+namespace {
+ContentReader::Factory g_readerFactory = nullptr;
+
+std::unique_ptr<ContentReader> reader(Engine& e, const std::string& what) {
+    auto r = ContentReader::make(e);
+    if (!r) Log::errorf("{}: no content reader is installed (link engine_content)", what);
+    return r;
+}
+
+void logErrors(const ContentReader& r) {
+    for (auto& line : r.errorLines()) Log::error(line);
+}
+}  // namespace
+
+void ContentReader::install(Factory f) { g_readerFactory = f; }
+std::unique_ptr<ContentReader> ContentReader::make(Engine& e) { return g_readerFactory ? g_readerFactory(e) : nullptr; }
 
 // ---------------------------------------------------------------- scenes
 
@@ -33,10 +50,11 @@ void Engine::processSceneLoad() {
 
 bool Engine::LoadSceneNow(const std::string& name) {
     std::string file = contentDir_ + "/scenes/" + name + ".json";
-    ContentLoader loader(*this);
-    nlohmann::json doc = loader.readFile(file);
+    auto loader = reader(*this, file);
+    if (!loader) return false;
+    nlohmann::json doc = loader->readFile(file);
     if (doc.is_null()) {
-        for (auto& e : loader.errors()) Log::error(e.text());
+        logErrors(*loader);
         return false;
     }
     // Replace the active scene (persistent objects stay).
@@ -47,12 +65,12 @@ bool Engine::LoadSceneNow(const std::string& name) {
     auto it = std::find(buildOrder_.begin(), buildOrder_.end(), name);
     active_->buildIndex_ = it == buildOrder_.end() ? -1 : int(it - buildOrder_.begin());
     if (doc.contains("settings") && doc["settings"].is_object()) active_->settings_ = doc["settings"];
-    std::vector<SceneObject*> roots = loader.buildScene(doc, file);
-    for (auto& e : loader.errors()) Log::error(e.text());
+    std::vector<SceneObject*> roots = loader->buildScene(doc, file);
+    logErrors(*loader);
     for (SceneObject* r : roots) in_->attach(r, nullptr, active_.get());
     for (SceneObject* r : roots) in_->refreshActive(r);
     Log::infof("Scene \"{}\" loaded", name);
-    return loader.ok();
+    return loader->ok();
 }
 
 SceneObject* Engine::LoadTemplate(const std::string& name) {
@@ -77,11 +95,12 @@ SceneObject* Engine::LoadTemplate(const std::string& name) {
         Log::errorf("no template named \"{}\" in {}/resources", name, contentDir_);
         return nullptr;
     }
+    auto loader = reader(*this, it->second);
+    if (!loader) return nullptr;
     in_->templates[name] = nullptr;  // guards against a template that contains itself
-    ContentLoader loader(*this);
-    nlohmann::json doc = loader.readFile(it->second);
-    SceneObject* root = doc.is_null() ? nullptr : loader.buildTemplate(doc, it->second);
-    for (auto& e : loader.errors()) Log::error(e.text());
+    nlohmann::json doc = loader->readFile(it->second);
+    SceneObject* root = doc.is_null() ? nullptr : loader->buildTemplate(doc, it->second);
+    logErrors(*loader);
     in_->templates[name] = root;
     return root;
 }
