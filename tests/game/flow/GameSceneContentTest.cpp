@@ -199,4 +199,24 @@ TEST_F(ShippedGame, TutorialHandPulses) {
     EXPECT_GT(most, 1.05f) << "a second holds a full pulse";
 }
 
+// Opponents standing side by side at one height start at least a metre
+// apart, so their arms do not clip into each other before the first strike.
+TEST_F(ShippedGame, CrowdedLevelsSpawnOpponentsApart) {
+    ASSERT_TRUE(engine->LoadSceneNow("GameScene"));
+    frames(1);
+    GameManager* gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    for (const TemplateRef& t : gm->levels) {
+        ASSERT_TRUE(t) << t.name;
+        auto opponents = t.get()->GetComponentsInChildren<OpponentScript>(true);
+        for (size_t i = 0; i < opponents.size(); ++i)
+            for (size_t j = i + 1; j < opponents.size(); ++j) {
+                Vec3 a = opponents[i]->transform().position(), b = opponents[j]->transform().position();
+                if (std::fabs(a.y - b.y) > 0.5f) continue;  // one above the other's head height: no contact
+                EXPECT_GE(glm::length(Vec2(a.x - b.x, a.z - b.z)), 1.0f)
+                    << t.name << ": " << opponents[i]->gameObject().name() << " and " << opponents[j]->gameObject().name();
+            }
+    }
+}
+
 }  // namespace
