@@ -29,6 +29,11 @@ const OptionRegistrar kOptions[] = {
      [](const std::string& v) { return parseCount(v, Autoplay::options().levels, 1, "a number of levels"); }},
     {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game"},
      [](const std::string& v) { return parseCount(v, Autoplay::options().weapon, 0, "a weapon index"); }},
+    {{"--world", "", "with --autoplay: the bot plays world mode only (every building the browser offers) and prints how many buildings it completed", "game"},
+     [](const std::string&) {
+         Autoplay::options().world = true;
+         return std::string();
+     }},
 };
 
 void onReady(Engine& engine) {
@@ -62,6 +67,7 @@ AutoplayBot* Autoplay::Start(Engine& engine, const AutoplayOptions& o, uint64_t 
     bot->levels = o.levels;
     bot->weapon = o.weapon;
     bot->levelTimeLimit = o.levelTimeLimit;
+    bot->worldOnly = o.world;
     bot->seed = int(seed & 0x7fffffff);
     return bot;
 }
