@@ -347,8 +347,11 @@ bool AutoplayBot::stepWorld() {
             finish(0);  // back in the normal game
             return true;
         }
-        // Enter between strokes, so no press of the arm is cut short.
-        if (phase_ == Phase::Wait && wantWorld()) {
+        // Enter between strokes (or as a new level comes), so no press of
+        // the arm is cut short.
+        bool newLevel = gm->currentLevel.get() != level_.get();
+        bool between = phase_ == Phase::Wait || (phase_ == Phase::Recover && newLevel);
+        if (between && wantWorld()) {
             auto* r = gm->worldBtn->GetComponent<RectTransform>();
             if (!r) return false;
             tapAt(r->screenRect());
