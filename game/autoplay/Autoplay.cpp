@@ -38,7 +38,13 @@ const OptionRegistrar kOptions[] = {
 
 void onReady(Engine& engine) {
     const AutoplayOptions& o = Autoplay::options();
-    if (!o.enabled) return;
+    if (!o.enabled) {
+        if (o.world) {
+            std::fprintf(stderr, "--world: only with --autoplay (the bot plays world mode)\n");
+            App::requestExit(2);
+        }
+        return;
+    }
     AutoplayBot* bot = Autoplay::Start(engine, o, App::options().seed);
     bot->onFinished = [](AutoplayBot& b) {
         if (!b.failure().empty()) std::fprintf(stderr, "autoplay: %s\n", b.failure().c_str());
