@@ -52,6 +52,11 @@ private:
     enum class Phase { Wait, Aim, Carry, Recover };
 
     void finish(int code, std::string why = {});
+    // Prompts that stop the game (rating dialog, the store's review sheet,
+    // the no-connection dialog), answered with taps as a player would; true
+    // while one is up.
+    bool answerPrompts();
+    bool tap(const Ref<SceneObject>& button);  // false when it cannot be tapped
     void trackLevel();
     void trackKills();
     void play();
@@ -103,4 +108,6 @@ private:
     double worldStepStart_ = 0;     // when the browser or cutscene in view began
     Handle worldLevel_;             // the world level those belong to
     std::vector<std::pair<int, Vec2>> gesture_;  // queued pointer events: 0 down, 1 move, 2 up
+    bool tapDown_ = false;          // a tap's press is out; its release comes next frame
+    double lastRetry_ = -1e9;       // real time of the last tap on the no-connection retry
 };

@@ -538,6 +538,10 @@ void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
 // --- world mode ----------------------------------------------------------
 
 void GameManager::StartWorld() {
+    if (!worldLevel) {
+        Log::errorf("{}: no worldLevel template; world mode not opened", path());
+        return;
+    }
     if (!worldMode_) fogBeforeWorld_ = RenderSettings::fog();
     worldMode_ = true;
     RenderSettings::setFog(true);
