@@ -93,7 +93,9 @@ void WorldCameraControl::DetectSwipe() {
     if (Input::touchCount() <= 0) return;
     Touch t = Input::GetTouch(0);
     if (t.phase == TouchPhase::Began) {
-        startTouchPosition = t.position;
+        // Where it landed: moves that came in the same frame are already
+        // in its position (a quick flick between two frames).
+        startTouchPosition = t.position - t.deltaPosition;
         touchBegan_ = true;
     } else if (t.phase == TouchPhase::Ended && touchBegan_) {
         // Only a touch this browser saw begin: the tap on the world button

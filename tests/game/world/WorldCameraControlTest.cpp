@@ -1,5 +1,6 @@
 // The building browser: where it opens by level number and completed
 // buildings, its fly-through timing and looks, and the swipe limits.
+#include "engine/input/InputFeed.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/game/world/WorldFixture.h"
@@ -110,6 +111,21 @@ TEST_F(Browser, SwipesMoveOneBuildingWithinTheRowAndTheLimits) {
     // And back to the right, one building a swipe.
     swipe(400, true);
     EXPECT_EQ(currentNumber(), 3);
+}
+
+TEST_F(Browser, AFlickWithinOneFrameStillSwipes) {
+    startAt(250, 0);
+    openWorld();
+    untilPlay();
+    // Press and moves arrive between two frames, the release a frame later.
+    InputFeed::pointerDown(700, 900);
+    InputFeed::pointerMove(600, 900);
+    InputFeed::pointerMove(400, 900);
+    frames(1);
+    InputFeed::pointerUp(400, 900);
+    frames(1);
+    EXPECT_EQ(logged("Swiped Left 0"), 1);
+    EXPECT_EQ(currentNumber(), 1);
 }
 
 TEST_F(Browser, ASwipeDuringTheFlyThroughCountsFromTheOpeningBuilding) {

@@ -189,3 +189,20 @@ TEST_F(WorldCycle, CutsceneEndChoosesByTheSavedCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldCycle, ACutsceneWithoutCamerasSaysSoAndMovesOn) {
+    startAt(300);
+    openWorld();
+    SceneObject* tmpl = Engine::current().LoadTemplate("WorldCutscene_2");
+    ASSERT_NE(tmpl, nullptr);
+    gm->StartCustomLevel(tmpl, true);
+    ASSERT_NE(cutscene(), nullptr);
+    cutscene()->otherCameras.clear();  // before its set-up
+    frames(2);
+    EXPECT_EQ(logged("the cutscene has no cameras"), 1);
+    EXPECT_NE(browser(), nullptr);  // 0 completed, 3 available: back to the browser
+}
+
+}  // namespace
