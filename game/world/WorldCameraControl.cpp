@@ -65,16 +65,20 @@ Routine WorldCameraControl::EnableUI() {
         currentBuilding = int(i);
         TweenSky(x.skyBoxValue);
         if (playBtn) playBtn->SetActive(true);
-        for (const auto& r : x.buildingsMeshes) {
-            MeshRenderer* mr = r.get();
-            if (!mr) continue;
-            Material* m = &mr->material();
-            Tween::Value(&gameObject(), m->GetFloat("_Greyscale"), 1.f, kTweenSeconds,
-                         [m](float v) { m->SetFloat("_Greyscale", v); });
-        }
+        TweenColour(x);
         break;
     }
     swipeCoroutine = {};
+}
+
+void WorldCameraControl::TweenColour(const BuildingData& b) {
+    for (const auto& r : b.buildingsMeshes) {
+        MeshRenderer* mr = r.get();
+        if (!mr) continue;
+        Material* m = &mr->material();
+        Tween::Value(&gameObject(), m->GetFloat("_Greyscale"), 1.f, kTweenSeconds,
+                     [m](float v) { m->SetFloat("_Greyscale", v); });
+    }
 }
 
 void WorldCameraControl::TweenSky(float to) {
@@ -159,6 +163,9 @@ Routine WorldCameraControl::SwipeAction(int index) {
     if (!isLocked) {
         setActive(b.previewCam, true);
         if (playBtn) playBtn->SetActive(true);
+        // An open building the fly-through greyed on its way comes to colour,
+        // so grey means locked; locked ones stay grey.
+        TweenColour(b);
     }
     swipeCoroutine = {};
 }

@@ -51,6 +51,7 @@ public:
 
 private:
     void TweenSky(float to);
+    void TweenColour(const BuildingData& b);  // "_Greyscale" to 1 over kTweenSeconds
     void StopRunning();
     bool touchBegan_ = false;
 };

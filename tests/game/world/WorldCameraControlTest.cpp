@@ -102,6 +102,9 @@ TEST_F(Browser, SwipesMoveOneBuildingWithinTheRowAndTheLimits) {
         EXPECT_EQ(playShown(), want <= 2) << "building " << want;
         EXPECT_EQ(b->UI->activeSelf(), want > 2) << "building " << want;
         EXPECT_EQ(VirtualCamera::live(), want <= 2 ? b->previewCam.get() : b->travelCam.get());
+        // Grey means locked: open ones come to colour, locked ones stay grey.
+        seconds(2.05);
+        EXPECT_EQ(greyscale(*b), want <= 2 ? 1.f : 0.f) << "building " << want;
     }
     // A swipe to the left on building 4 only logs.
     swipe(-400, false);
