@@ -6,6 +6,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/BulletManager.h"
 #include "game/flow/GameManager.h"
@@ -13,6 +14,9 @@
 #include "game/flow/SavedKeys.h"
 #include "game/opponents/OpponentScript.h"
 #include "game/unlockables/WeaponData.h"
+#include "sdk/mediation/MediationSdk.h"
+#include "sdk/mediation/SandboxAdOverlay.h"
+#include "sdk/mediation/SandboxMediation.h"
 
 void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
     r.field("levels", &AutoplayBot::levels)
@@ -71,7 +75,40 @@ void AutoplayBot::Update() {
     trackKills();  // before the level check: the last kill of the run counts
     trackLevel();
     if (finished_) return;
+    if (watchAd()) return;
     play();
+}
+
+bool AutoplayBot::watchAd() {
+    SceneObject* o = Engine::current().FindObject(SandboxAdOverlay::kObjectName);
+    SandboxAdOverlay* overlay = o ? o->GetComponent<SandboxAdOverlay>() : nullptr;
+    if (!overlay || !overlay->fullScreenShown()) {
+        closePressed_ = false;
+        return false;
+    }
+    if (phase_ == Phase::Aim || phase_ == Phase::Carry) {
+        InputFeed::pointerUp(pointer_.x, pointer_.y);
+        phase_ = Phase::Wait;
+    }
+    // An ad that closes by itself (headless runs) is simply watched.
+    auto* sandbox = dynamic_cast<SandboxMediation*>(&MediationSdk::current());
+    if (!sandbox || sandbox->autoClosing()) return true;
+    SceneObject* close = Engine::current().FindObject(SandboxAdOverlay::kCloseButtonName);
+    RectTransform* rect = close ? close->GetComponent<RectTransform>() : nullptr;
+    if (!rect || !overlay->closeButtonShown()) return true;
+    // A rewarded ad is watched until its countdown has run out.
+    if (overlay->countdownText().rfind("Reward in", 0) == 0) return true;
+    Vec4 r = rect->screenRect();
+    Vec2 p(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+    if (!closePressed_) {
+        InputFeed::pointerDown(p.x, p.y);
+        closePressed_ = true;
+    } else {
+        InputFeed::pointerUp(p.x, p.y);
+        closePressed_ = false;
+        ++adsWatched_;
+    }
+    return true;
 }
 
 void AutoplayBot::trackLevel() {

@@ -34,6 +34,7 @@ public:
     int levelsCompleted() const { return completed_; }
     int kills() const { return kills_; }
     double gameSeconds() const { return gameSeconds_; }
+    int adsWatched() const { return adsWatched_; }  // full-screen ads closed by the bot
     // "levels: N completed, kills: K, game seconds: S"
     std::string summary() const;
     // Why the run failed (empty when it did not).
@@ -49,6 +50,9 @@ private:
     void trackLevel();
     void trackKills();
     void play();
+    // While a full-screen ad is on screen: true, and the bot watches it to
+    // its end and presses its close button, as a player would.
+    bool watchAd();
     OpponentScript* pickTarget();
     ArmController* arm() const;
     bool screenPointOf(const Vec3& world, Vec2& out) const;
@@ -77,4 +81,6 @@ private:
     double phaseStart_ = 0;
     Vec2 pointer_{0};
     int strokes_ = 0;
+    bool closePressed_ = false;     // the ad's close button is held down
+    int adsWatched_ = 0;
 };

@@ -160,3 +160,9 @@ void SandboxAdOverlay::PressClose() {
 bool SandboxAdOverlay::bannerShown() const { return banner_ && banner_->activeSelf(); }
 bool SandboxAdOverlay::fullScreenShown() const { return fullScreen_ && fullScreen_->activeSelf(); }
 bool SandboxAdOverlay::closeButtonShown() const { return close_ && close_->activeSelf() && fullScreenShown(); }
+
+std::string SandboxAdOverlay::countdownText() const {
+    SceneObject* c = countdown_.get();
+    Text* t = c ? c->GetComponent<Text>() : nullptr;
+    return t ? t->text : std::string();
+}

@@ -41,6 +41,8 @@ public:
     bool bannerShown() const;
     bool fullScreenShown() const;
     bool closeButtonShown() const;
+    // What the ad shows under its title ("Reward in 3", "Reward earned!").
+    std::string countdownText() const;
 
     void Update() override;
 

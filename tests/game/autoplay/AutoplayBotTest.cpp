@@ -17,12 +17,12 @@ namespace {
 struct Outcome {
     int code = -1;
     std::string summary, failure;
-    int levels = 0, kills = 0;
+    int levels = 0, kills = 0, adsWatched = 0;
     bool finished = false;
 };
 
 // One whole run in a fresh engine; `maxSeconds` of game time at most.
-Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600) {
+Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, nlohmann::json settings = nlohmann::json::object()) {
     // Process-wide state starts as at a launch.
     GameManager::streak = 1;
     OpponentScript::lookAtDead = false;
@@ -31,6 +31,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600) {
     Screen::set(1080, 1920);
     EngineConfig cfg;
     cfg.contentDir = KB_CONTENT_DIR;
+    cfg.settings = std::move(settings);
     auto e = std::make_unique<Engine>(cfg);
     AutoplayBot* bot = Autoplay::Start(*e, o, seed);
     Outcome r;
@@ -41,6 +42,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600) {
         r.failure = b.failure();
         r.levels = b.levelsCompleted();
         r.kills = b.kills();
+        r.adsWatched = b.adsWatched();
     };
     EXPECT_TRUE(e->LoadSceneNow(e->buildOrder().at(0)));
     long limit = long(maxSeconds * 60);
@@ -104,4 +106,13 @@ TEST(AutoplayBot, ALevelNotWonInTimeEndsTheRunWithCode1NamingIt) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.failure.find("level 1 "), std::string::npos) << r.failure;
     EXPECT_EQ(r.levels, 0);
+}
+
+TEST(AutoplayBot, WatchesAnAdThatWaitsForItsPlayerToTheEndAndClosesIt) {
+    // As in a window: the sandbox's full-screen ads stay until closed.
+    nlohmann::json settings = {{"mediation", {{"sdkKey", "1c0f9e3a7"}, {"sandbox", {{"autoClose", false}}}}}};
+    Outcome r = play(levels(12), 41, 900, settings);
+    ASSERT_TRUE(r.finished) << "an ad nobody closes would hold the run";
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_GE(r.adsWatched, 1);
 }
