@@ -244,7 +244,7 @@ int AdController::InterstitialCooldown() const {
     interstitialCooldownQuery.raise(seconds);
     if (seconds == std::numeric_limits<int>::min()) {
         if (!cooldownUnansweredLogged_) {
-            const_cast<AdController*>(this)->cooldownUnansweredLogged_ = true;
+            cooldownUnansweredLogged_ = true;
             Log::error(path() + ": no remote-configuration manager answers the interstitial cooldown; using 0 s");
         }
         return 0;

@@ -186,7 +186,7 @@ private:
     bool registered_ = false;        // this controller is `instance` (a duplicate is not)
     bool rewardedInFlight_ = false;  // a rewarded show was asked for and is not decided yet
     Coroutine graceRoutine_;
-    bool cooldownUnansweredLogged_ = false;
+    mutable bool cooldownUnansweredLogged_ = false;  // the missing answer is said once
 };
 
 KB_ENUM(AdController::AdType, {AdController::AdType::STATIC, "STATIC"},

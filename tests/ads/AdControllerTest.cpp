@@ -134,6 +134,10 @@ TEST_F(AdControllerTest, NoBannerSetUpWhenBannersAreSwitchedOff) {
     controller();
     EXPECT_FALSE(logged("-------- Initializing Banner ad --------"));
     EXPECT_TRUE(logged("-------- Initializing interstitial Ad --------"));
+    AdController::instance->ShowBannerAd(Banner::BANNER);
+    EXPECT_EQ(sdk->count("loadBanner"), 1) << "a show still asks for a banner";
+    sdk->onBannerLoaded.raise(AdInfo{});
+    EXPECT_EQ(sdk->count("displayBanner"), 0) << "but nobody answers its load";
 }
 
 TEST_F(AdControllerTest, ASecondControllerRemovesItselfAndCountsNothing) {
