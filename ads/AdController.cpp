@@ -6,6 +6,8 @@
 
 #include "ads/AdConstants.h"
 #include "ads/AdsIds.h"
+#include "shell/InappReviewManager.h"
+#include "shell/NativeAndroidRateDialogListener.h"
 
 KB_COMPONENT(AdController);
 
@@ -81,13 +83,10 @@ void AdController::Awake() {
 }
 
 void AdController::AttachRatingRunner() {
-    // The rating prompts' runner, found by its type name so this layer
-    // builds without it; none until that component type is registered.
-    const engine::TypeInfo* t = engine::TypeRegistry::find("InappReviewManager");
-    if (!t) return;
-    Component* c = gameObject().GetComponent(*t);
-    if (!c) c = gameObject().AddComponent(*t);
-    iapInstance = Ref<Component>(c);
+    iapInstance = Ref<InappReviewManager>(GetComponent<InappReviewManager>());
+    if (!iapInstance) iapInstance = Ref<InappReviewManager>(gameObject().AddComponent<InappReviewManager>());
+    // Callers below the ad layer reach the review flow through the runner.
+    InappReviewManager::SetRunner(iapInstance.get());
 }
 
 void AdController::OnApplicationPause(bool paused) {
@@ -481,8 +480,10 @@ void AdController::PromptRateMenu(bool /*ratePopUp*/) {
 }
 
 void AdController::StartRatingRoutine() {
-    // The rating prompts (InappReviewManager) wire in here.
-    Log::info("-------- Rating prompt: no rating runner yet; nothing shown --------");
+    // The star dialog comes first: only a player who picks a star past the
+    // third goes on to the store's review flow, and that choice is what
+    // closes the rating key, so a player who rated is not asked again.
+    NativeAndroidRateDialogListener::Open();
 }
 
 void AdController::OnFirebaseCompleteFetching(const RemoteValues& fetchValue) {

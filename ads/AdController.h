@@ -18,6 +18,8 @@
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/remoteconfig/RemoteValue.h"
 
+class InappReviewManager;
+
 class AdController : public Component {
 public:
     enum class AdType {
@@ -48,8 +50,7 @@ public:
     int interstitialRetryAttempt = 0;
     bool isInterstitialAdisbeingLoaded = false;
     bool isRewardedAdisbeingLoaded = false;
-    // The rating prompt runner on this object, when that component type exists.
-    Ref<Component> iapInstance;
+    Ref<InappReviewManager> iapInstance;  // runs the store review flow; found or added at creation
     // Start of the current interstitial cooldown, seconds of real time since start-up.
     double currentTime_Interstitial = 0;
     // The latest interstitial lead (kept after it ends).

@@ -4,6 +4,7 @@
 #include "ads/AdController.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
+#include "shell/InappReviewManager.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -108,7 +109,9 @@ TEST_F(AdControllerTest, CreationRegistersCountsASessionAndPreparesTheSdk) {
     EXPECT_TRUE(logged("-------- Initializing interstitial Ad --------"));
     EXPECT_TRUE(logged("Start adcontroller"));
     EXPECT_EQ(sdk->onImpressionDataReady.size(), 1u);
-    EXPECT_FALSE(c->iapInstance) << "no rating runner type in this build";
+    ASSERT_TRUE(c->iapInstance) << "the rating runner is found or added on the same object";
+    EXPECT_EQ(&c->iapInstance->gameObject(), &c->gameObject());
+    EXPECT_EQ(InappReviewManager::Runner(), c->iapInstance.get());
 }
 
 TEST_F(AdControllerTest, CreationAppliesTheDeviceTiersOfItsObject) {
@@ -540,11 +543,11 @@ TEST_F(AdControllerTest, ARatedAppGetsNoRatingPromptAndKeepsItsBanner) {
     AdController* c = controller();
     c->PromptRateMenu(false);
     EXPECT_EQ(sdk->count("destroyBanner"), 1) << "the prompt hides the banner";
-    EXPECT_EQ(loggedCount("-------- Rating prompt: no rating runner yet; nothing shown --------"), 1);
     AdConstants::userHasRatedApp();  // hides once itself
+    lines.clear();
     c->PromptRateMenu(true);
     EXPECT_EQ(sdk->count("destroyBanner"), 2);
-    EXPECT_EQ(loggedCount("-------- Rating prompt: no rating runner yet; nothing shown --------"), 1);
+    EXPECT_TRUE(lines.empty()) << "no dialog is looked for: " << lines.front();
 }
 
 TEST_F(AdControllerTest, ResetInterstitialTimeRestartsTheCooldownNow) {
