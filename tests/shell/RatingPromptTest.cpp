@@ -77,7 +77,7 @@ TEST_F(RatingPromptTest, OnlyAStarPastTheThirdLeadsToTheStore) {
         EXPECT_TRUE(d->rateButton->interactable);
         EXPECT_EQ(d->finalPanel->activeSelf(), c.finalPanel) << c.star;
 
-        const std::string dialog = d->gameObject().name();  // the object is gone after the click
+        const std::string dialog = d->gameObject().name();
         d->rateInStoreClicked();
         seconds(0.2);  // the review routine waits 0.1 s of real time before asking the store
         EXPECT_EQ(PreferenceStore::GetInt("RATE_KEY", -1), c.rateKeyAfterRate) << c.star;
