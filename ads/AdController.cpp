@@ -6,6 +6,7 @@
 
 #include "ads/AdConstants.h"
 #include "ads/AdsIds.h"
+#include "sdk/consent/ConsentFormService.h"
 #include "shell/InappReviewManager.h"
 #include "shell/NativeAndroidRateDialogListener.h"
 
@@ -67,7 +68,7 @@ void AdController::Awake() {
     AdConstants::CountGameSession();
 
     MediationSdk& s = sdk();
-    s.setMetaData("do_not_sell", "false");
+    s.setMetaData("do_not_sell", ConsentFormService::current().mediationConsent() ? "false" : "true");
     s.setMetaData("is_child_directed", "false");
     s.setPauseGameOnFullScreenAds(true);
 
@@ -99,14 +100,20 @@ void AdController::StartAdController() {
     if (!s.onInitializationCompleted.contains(this, &AdController::SdkInitializationCompletedEvent))
         s.onInitializationCompleted.add(this, &AdController::SdkInitializationCompletedEvent);
     s.setMetaData("is_child_directed", "false");
-    s.setConsent(true);
-    s.setMetaData("do_not_sell", "false");
+    PassConsent(s);
     currentTime_Interstitial = now();
     Log::info("-------- Validating mediation integration --------");
     s.validateIntegration();
     Log::info("-------- Mediation plug-in version " + s.pluginVersion() + " --------");
     Log::info("-------- Initializing mediation SDK --------");
     s.init(AdsIds::SDKKey());
+}
+
+void AdController::PassConsent(MediationSdk& s) {
+    // The player's stored answer; granted where no consent is required.
+    bool given = ConsentFormService::current().mediationConsent();
+    s.setConsent(given);
+    s.setMetaData("do_not_sell", given ? "false" : "true");
 }
 
 void AdController::SdkInitializationCompletedEvent() {

@@ -106,6 +106,8 @@ public:
 
     // --- start-up ------------------------------------------------------------
     void StartAdController();
+    // Tells the mediation network the player's consent and the "do_not_sell" that follows it.
+    static void PassConsent(MediationSdk& s);
 
     // --- requests of the game ----------------------------------------------
     void ShowAd(AdType type);

@@ -11,6 +11,8 @@
 #include "sdk/analytics/CrashReporter.h"
 #include "sdk/attribution/AttributionService.h"
 #include "sdk/mediation/MediationSdk.h"
+#include "ads/AppOpenAdManager.h"
+#include "sdk/consent/ConsentFormService.h"
 #include "sdk/remoteconfig/RemoteConfigService.h"
 #include "telemetry/DeviceSettingsCodec.h"
 #include "telemetry/DeviceSettingsManager.h"
@@ -135,6 +137,8 @@ void MivraAnalysisManager::OnEnable() {
     AdController::bannerShownMethod.add(this, &MivraAnalysisManager::OnBannerShown);
     AdController::impressionDataMethod.add(this, &MivraAnalysisManager::OnImpressionData);
     AdController::interstitialCooldownQuery.add(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
+    AppOpenAdManager::appOpenSwitchQuery.add(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
+    AppOpenAdManager::paidEventMethod.add(this, &MivraAnalysisManager::OnAppOpenPaid);
 }
 
 void MivraAnalysisManager::OnDisable() {
@@ -142,6 +146,19 @@ void MivraAnalysisManager::OnDisable() {
     AdController::bannerShownMethod.remove(this, &MivraAnalysisManager::OnBannerShown);
     AdController::impressionDataMethod.remove(this, &MivraAnalysisManager::OnImpressionData);
     AdController::interstitialCooldownQuery.remove(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
+    AppOpenAdManager::appOpenSwitchQuery.remove(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
+    AppOpenAdManager::paidEventMethod.remove(this, &MivraAnalysisManager::OnAppOpenPaid);
+}
+
+void MivraAnalysisManager::AnswerAppOpenSwitch(bool& on) {
+    constexpr size_t kAppOpenEntry = 2;
+    if (remote_Data.size() > kAppOpenEntry) on = remote_Data[kAppOpenEntry].DefaultValue_Boolean;
+}
+
+void MivraAnalysisManager::OnAppOpenPaid(const AppOpenResponseInfo& info, const AppOpenAdValue& value) {
+    PaidAdResponseInfo r{info.mediationAdapterClassName, info.adSourceInstanceName};
+    PaidAdValue v{value.valueMicros, value.currencyCode, PaidAdPrecision(value.precision)};
+    PaidAdAnalytics("OPEN_AD", &r, &v);
 }
 
 void MivraAnalysisManager::AnswerInterstitialCooldown(int& seconds) {
@@ -162,10 +179,8 @@ void MivraAnalysisManager::OnApplicationPause(bool paused) {
 void MivraAnalysisManager::AnalyticsStartup() {
     try {
         AnalyticsService& analytics = AnalyticsService::current();
-        analytics.setConsent({{ConsentType::AdUserData, ConsentStatus::Granted},
-                              {ConsentType::AnalyticsStorage, ConsentStatus::Granted},
-                              {ConsentType::AdPersonalization, ConsentStatus::Granted},
-                              {ConsentType::AdStorage, ConsentStatus::Granted}});
+        // The player's stored answer (granted where no consent is required).
+        analytics.setConsent(ConsentFormService::current().analyticsConsent());
         Log::info("Checking Dependencies");
         Ref<MivraAnalysisManager> self(this);
         analytics.checkAndFixDependencies([self](DependencyStatus status) {

@@ -6,6 +6,7 @@
 // crash reporter, fetches and applies remote values, and sends the ad and
 // revenue events while `sendAnalytics` is true. Lives on the plug-in scene
 // object with AdController and DeviceSettingsManager.
+#include "sdk/appopen/AppOpenTypes.h"
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ private:
     void OnAdShown(AdController::AdType adType) { AdAnalysis(adType); }
     void OnBannerShown(AdController::BannerAdTypes adType) { AdAnalysis(adType); }
     void OnImpressionData(const ImpressionData& impressionData) { PaidAdAnalytics(impressionData); }
+    void AnswerAppOpenSwitch(bool& on);
+    void OnAppOpenPaid(const AppOpenResponseInfo& info, const AppOpenAdValue& value);
     // Remote entry 5: the interstitial cooldown in seconds.
     void AnswerInterstitialCooldown(int& seconds);
     void setAdValue(const std::string& str, const std::string& val);

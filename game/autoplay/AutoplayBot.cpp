@@ -1,6 +1,7 @@
 #include "game/autoplay/AutoplayBot.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputFeed.h"
@@ -23,6 +24,7 @@
 #include "sdk/storereview/StoreReviewSheet.h"
 #include "shell/InternetCheckScript.h"
 #include "shell/NativeAndroidRateDialogListener.h"
+#include "sdk/consent/ConsentFormView.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/mediation/SandboxAdOverlay.h"
 #include "sdk/mediation/SandboxMediation.h"
@@ -69,8 +71,12 @@ void AutoplayBot::finish(int code, std::string why) {
 void AutoplayBot::Update() {
     if (finished_) return;
     gameSeconds_ = Time::time();
+    if (answerConsentForm()) return;  // the consent scene's form, in a window
     GameManager* gm = GameManager::instance.get();
-    if (!gm || !gm->started()) return;  // still in the plug-in scene
+    if (!gm || !gm->started()) {  // still in the consent or plug-in scene
+        watchAd();                // an app-open ad at launch
+        return;
+    }
 
     if (!weaponChecked_) {
         weaponChecked_ = true;
@@ -140,6 +146,20 @@ bool AutoplayBot::answerPrompts() {
         tapDown_ = false;
     }
     return false;
+}
+
+bool AutoplayBot::answerConsentForm() {
+    SceneObject* form = Engine::current().FindObject(ConsentFormView::kObjectName);
+    if (!form) {
+        if (std::exchange(consentTapping_, false) && tapDown_) {  // the form went on the press: let go
+            InputFeed::pointerUp(Input::mousePosition().x, Input::mousePosition().y);
+            tapDown_ = false;
+        }
+        return false;
+    }
+    consentTapping_ = true;
+    tap(Ref<SceneObject>(Engine::current().FindObject(ConsentFormView::kConsentButton)));
+    return true;
 }
 
 bool AutoplayBot::watchAd() {

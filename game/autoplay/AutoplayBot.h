@@ -64,6 +64,9 @@ private:
     // While a full-screen ad is on screen: true, and the bot watches it to
     // its end and presses its close button, as a player would.
     bool watchAd();
+    // Consents on the sandbox consent form; true while it is on screen.
+    bool answerConsentForm();
+    bool consentTapping_ = false;
     OpponentScript* pickTarget();
     ArmController* arm() const;
     bool screenPointOf(const Vec3& world, Vec2& out) const;

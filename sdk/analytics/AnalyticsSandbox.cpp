@@ -19,7 +19,15 @@ AnalyticsSandbox::AnalyticsSandbox(const std::string& dataDir, const nlohmann::j
     }
 }
 
-void AnalyticsSandbox::setConsent(const ConsentMap& consent) { consent_ = consent; }
+void AnalyticsSandbox::setConsent(const ConsentMap& consent) {
+    consent_ = consent;
+    // {"t": .., "consent": {"AdUserData": "granted" | "denied", ...}}: every call, so a run shows what it passed on.
+    nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
+    for (auto& [type, status] : consent) kinds[engine::enumName(type)] = status == ConsentStatus::Granted ? "granted" : "denied";
+    nlohmann::ordered_json line;
+    line["consent"] = std::move(kinds);
+    file_.append(line);
+}
 
 void AnalyticsSandbox::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
     DependencyStatus s = status_;

@@ -1,7 +1,8 @@
 #pragma once
 // Desktop analytics: every event becomes one line of <data-dir>/analytics.jsonl,
 // {"t": ms since the epoch, "event": NAME, "params": {NAME: value, ...}} with
-// text, integer and double values kept as such. The dependency check answers
+// text, integer and double values kept as such; each consent call is a line
+// {"t": .., "consent": {KIND: "granted" | "denied", ...}}. The dependency check answers
 // after a short real-time delay with the status of the settings.
 #include <string>
 

@@ -7,8 +7,12 @@
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "sdk/ui/SandboxWidgets.h"
 
 using namespace engine;
+using sandbox_ui::child;
+using sandbox_ui::fill;
+using sandbox_ui::label;
 
 KB_COMPONENT(SandboxAdOverlay);
 
@@ -17,34 +21,6 @@ void SandboxAdOverlay::reflect(Reflector<SandboxAdOverlay>& r) { r.method("Press
 namespace {
 
 RectTransform* rectOf(SceneObject* o) { return o ? o->GetComponent<RectTransform>() : nullptr; }
-
-SceneObject* child(Transform& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-    SceneObject* o = Engine::current().CreateObject(name, &parent);
-    auto* r = o->AddComponent<RectTransform>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->pivot = pivot;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return o;
-}
-
-Image* fill(SceneObject* o, Color c) {
-    auto* img = o->AddComponent<Image>();
-    img->color = c;
-    return img;
-}
-
-Text* label(SceneObject* o, const std::string& s, int size, Color c, bool bold = true) {
-    auto* t = o->AddComponent<Text>();
-    t->text = s;
-    t->fontSize = size;
-    t->color = c;
-    t->bold = bold;
-    t->raycastTarget = false;
-    t->alignment = TextAnchor::MiddleCenter;
-    return t;
-}
 
 const Color kBannerColour{1.0f, 0.83f, 0.18f, 1};     // test-ad yellow
 const Color kFullScreenColour{0.10f, 0.12f, 0.22f, 1};  // opaque: the game is not seen behind
@@ -61,6 +37,12 @@ SandboxAdOverlay* SandboxAdOverlay::Create() {
     auto* overlay = o->AddComponent<SandboxAdOverlay>();
     overlay->build();
     return overlay;
+}
+
+SandboxAdOverlay* SandboxAdOverlay::Shared() {
+    if (SceneObject* o = Engine::current().FindObject(kObjectName))
+        if (auto* overlay = o->GetComponent<SandboxAdOverlay>(); overlay && !o->isPendingDestroy()) return overlay;
+    return Create();
 }
 
 void SandboxAdOverlay::build() {
@@ -85,10 +67,7 @@ void SandboxAdOverlay::build() {
     SceneObject* count = child(f->transform(), "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {960, 140});
     label(count, "", 72, kBannerColour);
     SceneObject* close = child(f->transform(), kCloseButtonName, {1, 1}, {1, 1}, {1, 1}, {-40, -60}, {260, 120});
-    fill(close, Color(0.92f, 0.92f, 0.95f, 1));
-    auto* button = close->AddComponent<Button>();
-    button->onClick.listeners.add(this, &SandboxAdOverlay::PressClose);
-    label(child(close->transform(), "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "X  CLOSE", 44, kInk);
+    sandbox_ui::button(close, Color(0.92f, 0.92f, 0.95f, 1), "X  CLOSE", 44, kInk, [this] { PressClose(); });
     close->SetActive(false);
     f->SetActive(false);
     fullScreen_ = f;
@@ -119,8 +98,7 @@ void SandboxAdOverlay::Update() { layout(); }
 void SandboxAdOverlay::showBanner(float heightPx, BannerPosition where, const std::string& caption) {
     bannerPx_ = heightPx;
     bannerWhere_ = where;
-    if (SceneObject* cap = bannerCaption_.get())
-        if (auto* t = cap->GetComponent<Text>()) t->setText(caption);
+    sandbox_ui::setText(bannerCaption_.get(), caption);
     if (SceneObject* b = banner_.get()) b->SetActive(true);
     layout();
 }
@@ -131,16 +109,14 @@ void SandboxAdOverlay::hideBanner() {
 
 void SandboxAdOverlay::openFullScreen(const std::string& title, std::function<void()> onClose) {
     onClose_ = std::move(onClose);
-    if (SceneObject* t = title_.get())
-        if (auto* text = t->GetComponent<Text>()) text->setText(title);
+    sandbox_ui::setText(title_.get(), title);
     setCountdown("");
     showCloseButton(false);
     if (SceneObject* f = fullScreen_.get()) f->SetActive(true);
 }
 
 void SandboxAdOverlay::setCountdown(const std::string& text) {
-    if (SceneObject* c = countdown_.get())
-        if (auto* t = c->GetComponent<Text>()) t->setText(text);
+    sandbox_ui::setText(countdown_.get(), text);
 }
 
 void SandboxAdOverlay::showCloseButton(bool on) {

@@ -28,6 +28,8 @@ public:
 
     // Builds the overlay on a new persistent object.
     static SandboxAdOverlay* Create();
+    // The overlay both sandbox networks draw on: the existing one, or a new one.
+    static SandboxAdOverlay* Shared();
 
     // The banner strip, `heightPx` pixels tall, at the top or bottom.
     void showBanner(float heightPx, BannerPosition where, const std::string& caption);

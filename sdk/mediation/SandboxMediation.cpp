@@ -129,7 +129,7 @@ bool SandboxMediation::decideLoad(const Format& f) { return chance(f.fill); }
 bool SandboxMediation::decideShow(const Format& f) { return f.showFailureRate <= 0 || !chance(f.showFailureRate); }
 
 SandboxAdOverlay* SandboxMediation::overlay() {
-    if (!overlay_) overlay_ = SandboxAdOverlay::Create();
+    if (!overlay_) overlay_ = SandboxAdOverlay::Shared();
     return overlay_.get();
 }
 

@@ -1,5 +1,7 @@
 #include <fstream>
 
+#include "sdk/consent/ConsentFormHost.h"
+#include "sdk/consent/ScriptedConsentForm.h"
 #include "ads/AdConstants.h"
 #include "ads/AdController.h"
 #include "sdk/mediation/MediationHost.h"
@@ -39,6 +41,8 @@ protected:
         EngineFixture::SetUp();
         AdConstants::ResetFlags();
         sdk = &engine->service<MediationHost>().install<ScriptedMediation>();
+        // Outside any consent region: consent given, as before the player's answer was passed on.
+        engine->service<ConsentFormHost>().install<ScriptedConsentForm>().status = ConsentInformationStatus::NotRequired;
         engine::Log::onMessage().add(this, [this](const std::string& m, engine::LogKind) { lines.push_back(m); });
     }
     void TearDown() override {

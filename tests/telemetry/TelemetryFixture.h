@@ -2,6 +2,8 @@
 // An engine on the manual clock with scripted analytics, crash reporter,
 // remote configuration and attribution, fresh ad flags, a desktop-like
 // device without a battery, and every log line kept.
+#include "sdk/consent/ConsentFormHost.h"
+#include "sdk/consent/ScriptedConsentForm.h"
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ protected:
         crash = &engine->service<AnalyticsHost>().installCrashReporter<ScriptedCrashReporter>();
         remote = &engine->service<RemoteConfigHost>().install<ScriptedRemoteConfig>();
         attribution = &engine->service<AttributionHost>().install<ScriptedAttribution>();
+        // Outside any consent region: everything granted, as before the player's answer was passed on.
+        consentForm = &engine->service<ConsentFormHost>().install<ScriptedConsentForm>();
+        consentForm->status = ConsentInformationStatus::NotRequired;
     }
     void TearDown() override {
         while (engine::MainThread::drain() > 0) {
@@ -72,6 +77,7 @@ protected:
     ScriptedAnalytics* analytics = nullptr;
     ScriptedCrashReporter* crash = nullptr;
     ScriptedRemoteConfig* remote = nullptr;
+    ScriptedConsentForm* consentForm = nullptr;
     ScriptedAttribution* attribution = nullptr;
     LogCapture log;
 };

@@ -1,0 +1,25 @@
+#pragma once
+// Starts the app-open ad network shortly after the plug-in scene starts and
+// announces it through admobSdkInitializationAddition.
+#include "shell/GenericSingletonClass.h"
+
+class AdmobInitlizationManager : public GenericSingletonClass<AdmobInitlizationManager> {
+public:
+    static void reflect(Reflector<AdmobInitlizationManager>& r);
+
+    // Raised once the app-open network reports its start.
+    static inline Event<> admobSdkInitializationAddition;
+    template <class O>
+    static void Subscribe(O* owner, void (O::*m)()) {
+        admobSdkInitializationAddition.add(owner, m);
+    }
+    template <class O>
+    static void Unsubscribe(O* owner, void (O::*m)()) {
+        admobSdkInitializationAddition.remove(owner, m);
+    }
+
+    void Start() override;
+
+private:
+    Routine InitializeRoutine();
+};
