@@ -30,7 +30,7 @@ std::vector<std::string> testDeviceIds() {
 
 }  // namespace
 
-GoogleAppTracking::GoogleAppTracking() : TEST_DEVICE_IDS(testDeviceIds()) {}
+void GoogleAppTracking::Awake() { TEST_DEVICE_IDS = testDeviceIds(); }
 
 void GoogleAppTracking::Start() { initializeAdmob(); }
 

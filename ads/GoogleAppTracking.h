@@ -18,6 +18,7 @@ class GoogleAppTracking : public Component {
 public:
     static void reflect(Reflector<GoogleAppTracking>& r);
 
+    void Awake() override;
     void Start() override;
 
     void showGoogleConsent();
@@ -26,11 +27,10 @@ public:
     void ShowConsentForm();
     void ResetConsentInformation();
 
-    // The app-open network's simulator marker and the publisher's test phone.
-    const std::vector<std::string> TEST_DEVICE_IDS;
+    // The app-open network's simulator marker and the publisher's test phone;
+    // built at creation from the settings (not in content checks, which have none).
+    std::vector<std::string> TEST_DEVICE_IDS;
     static constexpr const char* kSimulatorId = "SIMULATOR";
-
-    GoogleAppTracking();
 
 private:
     void initializeAdmob();

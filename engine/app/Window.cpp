@@ -152,7 +152,13 @@ bool Window::handleEvent(const SDL_Event& ev) {
         case SDL_WINDOWEVENT:
             if (offscreen_) break;
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) updateSize();
-            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) InputFeed::cancelAll();
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                InputFeed::cancelAll();
+                // The desktop's form of leaving the app: components hear a pause, and a resume on return.
+                if (!backgrounded_) engine_.SendApplicationPause(backgrounded_ = true);
+            } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && backgrounded_) {
+                engine_.SendApplicationPause(backgrounded_ = false);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {

@@ -40,6 +40,7 @@ private:
     Vec2 toPixels(float x, float y) const;
 
     Engine& engine_;
+    bool backgrounded_ = false;  // focus lost, not yet regained
     AppOptions options_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

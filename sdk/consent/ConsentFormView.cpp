@@ -17,7 +17,7 @@ void ConsentFormView::reflect(Reflector<ConsentFormView>&) {}
 
 namespace {
 
-const Color kBackdrop{0.05f, 0.06f, 0.12f, 0.92f};
+const Color kBackdrop{0.05f, 0.06f, 0.12f, 0.7f};  // the splash shows through
 const Color kPanel{0.97f, 0.97f, 0.99f, 1};
 const Color kInk{0.10f, 0.11f, 0.16f, 1};
 const Color kBlue{0.16f, 0.40f, 0.92f, 1};
