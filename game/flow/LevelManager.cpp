@@ -1,10 +1,15 @@
 #include "game/flow/LevelManager.h"
 
+#include <cmath>
+
 #include "game/flow/GameManager.h"
+#include "game/opponents/OpponentScript.h"
 
 void LevelManager::reflect(Reflector<LevelManager>& r) {
     r.field("totalEnemies", &LevelManager::totalEnemies)
         .field("showGround", &LevelManager::showGround)
+        .field("playAreaDepth", &LevelManager::playAreaDepth)
+        .field("playAreaRadius", &LevelManager::playAreaRadius)
         .method("ManageEnemies", &LevelManager::ManageEnemies)
         .method("EndLevel", &LevelManager::EndLevel);
 }
@@ -14,6 +19,23 @@ void LevelManager::Start() {
     GameManager* gm = GameManager::instance.get();
     if (!gm || !gm->ground) return;
     gm->ground->SetActive(showGround);
+}
+
+void LevelManager::FixedUpdate() {
+    if (Time::fixedTime() < nextAreaCheck_) return;
+    nextAreaCheck_ = Time::fixedTime() + 0.25;
+    const Vec3 origin = transform().position();
+    for (OpponentScript* o : GetComponentsInChildren<OpponentScript>()) {
+        if (o->isDead) continue;
+        const Vec3 p = o->bodyCentre();
+        const Vec3 d = p - origin;
+        bool out = !std::isfinite(p.x + p.y + p.z) || p.y < origin.y - playAreaDepth ||
+                   d.x * d.x + d.z * d.z > playAreaRadius * playAreaRadius;
+        if (!out) continue;
+        Log::infof("{}: left the play area at ({:.1f}, {:.1f}, {:.1f}); counted as down", o->path(), p.x, p.y, p.z);
+        o->isDead = true;
+        ManageEnemies();
+    }
 }
 
 void LevelManager::ManageEnemies() {

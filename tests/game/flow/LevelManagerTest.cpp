@@ -1,4 +1,5 @@
 // Enemy counting and the shared ground.
+#include "game/opponents/OpponentScript.h"
 #include "tests/game/flow/GameFlowFixture.h"
 
 namespace {
@@ -70,3 +71,37 @@ TEST_F(Levels, PreviewKindBehavesAsTheBase) {
 }
 
 }  // namespace
+
+// Flung over the floor's edge or far across, an opponent can never be hit
+// again: it counts as down, once, or its level could never be won.
+TEST_F(Levels, AnOpponentThatLeavesThePlayAreaCountsAsDown) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
+    SceneObject* t = templ({{"name", "Level0"},
+                            {"components", {{{"type", "LevelManager"}, {"totalEnemies", 4}}}},
+                            {"children", {opponent("Below"), opponent("Across"), opponent("Stays"), opponent("DeadBelow")}}});
+    gm->levels.push_back(ref(t));
+    start();
+    LevelManager* lvl = gm->currentLevel.get();
+    auto find = [&](const char* n) { return lvl->transform().Find(n)->gameObject().GetComponent<OpponentScript>(); };
+    OpponentScript* dead = find("DeadBelow");
+    dead->isDead = true;  // already counted by its hitter
+    lvl->ManageEnemies();
+    dead->transform().setPosition(Vec3(0, -1616, 0));
+    find("Below")->transform().setPosition(Vec3(3, -1616, 2));
+    find("Across")->transform().setPosition(Vec3(150, 1, 0));
+    find("Stays")->transform().setPosition(Vec3(8, -15, 90));  // low and far, still inside
+    seconds(0.5);
+    EXPECT_TRUE(find("Below")->isDead);
+    EXPECT_TRUE(find("Across")->isDead);
+    EXPECT_FALSE(find("Stays")->isDead);
+    EXPECT_EQ(lvl->totalEnemies, 1);
+    EXPECT_EQ(logged(LogKind::Info, "counted as down"), 2);
+    EXPECT_FALSE(gm->nextLevelPending());
+    find("Stays")->transform().setPosition(Vec3(0, -30, 0));
+    seconds(0.5);
+    EXPECT_EQ(logged(LogKind::Info, "LevelEnded"), 1);
+    EXPECT_TRUE(gm->nextLevelPending());
+}
