@@ -12,8 +12,8 @@ public:
     // The play area around the level's origin, metres: an opponent whose
     // body leaves it (flung over the floor's edge, falling for ever) can
     // never be hit again, so it counts as down as a fall would.
-    float playAreaDepth = 20;    // below the origin
-    float playAreaRadius = 100;  // across, from the origin
+    float playAreaDepth = 20;   // below the origin
+    float playAreaRadius = 35;  // across, from the origin: past the longest arm (32 m)
 
     // Set-up: shows or hides GameManager::instance->ground.
     void Start() override;

@@ -91,8 +91,8 @@ TEST_F(Levels, AnOpponentThatLeavesThePlayAreaCountsAsDown) {
     lvl->ManageEnemies();
     dead->transform().setPosition(Vec3(0, -1616, 0));
     find("Below")->transform().setPosition(Vec3(3, -1616, 2));
-    find("Across")->transform().setPosition(Vec3(150, 1, 0));
-    find("Stays")->transform().setPosition(Vec3(8, -15, 90));  // low and far, still inside
+    find("Across")->transform().setPosition(Vec3(8, 1, -66));  // shoved along the floor, out of every arm's reach
+    find("Stays")->transform().setPosition(Vec3(8, -15, 30));  // low and far, still inside
     seconds(0.5);
     EXPECT_TRUE(find("Below")->isDead);
     EXPECT_TRUE(find("Across")->isDead);
