@@ -13,7 +13,9 @@ public:
     // body leaves it (flung over the floor's edge, falling for ever) can
     // never be hit again, so it counts as down as a fall would.
     float playAreaDepth = 20;   // below the origin
-    float playAreaRadius = 35;  // across, from the origin: past the longest arm (32 m)
+    // Across, from the origin: the weapon stands 10 m behind it and the
+    // longest arm reaches 32 m, so past 50 m nothing can hit an opponent.
+    float playAreaRadius = 50;
 
     // Set-up: shows or hides GameManager::instance->ground.
     void Start() override;
