@@ -221,7 +221,7 @@ TEST(PreferenceStore, FailedWriteIsReportedOnceAndRetriedWithBackOff) {
     std::string tmp = dir.str() + "/preferences.json.tmp";
     std::filesystem::create_directory(tmp);
     LogLines errors(LogKind::Error);
-    PreferenceStore& s = e.preferences();
+    PreferenceStore& s = PreferenceStore::of(e);
     s.setInt("levelNo", 5);
     e.RunFor(2.0);
     double first = s.retryDelay();
