@@ -17,10 +17,13 @@ void ExplosionBlast::OnEnable() {
     for (auto& h : hide)
         if (h) h->SetActive(false);
     const Vec3 c = transform().position();
-    // Outward and a little upward, so the bodies lift off the floor.
+    // Outward and a little upward, so the bodies lift off the floor, and
+    // never toward the player: what flies at the camera leaves the screen
+    // and knocks bystanders out of reach.
     auto away = [&](const Vec3& p) {
         Vec3 d = p - c;
         d.y = std::max(d.y, 0.f) + 0.6f;
+        d.z = std::max(d.z, 0.f);
         return glm::normalize(d);
     };
     SceneObject& level = transform().root()->gameObject();
