@@ -334,7 +334,7 @@ bool GpuDevice::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     for (int i = 0; i < 3; ++i) {
         glEnableVertexAttribArray(GLuint(i));
-        glVertexAttribPointer(GLuint(i), 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstanceGpu), (void*)(sizeof(Vec4) * size_t(i)));
+        glVertexAttribPointer(GLuint(i), 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstanceGpu), reinterpret_cast<void*>(sizeof(Vec4) * size_t(i)));
         glVertexAttribDivisor(GLuint(i), 1);
     }
 
@@ -478,7 +478,7 @@ void GpuDevice::bindInstanceAttribs(unsigned buffer, size_t offset, bool full) {
     for (int i = 0; i < count; ++i) {
         GLuint l = GLuint(3 + i);
         glEnableVertexAttribArray(l);
-        glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, stride, (void*)(offset + sizeof(Vec4) * size_t(i)));
+        glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + sizeof(Vec4) * size_t(i)));
         glVertexAttribDivisor(l, 1);
     }
     for (int i = count; i < 9; ++i) glDisableVertexAttribArray(GLuint(3 + i));
@@ -653,7 +653,7 @@ void GpuDevice::overlay(const DrawList2D& list, int w, int h) {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, texture(c.texture.get()));
-        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.firstIndex) * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
         ++drawCalls;
         triangles += int(c.indexCount / 3);
     }
