@@ -174,6 +174,52 @@ bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void onSignal(int) { g_interrupted = 1; }
+// The data folder: --data-dir, else a fresh temporary one for headless runs
+// (they never touch a player's progress), else the player's. 0 when it
+// exists, else the exit code (reported).
+int prepareDataDir() {
+    if (g_opt.dataDir.empty()) {
+        if (g_opt.headless) {
+            std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
+            std::vector<char> buf(tmpl.begin(), tmpl.end());
+            buf.push_back('\0');
+            if (!mkdtemp(buf.data())) {
+                std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
+                return 1;
+            }
+            g_opt.dataDir = buf.data();
+        } else {
+            g_opt.dataDir = defaultDataDir();
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(g_opt.dataDir, ec);
+    if (!fs::is_directory(g_opt.dataDir, ec)) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: cannot create the folder\n", g_opt.dataDir.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+// A window, or an offscreen target for a picture. A window that cannot open
+// falls back to headless; false (reported) when a wanted picture cannot be made.
+bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
+    if (!factory()) {
+        Log::warning("this build has no renderer: running headless");
+        return true;
+    }
+    std::string err;
+    presenter = factory()(engine, g_opt, err);
+    if (!presenter) {
+        if (g_opt.headless) {
+            std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
+            return false;
+        }
+        Log::warningf("no window ({}): running headless", err);
+    }
+    return true;
+}
+
 }  // namespace
 
 const AppOptions& App::options() { return g_opt; }
@@ -232,27 +278,7 @@ int App::main(int argc, char** argv) {
     cfg.headless = g_opt.headless;
     cfg.manualClock = g_opt.headless;
     if (!loadSettings(contentDir, cfg.settings)) return 2;
-    if (g_opt.dataDir.empty()) {
-        if (g_opt.headless) {
-            // Headless runs never touch a player's progress.
-            std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
-            std::vector<char> buf(tmpl.begin(), tmpl.end());
-            buf.push_back('\0');
-            if (!mkdtemp(buf.data())) {
-                std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
-                return 1;
-            }
-            g_opt.dataDir = buf.data();
-        } else {
-            g_opt.dataDir = defaultDataDir();
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(g_opt.dataDir, ec);
-    if (!fs::is_directory(g_opt.dataDir, ec)) {
-        std::fprintf(stderr, "knockabout: --data-dir %s: cannot create the folder\n", g_opt.dataDir.c_str());
-        return 2;
-    }
+    if (int code = prepareDataDir(); code != 0) return code;
     cfg.dataDir = g_opt.dataDir;
     if (g_logFile) Log::setFile(g_opt.dataDir + "/knockabout.log");
 
@@ -264,19 +290,7 @@ int App::main(int argc, char** argv) {
     Engine engine(cfg);
     std::unique_ptr<Presenter> presenter;
     if (!g_opt.headless || wantPicture) {
-        if (factory()) {
-            std::string err;
-            presenter = factory()(engine, g_opt, err);
-            if (!presenter) {
-                if (g_opt.headless) {
-                    std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
-                    return 1;
-                }
-                Log::warningf("no window ({}): running headless", err);
-            }
-        } else {
-            Log::warning("this build has no renderer: running headless");
-        }
+        if (!openPresenter(engine, presenter)) return 1;
     }
     engine.setRenderEnabled(presenter != nullptr);
 
