@@ -190,7 +190,7 @@ std::shared_ptr<const AnimatorController> Animator::runtimeAnimatorController() 
     return controller.ptr;
 }
 
-void Animator::setController(std::shared_ptr<const AnimatorController> c) {
+void Animator::setController(const std::shared_ptr<const AnimatorController>& c) {
     controller.ptr = std::const_pointer_cast<AnimatorController>(c);
     controller.name = c ? c->name : std::string();
     if (overrides_) overrides_->setRuntimeAnimatorController(c);
@@ -233,11 +233,8 @@ bool Animator::bind() const {
     r.ctrl = ctrl;
     r.boundOverrides = overrides_;
     r.overrideVersion = overrides_ ? overrides_->version() : 0;
-    if (newController || !r.bound) {
-        // A new state machine starts over; a new override set keeps the state playing.
-        if (newController) resetState();
-        else if (r.f.size() != ctrl->parameters.size()) resetState();
-    }
+    // A new state machine starts over; a new override set keeps the state playing.
+    if (newController || (!r.bound && r.f.size() != ctrl->parameters.size())) resetState();
     r.bound = true;
     r.bindings.clear();
     r.states.assign(ctrl->states.size(), {});
