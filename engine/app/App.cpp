@@ -245,6 +245,7 @@ void App::requestExit(int code) {
 }
 int App::exitCode() { return g_exitCode; }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): as in App.h
 int App::main(int argc, char** argv) {
     int rc = CommandLine::parse(argc, argv);
     if (rc >= 0) return rc;

@@ -369,6 +369,7 @@ void Renderer::groupInstances(Frame& f) {
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return groupDist[a] < groupDist[b]; });
         std::vector<DrawGroup> sorted;
+        sorted.reserve(order.size());
         for (size_t i : order) sorted.push_back(f.opaqueGroups[i]);
         f.opaqueGroups.swap(sorted);
     }
