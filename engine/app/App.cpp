@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
 
@@ -33,6 +35,18 @@ bool g_exitRequested = false;
 bool g_checkContent = false;
 std::string g_checkDir;
 bool g_logFile = false;
+std::string g_tempDataDir;  // made for this headless run, removed at exit
+
+// Removes the temporary data folder of a headless run on every way out of main.
+struct TempDataDirCleanup {
+    ~TempDataDirCleanup() {
+        if (g_tempDataDir.empty()) return;
+        Log::setFile({});
+        std::error_code ec;
+        fs::remove_all(g_tempDataDir, ec);
+        g_tempDataDir.clear();
+    }
+};
 
 template <class T>
 std::string parseNumber(const std::string& v, T& out, T min) {
@@ -47,18 +61,19 @@ std::string parseSeconds(const std::string& v, double& out) {
     try {
         size_t used = 0;
         double d = std::stod(v, &used);
-        if (used != v.size() || !(d >= 0)) throw std::invalid_argument(v);
+        // inf would never end a run, nan never compares: both refused.
+        if (used != v.size() || !std::isfinite(d) || !(d > 0)) throw std::invalid_argument(v);
         out = d;
         return {};
     } catch (...) {
-        return "expected seconds >= 0, got '" + v + "'";
+        return "expected a finite number of seconds > 0, got '" + v + "'";
     }
 }
 
 const OptionRegistrar kOptions[] = {
     {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
     {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
-    {{"--headless", "", "run without a window (a manual clock, a fixed 1080x1920 screen)", "engine"},
+    {{"--headless", "", "run without a window (a manual clock, a fixed screen: 1080x1920 unless --window)", "engine"},
      [](const std::string&) {
          g_opt.headless = true;
          return std::string();
@@ -115,7 +130,7 @@ const OptionRegistrar kOptions[] = {
      }},
     {{"--screenshot-frame", "N", "the frame to capture (default: the last)", "render"},
      [](const std::string& v) { return parseNumber<long>(v, g_opt.screenshotFrame, 0); }},
-    {{"--window", "WxH", "window size (default 540x960)", "render"},
+    {{"--window", "WxH", "window size (default 540x960; headless pictures 1080x1920)", "render"},
      [](const std::string& v) {
          int w = 0, h = 0;
          if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return "expected WIDTHxHEIGHT, got '" + v + "'";
@@ -174,33 +189,6 @@ bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void onSignal(int) { g_interrupted = 1; }
-// The data folder: --data-dir, else a fresh temporary one for headless runs
-// (they never touch a player's progress), else the player's. 0 when it
-// exists, else the exit code (reported).
-int prepareDataDir() {
-    if (g_opt.dataDir.empty()) {
-        if (g_opt.headless) {
-            std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
-            std::vector<char> buf(tmpl.begin(), tmpl.end());
-            buf.push_back('\0');
-            if (!mkdtemp(buf.data())) {
-                std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
-                return 1;
-            }
-            g_opt.dataDir = buf.data();
-        } else {
-            g_opt.dataDir = defaultDataDir();
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(g_opt.dataDir, ec);
-    if (!fs::is_directory(g_opt.dataDir, ec)) {
-        std::fprintf(stderr, "knockabout: --data-dir %s: cannot create the folder\n", g_opt.dataDir.c_str());
-        return 2;
-    }
-    return 0;
-}
-
 // A window, or an offscreen target for a picture. A window that cannot open
 // falls back to headless; false (reported) when a wanted picture cannot be made.
 bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
@@ -249,6 +237,7 @@ int App::exitCode() { return g_exitCode; }
 int App::main(int argc, char** argv) {
     int rc = CommandLine::parse(argc, argv);
     if (rc >= 0) return rc;
+    TempDataDirCleanup cleanup;  // declared before the engine: runs after it has flushed
 
     std::string contentDir = g_opt.contentDir.empty() ? (std::getenv("KB_CONTENT_DIR") ? std::getenv("KB_CONTENT_DIR")
 #ifdef KB_DEFAULT_CONTENT_DIR
@@ -279,12 +268,37 @@ int App::main(int argc, char** argv) {
     cfg.headless = g_opt.headless;
     cfg.manualClock = g_opt.headless;
     if (!loadSettings(contentDir, cfg.settings)) return 2;
-    if (int code = prepareDataDir(); code != 0) return code;
+    if (g_opt.dataDir.empty()) {
+        if (g_opt.headless) {
+            // Headless runs never touch a player's progress.
+            std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
+            std::vector<char> buf(tmpl.begin(), tmpl.end());
+            buf.push_back('\0');
+            if (!mkdtemp(buf.data())) {
+                std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
+                return 1;
+            }
+            g_opt.dataDir = buf.data();
+            g_tempDataDir = g_opt.dataDir;
+        } else {
+            g_opt.dataDir = defaultDataDir();
+        }
+    }
+    std::string folderError, folderNote;
+    if (!DataFolder::prepare(g_opt.dataDir, folderError, folderNote)) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
+        return 2;
+    }
     cfg.dataDir = g_opt.dataDir;
-    if (g_logFile) Log::setFile(g_opt.dataDir + "/knockabout.log");
+    if (g_logFile) {
+        std::string logPath = g_opt.dataDir + "/knockabout.log";
+        DataFolder::touchPrivate(logPath);
+        Log::setFile(logPath);
+    }
+    if (!folderNote.empty()) Log::warning(folderNote);
 
     Random::InitState(g_opt.seed);
-    if (g_opt.headless) Screen::set(1080, 1920);
+    if (g_opt.headless) CommandLine::has("--window") ? Screen::set(g_opt.windowWidth, g_opt.windowHeight) : Screen::set(1080, 1920);
     DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json());
     Network::setOffline(g_opt.offline);
     Network::setSwitchFile(g_opt.dataDir + "/network");

@@ -7,6 +7,7 @@
 
 #include "ads/AdController.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -150,6 +151,13 @@ void GameManager::Awake() {
     // A manager left from a scene that was replaced reads as null here.
     firstManager_ = !instance || instance.get() == this;
     instance = this;
+    AdController::interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+}
+
+void GameManager::OnDestroy() { AdController::interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
+
+void GameManager::ShowCongratulationForAd() {
+    if (instance.get() == this && congratulationText) congratulationText->SetActive(true);
 }
 
 void GameManager::Start() {
@@ -242,6 +250,7 @@ void GameManager::StartLevel() {
     if (streak % 10 == 0 && rv.banner)
         if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
     if (congratulationText) congratulationText->SetActive(false);
+    if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
     if (tutorialObj) tutorialObj->SetActive(levelNo == 1);
     if (worldBtn) worldBtn->SetActive(levelNo >= rv.worldButtonLevel);
@@ -296,7 +305,7 @@ void GameManager::IncreaseLevel() {
         return;
     }
     int a = savedListIndex();
-    int b = levelNo + 1;
+    int b = SaturatingAdd(levelNo, 1);  // a saved number at INT_MAX stays there
     levelNo = b;
     // Past the end of the list every level is a random entry (it may repeat).
     int c = b > L ? Random::Range(0, L) : (a + 1) % L;
