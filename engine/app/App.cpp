@@ -189,6 +189,25 @@ bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void onSignal(int) { g_interrupted = 1; }
+// A window, or an offscreen target for a picture. A window that cannot open
+// falls back to headless; false (reported) when a wanted picture cannot be made.
+bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
+    if (!factory()) {
+        Log::warning("this build has no renderer: running headless");
+        return true;
+    }
+    std::string err;
+    presenter = factory()(engine, g_opt, err);
+    if (!presenter) {
+        if (g_opt.headless) {
+            std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
+            return false;
+        }
+        Log::warningf("no window ({}): running headless", err);
+    }
+    return true;
+}
+
 }  // namespace
 
 const AppOptions& App::options() { return g_opt; }
@@ -214,6 +233,7 @@ void App::requestExit(int code) {
 }
 int App::exitCode() { return g_exitCode; }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): as in App.h
 int App::main(int argc, char** argv) {
     int rc = CommandLine::parse(argc, argv);
     if (rc >= 0) return rc;
@@ -286,19 +306,7 @@ int App::main(int argc, char** argv) {
     Engine engine(cfg);
     std::unique_ptr<Presenter> presenter;
     if (!g_opt.headless || wantPicture) {
-        if (factory()) {
-            std::string err;
-            presenter = factory()(engine, g_opt, err);
-            if (!presenter) {
-                if (g_opt.headless) {
-                    std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
-                    return 1;
-                }
-                Log::warningf("no window ({}): running headless", err);
-            }
-        } else {
-            Log::warning("this build has no renderer: running headless");
-        }
+        if (!openPresenter(engine, presenter)) return 1;
     }
     engine.setRenderEnabled(presenter != nullptr);
 

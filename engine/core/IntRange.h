@@ -21,7 +21,7 @@ inline int ClampToInt(double v) {
 // a + b, held at INT_MAX / INT_MIN instead of wrapping (a saved counter at
 // its ceiling stays there).
 inline int SaturatingAdd(int a, int b) {
-    long long s = (long long)a + b;
+    long long s = static_cast<long long>(a) + b;
     return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : int(s);
 }
 

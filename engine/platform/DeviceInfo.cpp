@@ -196,8 +196,8 @@ long long Memory::heapInUse() {
     double now = e ? e->realTime() : -1;
     if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 2.0) return g_heapCached;
     struct mallinfo2 mi = mallinfo2();
-    g_heapCached = (long long)(mi.uordblks + mi.hblkhd);
-    g_freeCached = (long long)mi.fordblks;
+    g_heapCached = static_cast<long long>(mi.uordblks) + static_cast<long long>(mi.hblkhd);
+    g_freeCached = static_cast<long long>(mi.fordblks);
     g_heapReadAt = now;
     ++g_reading;
     return g_heapCached;

@@ -41,7 +41,11 @@ PreferenceStore::PreferenceStore(Engine& engine)
 
 PreferenceStore::~PreferenceStore() {
     for (int h : hooks_) engine_->removeHook(h);
-    flush();
+    // flush() reports its own failures; only running out of memory throws here.
+    try {
+        flush();
+    } catch (...) {
+    }
 }
 
 PreferenceStore& PreferenceStore::of(Engine& engine) { return engine.service<PreferenceStore>(); }

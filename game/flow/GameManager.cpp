@@ -416,6 +416,12 @@ void GameManager::StopAutoLevelPreview() {
     debugLvlCoroutine = {};
 }
 
+// Clang 14 takes a routine that starts its own next round (seconds later)
+// for endless recursion.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Routine GameManager::AutoLevelPreview() {
     EndLevel(1.5f, false);
     int enemies = currentLevel ? currentLevel->totalEnemies : 0;
@@ -423,6 +429,9 @@ Routine GameManager::AutoLevelPreview() {
     co_await WaitForSeconds{3.0};
     debugLvlCoroutine = StartCoroutine(AutoLevelPreview());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // --- alerts, confetti --------------------------------------------------
 
