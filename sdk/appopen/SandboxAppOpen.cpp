@@ -120,7 +120,7 @@ void SandboxAppOpen::present(std::shared_ptr<AppOpenAd> ad, const std::string& u
             if (SandboxAdOverlay* o = SandboxAdOverlay::Shared()) o->showCloseButton(true);
         });
     if (autoClose_) after(cfg_.showSeconds, [this, id] { close(id); });
-    AppOpenAdValue value{(long long)(cfg_.ecpm * 1000.0), "USD", 1};  // ecpm/1000 USD in micros
+    AppOpenAdValue value{static_cast<long long>(cfg_.ecpm * 1000.0), "USD", 1};  // ecpm/1000 USD in micros
     engine::MainThread::post([ad, value] {
         ad->onAdFullScreenContentOpened.raise();
         ad->onAdImpressionRecorded.raise();

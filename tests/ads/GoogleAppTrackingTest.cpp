@@ -37,10 +37,10 @@ public:
         c.settings["appopen"] = {{"testDeviceIds", {"6A9C3F0D2B7E41A58C0F1E2D3B4A5968"}}};
         return c;
     }
-    void writeConsentScene(bool offerForm) {
+    void writeConsentScene(bool offer) {
         std::ofstream(dir.path / "scenes" / "Consent.json")
             << R"({"name": "Consent", "objects": [{"name": "AppTracking", "components": [{"type": "GoogleAppTracking", "shouldShowAppTracking": )"
-            << (offerForm ? "true" : "false") << "}]}]}";
+            << (offer ? "true" : "false") << "}]}]}";
     }
     void SetUp() override {
         EngineFixture::SetUp();
