@@ -179,3 +179,17 @@ TEST(AutoplayBot, NormalRunsVisitWorldModeWhenABuildingWaits) {
     EXPECT_EQ(r.savedLevel, 21);
     EXPECT_EQ(r.savedBuildings, 1);
 }
+
+TEST(AutoplayBot, ConsentsOnTheDrawnFormWithThePointer) {
+    // The form waits for a player, as in a window: the bot presses CONSENT.
+    int answered = 0;
+    Log::onMessage().add(&answered, [&answered](const std::string& m, LogKind) {
+        answered += m == "[consent sandbox] the player answered: consent";
+    });
+    Outcome r = play(levels(1), 41, 120, {}, {{"consentform", {{"autoAnswer", false}}}});
+    Log::onMessage().removeAll(&answered);
+    EXPECT_EQ(answered, 1);
+    ASSERT_TRUE(r.finished) << "the bot never got past the consent form";
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_EQ(r.levels, 1);
+}
