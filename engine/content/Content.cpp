@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineInternals.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -22,17 +23,15 @@ std::string ContentError::text() const {
 ContentLoader::ContentLoader(Engine& e) : engine_(e) {}
 
 nlohmann::json ContentLoader::readFile(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) {
-        errors_.push_back({path, "", "", "cannot open the file"});
+    nlohmann::json doc;
+    std::string text;
+    if (!JsonDocument::readText(path, text, errorText_) || !JsonDocument::parse(text, doc, errorText_)) {
+        std::string prefix = path + ": ";
+        if (errorText_.rfind(prefix, 0) == 0) errorText_ = errorText_.substr(prefix.size());
+        errors_.push_back({path, "", "", errorText_});
         return nullptr;
     }
-    try {
-        return nlohmann::json::parse(f);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors_.push_back({path, "", "", std::string("not valid JSON: ") + e.what()});
-        return nullptr;
-    }
+    return doc;
 }
 
 // One document being built: objects, then references resolved at the end.
@@ -42,13 +41,19 @@ struct ContentBuild {
     std::string file;
     bool asTemplate;
     std::vector<SceneObject*> roots;  // scene roots, or the template root
+    // A reference waiting for the document to be complete, recorded with the
+    // component and top-level field whose storage it will write.
     struct Pending {
         std::string path;
         std::function<void(SceneObject*)> done;
         std::string objectPath, field;
+        const Component* owner = nullptr;
+        std::string ownerField;
     };
     std::vector<Pending> pending;
     LoadContext ctx;
+    const Component* loading = nullptr;  // the component and field being loaded
+    std::string loadingField;
 
     ContentBuild(ContentLoader& l, Engine& e, std::string f, bool tmpl)
         : loader(l), engine(e), file(std::move(f)), asTemplate(tmpl) {
@@ -59,7 +64,7 @@ struct ContentBuild {
         };
         ctx.resolvePath = [this](const std::string& path, std::function<void(SceneObject*)> done) {
             std::string field = ctx.component.empty() ? ctx.field : ctx.component + "." + ctx.field;
-            pending.push_back({path, std::move(done), ctx.objectPath, field});
+            pending.push_back({path, std::move(done), ctx.objectPath, field, loading, loadingField});
         };
         ctx.loadTemplate = [this](const std::string& name) { return engine.LoadTemplate(name); };
     }
@@ -203,19 +208,32 @@ struct ContentBuild {
                 ctx.error("unknown field \"" + k + "\" of " + typeName);
                 continue;
             }
+            // A second value for the same field (the type listed twice on one
+            // object, or an override) replaces the first: references queued by
+            // the first point into storage the new load frees.
+            std::erase_if(pending, [&](const Pending& p) { return p.owner == c && p.ownerField == k; });
+            loading = c;
+            loadingField = k;
             f->load(owner->fromComponent(c), v, ctx);
+            loading = nullptr;
+            loadingField.clear();
         }
         ctx.component.clear();
         ctx.field.clear();
     }
 
-    SceneObject* build(const nlohmann::json& j, Transform* parent, const std::string& parentPath) {
+    SceneObject* build(const nlohmann::json& j, Transform* parent, const std::string& parentPath, int depth = 0) {
         if (!j.is_object()) {
             error(parentPath, "", "expected an object, got " + std::string(j.type_name()));
             return nullptr;
         }
-        std::string name = j.value("name", std::string("GameObject"));
-        if (j.contains("template") && !j.contains("name") && j["template"].is_string()) name = j["template"].get<std::string>();
+        if (depth >= JsonDocument::kMaxDepth) {
+            error(parentPath, "children", "nested deeper than " + std::to_string(JsonDocument::kMaxDepth) + " levels");
+            return nullptr;
+        }
+        std::string name = "GameObject";
+        if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
+        else if (auto t = j.find("template"); n == j.end() && t != j.end() && t->is_string()) name = t->get<std::string>();
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         SceneObject* o = nullptr;
         if (j.contains("template")) {
@@ -243,12 +261,16 @@ struct ContentBuild {
         if (j.contains("children")) {
             if (!j["children"].is_array()) error(path, "children", "expected a list");
             else
-                for (auto& c : j["children"]) build(c, &o->transform(), path);
+                for (auto& c : j["children"]) build(c, &o->transform(), path, depth + 1);
         }
         if (j.contains("overrides")) {
             if (!j["overrides"].is_object()) error(path, "overrides", "expected {\"Child/Path\": {...}}");
             else
                 for (auto& [p, v] : j["overrides"].items()) {
+                    if (!v.is_object()) {
+                        error(path + "/" + p, "", "expected an object of properties, got " + std::string(v.type_name()));
+                        continue;
+                    }
                     SceneObject* target = o->Find(p);
                     if (!target) {
                         error(path, "overrides", "no child \"" + p + "\"");
@@ -271,16 +293,31 @@ std::vector<SceneObject*> ContentLoader::buildScene(const nlohmann::json& doc, c
     for (auto& [k, v] : doc.items())
         if (k != "name" && k != "settings" && k != "objects" && k != "comment")
             errors_.push_back({file, "", k, "unknown scene property"});
-    for (auto& o : doc["objects"]) b.build(o, nullptr, "");
-    b.resolve();
+    guarded(file, [&] {
+        for (auto& o : doc["objects"]) b.build(o, nullptr, "");
+        b.resolve();
+    });
     return b.roots;
 }
 
 SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::string& file) {
     ContentBuild b(*this, engine_, file, true);
-    SceneObject* root = b.build(doc, nullptr, "");
-    b.resolve();
+    SceneObject* root = nullptr;
+    guarded(file, [&] {
+        root = b.build(doc, nullptr, "");
+        b.resolve();
+    });
     return root;
+}
+
+void ContentLoader::guarded(const std::string& file, const std::function<void()>& step) {
+    // Readers check types before they read; this is the last line, so that a
+    // fault missed there is one error of this document, not the end of the run.
+    try {
+        step();
+    } catch (const std::exception& e) {
+        errors_.push_back({file, "", "", std::string("cannot be loaded: ") + e.what()});
+    }
 }
 
 std::vector<ContentError> CheckContent(const std::string& dir) {

@@ -1,6 +1,7 @@
 #pragma once
 // Content documents: scenes (a list of root objects) and templates (one
 // object tree) in JSON. See README "Content" for the format.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,11 @@ public:
     nlohmann::json readFile(const std::string& path);
 
 private:
+    void guarded(const std::string& file, const std::function<void()>& step);
+
     Engine& engine_;
     std::vector<ContentError> errors_;
+    std::string errorText_;
     friend struct ContentBuild;
 };
 

@@ -21,8 +21,17 @@ std::shared_ptr<void> Assets::loadErased(std::type_index t, const std::string& n
     if (it != e.cache.end()) return it->second;
     std::string err;
     std::shared_ptr<void> p;
-    if (e.load) p = e.load(name, err);
-    else err = "no loader for assets of this kind";
+    if (!e.load) {
+        err = "no loader for assets of this kind";
+    } else {
+        // Loaders check what they read; a fault one missed fails this asset only.
+        try {
+            p = e.load(name, err);
+        } catch (const std::exception& ex) {
+            p = nullptr;
+            err = (e.kind.empty() ? std::string("asset") : e.kind) + " \"" + name + "\" cannot be loaded: " + ex.what();
+        }
+    }
     if (!p) {
         if (error) *error = err.empty() ? "unknown " + (e.kind.empty() ? std::string("asset") : e.kind) + " \"" + name + "\"" : err;
         return nullptr;

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <fmt/format.h>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -51,6 +53,7 @@ std::vector<const TypeInfo*> TypeRegistry::all() {
 }
 
 void LoadContext::error(const std::string& msg) const {
+    ++errors;
     if (onError) return onError(*this, msg);
     std::string where = file;
     if (!objectPath.empty()) where += ": " + objectPath;
@@ -82,17 +85,30 @@ Object* findRefTarget(SceneObject* obj, const TypeInfo* t) {
     return obj->GetComponent(*t);
 }
 
+// Fields in declaration order, base type first.
+static std::vector<const FieldInfo*> declaredFields(const TypeInfo& t) {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* x = &t; x; x = x->base) chain.insert(chain.begin(), x);
+    std::vector<const FieldInfo*> out;
+    for (const TypeInfo* x : chain)
+        for (auto& f : x->fields) out.push_back(&f);
+    return out;
+}
+
 void loadRecord(const TypeInfo& t, void* self, const Json& j, LoadContext& ctx) {
     if (!j.is_object()) return ctx.error("expected an object for " + t.name + ", got " + std::string(j.type_name()));
     std::string field = ctx.field;
+    auto at = [&](const std::string& k) { return field.empty() ? k : field + "." + k; };
+    for (const FieldInfo* f : declaredFields(t)) {
+        auto it = j.find(f->name);
+        if (it == j.end()) continue;
+        ctx.field = at(f->name);
+        f->load(self, *it, ctx);
+    }
     for (auto& [k, v] : j.items()) {
-        const FieldInfo* f = t.findField(k);
-        ctx.field = field.empty() ? k : field + "." + k;
-        if (!f) {
-            ctx.error("unknown field \"" + k + "\" of " + t.name);
-            continue;
-        }
-        f->load(self, v, ctx);
+        if (k == "comment" || t.findField(k)) continue;
+        ctx.field = at(k);
+        ctx.error("unknown field \"" + k + "\" of " + t.name);
     }
     ctx.field = field;
 }
@@ -106,6 +122,16 @@ void saveRecord(const TypeInfo& t, const void* self, Json& j) {
     j = Json::object();
     for (const TypeInfo* x = &t; x; x = x->base)
         for (auto& f : x->fields) f.save(self, j[f.name]);
+}
+
+void writeRecord(const TypeInfo& t, const void* self, nlohmann::ordered_json& j) {
+    j = nlohmann::ordered_json::object();
+    for (const FieldInfo* f : declaredFields(t)) f->write(self, j[f->name]);
+}
+
+std::string outOfRange(const FieldInfo& f, double v) {
+    return fmt::format("{:g} is out of range: expected {:g}..{:g}{}{}", v, f.min, f.max, f.unit.empty() ? "" : " ",
+                       f.unit);
 }
 
 }  // namespace detail
