@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/JsonDocument.h"
@@ -320,6 +321,67 @@ void ContentLoader::guarded(const std::string& file, const std::function<void()>
     }
 }
 
+namespace {
+// Where documents live and what their files load as (no kind: scenes and templates).
+struct DocumentFolder {
+    const char* sub;
+    const char* ext;
+    const char* kind;
+};
+constexpr DocumentFolder kDocumentFolders[] = {
+    {"scenes", ".json", nullptr},      {"resources", ".json", nullptr}, {"animators", ".json", "animator"},
+    {"clips", ".json", "clip"},        {"sounds", ".json", "sound"},    {"sounds", ".wav", "sound"},
+    {"materials", ".json", "material"}, {"meshes", ".obj", "mesh"},
+};
+
+void checkAsset(const DocumentFolder& f, const fs::path& root, const fs::path& file, std::vector<ContentError>& out) {
+    std::string name = fs::relative(file, root).replace_extension().generic_string();
+    std::string why;
+    if (Assets::loadKind(f.kind, name, why)) return;
+    std::string prefix = file.string() + ": ";
+    if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
+    out.push_back({file.string(), "", "", why});
+}
+
+// Every document and asset file under dir, loaded once each, in name order.
+std::vector<ContentError> checkDocuments(Engine& engine, const std::string& dir) {
+    std::vector<ContentError> out;
+    for (const DocumentFolder& f : kDocumentFolders) {
+        fs::path root = fs::path(dir) / f.sub;
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) continue;
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->path().extension() == f.ext) files.push_back(it->path());
+        if (ec) out.push_back({root.string(), "", "", "cannot be listed: " + ec.message()});
+        std::sort(files.begin(), files.end());
+        for (auto& file : files) {
+            if (fs::is_directory(file, ec)) {
+                out.push_back({file.string(), "", "", "is a folder, not a document"});
+                continue;
+            }
+            if (f.kind) {
+                checkAsset(f, root, file, out);
+                continue;
+            }
+            ContentLoader loader(engine);
+            auto doc = loader.readFile(file.string());
+            if (!doc.is_null()) {
+                if (std::string(f.sub) == "scenes") {
+                    auto roots = loader.buildScene(doc, file.string());
+                    for (SceneObject* r : roots) engine.internals().freeObject(r);
+                } else {
+                    engine.LoadTemplate(file.stem().string());
+                }
+            }
+            for (auto& e : loader.errors()) out.push_back(e);
+        }
+    }
+    return out;
+}
+}  // namespace
+
 std::vector<ContentError> CheckContent(const std::string& dir) {
     std::vector<ContentError> all;
     EngineConfig cfg;
@@ -338,28 +400,9 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
     int token = 0;
     Log::onMessage().add(&token, sink);
     Log::setConsoleEnabled(false);
-    std::vector<fs::path> files;
-    for (const char* sub : {"scenes", "resources"}) {
-        fs::path p = fs::path(dir) / sub;
-        if (!fs::exists(p, ec)) continue;
-        for (auto& e : fs::recursive_directory_iterator(p, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) {
-        ContentLoader loader(engine);
-        auto doc = loader.readFile(f.string());
-        bool isScene = f.parent_path().filename() == "scenes";
-        if (!doc.is_null()) {
-            if (isScene) {
-                auto roots = loader.buildScene(doc, f.string());
-                for (SceneObject* r : roots) engine.internals().freeObject(r);
-            } else {
-                engine.LoadTemplate(f.stem().string());
-            }
-        }
-        for (auto& e : loader.errors()) all.push_back(e);
-    }
+    Assets::clearCache();  // assets come from this folder, and stay out of later runs
+    for (auto& e : checkDocuments(engine, dir)) all.push_back(e);
+    Assets::clearCache();
     Log::setConsoleEnabled(true);
     Log::onMessage().removeAll(&token);
     for (auto& l : logged) {

@@ -42,6 +42,13 @@ std::shared_ptr<void> Assets::loadErased(std::type_index t, const std::string& n
 
 std::string Assets::kindOf(std::type_index t) { return entry(t).kind; }
 
+bool Assets::loadKind(const std::string& kind, const std::string& name, std::string& error) {
+    for (auto& [t, e] : entries())
+        if (static_cast<Entry*>(e)->kind == kind) return loadErased(t, name, &error) != nullptr;
+    error = "no loader for " + kind + " assets";
+    return false;
+}
+
 void Assets::clearCache() {
     for (auto& [t, e] : entries()) static_cast<Entry*>(e)->cache.clear();
 }

@@ -1,8 +1,5 @@
 #include "engine/core/PersistentEvent.h"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -78,25 +75,14 @@ const char* kindName(const Arg& a) {
 
 // The fixed argument of one call; false after reporting a value it cannot take.
 bool readArgument(PersistentCall& c, const Json& a, LoadContext& ctx) {
-    if (a.is_boolean()) c.argument = Arg::ofBool(a.get<bool>());
-    else if (a.is_number_integer()) {
-        if (a.is_number_unsigned() ? a.get<std::uint64_t>() > INT32_MAX
-                                   : a.get<std::int64_t>() < INT32_MIN || a.get<std::int64_t>() > INT32_MAX)
-            return ctx.error("argument " + a.dump() + " does not fit an integer"), false;
-        c.argument = Arg::ofInt(a.get<int>());
-    } else if (a.is_number()) {
-        double d = a.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
-            return ctx.error("argument " + a.dump() + " is out of the range of a number"), false;
-        c.argument = Arg::ofFloat(float(d));
-    } else if (a.is_string()) c.argument = Arg::ofString(a.get<std::string>());
-    else if (a.is_object() && a.contains("object") && a["object"].is_string()) {
+    if (a.is_object() && a.contains("object") && a["object"].is_string()) {
         c.argument.kind = ArgKind::Object;
         PersistentCall* slot = &c;
         ctx.resolvePath(a["object"].get<std::string>(), [slot](SceneObject* o) { slot->argument.object = o; });
-    } else {
-        return ctx.error("unsupported argument " + a.dump()), false;
+        return true;
     }
+    std::string why;
+    if (!detail::plainArg(a, c.argument, why)) return ctx.error(why), false;
     return true;
 }
 

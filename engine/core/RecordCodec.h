@@ -27,6 +27,13 @@ public:
         read(typeOf<R>(), &r, j, ctx);
         return errors;
     }
+    // The same for readers that stop at the first problem: false with `error` set.
+    template <class R>
+    static bool readAll(R& r, const nlohmann::json& j, std::string& error) {
+        auto problems = read(r, j, "");
+        if (!problems.empty()) error = problems.front();
+        return problems.empty();
+    }
     template <class R>
     static nlohmann::ordered_json write(const R& r) {
         return write(typeOf<R>(), &r);

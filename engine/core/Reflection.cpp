@@ -105,12 +105,13 @@ void loadRecord(const TypeInfo& t, void* self, const Json& j, LoadContext& ctx) 
         ctx.field = at(f->name);
         f->load(self, *it, ctx);
     }
+    ctx.field = field;
     for (auto& [k, v] : j.items()) {
         if (k == "comment" || t.findField(k)) continue;
-        ctx.field = at(k);
-        ctx.error("unknown field \"" + k + "\" of " + t.name);
+        std::string names;
+        for (const FieldInfo* f : declaredFields(t)) names += (names.empty() ? "" : ", ") + f->name;
+        ctx.error("unknown entry \"" + k + "\" (expected " + names + ")");
     }
-    ctx.field = field;
 }
 
 void copyRecord(const TypeInfo& t, void* dst, const void* src, CloneContext& ctx) {
@@ -127,6 +128,23 @@ void saveRecord(const TypeInfo& t, const void* self, Json& j) {
 void writeRecord(const TypeInfo& t, const void* self, nlohmann::ordered_json& j) {
     j = nlohmann::ordered_json::object();
     for (const FieldInfo* f : declaredFields(t)) f->write(self, j[f->name]);
+}
+
+bool plainArg(const Json& a, Arg& out, std::string& error) {
+    if (a.is_boolean()) out = Arg::ofBool(a.get<bool>());
+    else if (a.is_number_integer()) {
+        if (a.is_number_unsigned() ? a.get<std::uint64_t>() > INT32_MAX
+                                   : a.get<std::int64_t>() < INT32_MIN || a.get<std::int64_t>() > INT32_MAX)
+            return error = "argument " + a.dump() + " does not fit an integer", false;
+        out = Arg::ofInt(a.get<int>());
+    } else if (a.is_number()) {
+        double d = a.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+            return error = "argument " + a.dump() + " is out of the range of a number", false;
+        out = Arg::ofFloat(float(d));
+    } else if (a.is_string()) out = Arg::ofString(a.get<std::string>());
+    else return error = "unsupported argument " + a.dump(), false;
+    return true;
 }
 
 std::string outOfRange(const FieldInfo& f, double v) {

@@ -154,6 +154,15 @@ struct FieldCodec<std::string> {
     static void save(const std::string& v, Json& j) { j = v; }
 };
 
+// Any JSON value, kept as written (for members whose type depends on another).
+template <>
+struct FieldCodec<Json> {
+    static std::string name() { return "value"; }
+    static void load(Json& v, const Json& j, LoadContext&) { v = j; }
+    static void copy(Json& d, const Json& s, CloneContext&) { d = s; }
+    static void save(const Json& v, Json& j) { j = v; }
+};
+
 namespace detail {
 template <int N>
 bool loadFloats(float* out, const Json& j, LoadContext& ctx, int minCount = N) {
@@ -356,12 +365,15 @@ constexpr bool IsRecord = HasReflect<V> && !std::is_base_of_v<Object, V>;
 // reference resolutions): loaded in place, never through a copy.
 template <class V>
 constexpr bool loadsInPlace() {
-    return !(std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> || std::is_same_v<V, Color> ||
+    return !(std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> || std::is_same_v<V, Json> || std::is_same_v<V, Color> ||
              std::is_same_v<V, Quat> || IsAsset<V>::value || std::is_same_v<V, TemplateRef> ||
              std::is_same_v<V, glm::vec<2, float, glm::defaultp>> || std::is_same_v<V, glm::vec<3, float, glm::defaultp>> ||
              std::is_same_v<V, glm::vec<4, float, glm::defaultp>>);
 }
 std::string outOfRange(const FieldInfo& f, double v);
+// A fixed call argument from a JSON bool, number or text; false with `error`
+// for numbers an int or float cannot hold, and for other kinds of value.
+bool plainArg(const Json& j, Arg& out, std::string& error);
 void writeRecord(const TypeInfo& t, const void* self, nlohmann::ordered_json& j);
 template <class V>
 void writeOrdered(const V& v, nlohmann::ordered_json& j) {
