@@ -107,7 +107,7 @@ void loadRecord(const TypeInfo& t, void* self, const Json& j, LoadContext& ctx) 
     }
     ctx.field = field;
     for (auto& [k, v] : j.items()) {
-        if (k == "comment" || t.findField(k)) continue;
+        if (ctx.skipUnknown || k == "comment" || t.findField(k)) continue;
         std::string names;
         for (const FieldInfo* f : declaredFields(t)) names += (names.empty() ? "" : ", ") + f->name;
         ctx.error("unknown entry \"" + k + "\" (expected " + names + ")");

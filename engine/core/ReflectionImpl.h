@@ -32,6 +32,9 @@ struct LoadContext {
     std::function<SceneObject*(const std::string& name)> loadTemplate;
     // Errors reported so far (a field's value is kept when its load added one).
     mutable int errors = 0;
+    // Records: members the type does not declare are passed over instead of
+    // reported (formats shared with other writers).
+    bool skipUnknown = false;
 
     void error(const std::string& msg) const;
 };
