@@ -1,7 +1,10 @@
 # Shared build rules for the project's own targets.
 
 # -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (fixed in GCC 13).
-set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KB_WARNINGS -Wno-restrict)
+endif()
 set(KB_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 
 if(KB_SANITIZE)
@@ -9,6 +12,12 @@ if(KB_SANITIZE)
   # warnings inside std::variant and std::string.
   list(APPEND KB_WARNINGS -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KB_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz programs link
+  # libFuzzer's main (see fuzz/).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # Registration of component types happens in static initialisers of the

@@ -212,7 +212,8 @@ struct ContentBuild {
             // A second value for the same field (the type listed twice on one
             // object, or an override) replaces the first: references queued by
             // the first point into storage the new load frees.
-            std::erase_if(pending, [&](const Pending& p) { return p.owner == c && p.ownerField == k; });
+            const std::string& key = k;  // structured bindings are not captured by clang 14
+            std::erase_if(pending, [&](const Pending& p) { return p.owner == c && p.ownerField == key; });
             loading = c;
             loadingField = k;
             f->load(owner->fromComponent(c), v, ctx);
@@ -311,6 +312,12 @@ SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::
     return root;
 }
 
+std::vector<ContentError> ContentLoader::checkScene(Engine& e, const nlohmann::json& doc, const std::string& file) {
+    ContentLoader loader(e);
+    for (SceneObject* r : loader.buildScene(doc, file)) e.internals().freeObject(r);
+    return loader.errors_;
+}
+
 void ContentLoader::guarded(const std::string& file, const std::function<void()>& step) {
     // Readers check types before they read; this is the last line, so that a
     // fault missed there is one error of this document, not the end of the run.
@@ -367,15 +374,13 @@ std::vector<ContentError> checkDocuments(Engine& engine, const std::string& dir)
             }
             ContentLoader loader(engine);
             auto doc = loader.readFile(file.string());
-            if (!doc.is_null()) {
-                if (std::string(f.sub) == "scenes") {
-                    auto roots = loader.buildScene(doc, file.string());
-                    for (SceneObject* r : roots) engine.internals().freeObject(r);
-                } else {
-                    engine.LoadTemplate(file.stem().string());
-                }
-            }
             for (auto& e : loader.errors()) out.push_back(e);
+            if (doc.is_null()) continue;
+            if (std::string(f.sub) == "scenes") {
+                for (auto& e : ContentLoader::checkScene(engine, doc, file.string())) out.push_back(e);
+            } else {
+                engine.LoadTemplate(file.stem().string());
+            }
         }
     }
     return out;

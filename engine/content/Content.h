@@ -33,6 +33,9 @@ public:
 
     // Reads a JSON file; on a parse error records it and returns null json.
     nlohmann::json readFile(const std::string& path);
+    // Builds a scene document (and frees its objects again), or loads a
+    // template by name: every error of the document, nothing left behind.
+    static std::vector<ContentError> checkScene(Engine& e, const nlohmann::json& doc, const std::string& file);
 
 private:
     void guarded(const std::string& file, const std::function<void()>& step);

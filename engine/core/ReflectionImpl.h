@@ -502,6 +502,8 @@ private:
         size_t index = t_.fields.size();
         f.load = [m, set, type, index](void* self, const Json& j, LoadContext& ctx) {
             T& obj = *static_cast<T*>(self);
+            (void)type;  // used by number fields only
+            (void)index;
             if constexpr (detail::loadsInPlace<V>()) {
                 FieldCodec<V>::load(obj.*m, j, ctx);
             } else {
