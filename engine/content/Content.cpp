@@ -6,7 +6,6 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
-#include "engine/core/EngineInternals.h"
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 
@@ -22,6 +21,21 @@ std::string ContentError::text() const {
 }
 
 ContentLoader::ContentLoader(Engine& e) : engine_(e) {}
+
+std::vector<std::string> ContentLoader::errorLines() const {
+    std::vector<std::string> out;
+    out.reserve(errors_.size());
+    for (auto& e : errors_) out.push_back(e.text());
+    return out;
+}
+
+namespace {
+// Scene and template loads read through this library once it is loaded.
+[[maybe_unused]] const bool g_installed = [] {
+    ContentReader::install([](Engine& e) -> std::unique_ptr<ContentReader> { return std::make_unique<ContentLoader>(e); });
+    return true;
+}();
+}  // namespace
 
 nlohmann::json ContentLoader::readFile(const std::string& path) {
     nlohmann::json doc;
@@ -184,7 +198,7 @@ struct ContentBuild {
             made->type_ = type;
             c = made.get();
             o->components_.push_back(std::move(made));
-            if (!asTemplate) engine.internals().registerComponent(c);
+            if (!asTemplate) engine.RegisterDetachedComponent(c);
         }
         ctx.objectPath = path;
         ctx.component = typeName;
@@ -248,9 +262,9 @@ struct ContentBuild {
                 error(path, "template", "unknown template \"" + j["template"].get<std::string>() + "\"");
                 return nullptr;
             }
-            o = engine.internals().cloneTree(*proto, asTemplate);
+            o = engine.CloneDetached(*proto, asTemplate);
         } else {
-            o = engine.internals().newObject(name, asTemplate);
+            o = engine.NewDetachedObject(name, asTemplate);
         }
         if (parent) {
             o->transform().parent_ = parent;
@@ -314,7 +328,7 @@ SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::
 
 std::vector<ContentError> ContentLoader::checkScene(Engine& e, const nlohmann::json& doc, const std::string& file) {
     ContentLoader loader(e);
-    for (SceneObject* r : loader.buildScene(doc, file)) e.internals().freeObject(r);
+    for (SceneObject* r : loader.buildScene(doc, file)) e.FreeDetached(r);
     return loader.errors_;
 }
 
