@@ -4,10 +4,23 @@
 #include <cctype>
 
 #include "ads/AdConstants.h"
+#include "ads/AdController.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsCodec.h"
 
 KB_COMPONENT(DeviceSettingsManager);
+
+namespace {
+// The device tiers apply when the ad controller on the same object is
+// created (its last creation step); hooked in when this library loads.
+const bool kHookedToTheController = [] {
+    AdController::controllerCreatedMethod.add(&kHookedToTheController, [](AdController& controller) {
+        if (auto* device = controller.GetComponent<DeviceSettingsManager>()) device->ApplyDeviceSettings();
+    });
+    return true;
+}();
+}  // namespace
 
 void DeviceSettingsManager::reflect(Reflector<DeviceSettingsManager>& r) {
     r.field("_adsSettingsPrefab", &DeviceSettingsManager::_adsSettingsPrefab)
@@ -172,6 +185,10 @@ void applySwitches(const AdsControl& c, bool admobAppOpen) {
 
 void DeviceSettingsManager::SetAdsControl(const DeviceLowMemorySettings& s) {
     if (s.lowEndDevice) AdConstants::isLowEndDevice = true;
+    // The low-end tier also draws without multisampling: it about doubles a frame's fill cost.
+    if (AdConstants::isLowEndDevice)
+        if (Engine* e = Engine::currentOrNull())
+            if (auto* r = e->findService<Renderer>()) r->setMultisample(0);
     if (s.limitAds) AdConstants::limitAds = true;
     if (!_adsSettings) return;
     const DeviceSettings& ds = _adsSettings->deviceSettings;

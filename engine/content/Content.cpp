@@ -1,4 +1,5 @@
 #include "engine/content/Content.h"
+#include "engine/content/ContentChecks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -326,9 +327,13 @@ SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::
     return root;
 }
 
-std::vector<ContentError> ContentLoader::checkScene(Engine& e, const nlohmann::json& doc, const std::string& file) {
+std::vector<ContentError> ContentLoader::checkScene(Engine& e, const nlohmann::json& doc, const std::string& file,
+                                                   bool warnings) {
     ContentLoader loader(e);
-    for (SceneObject* r : loader.buildScene(doc, file)) e.FreeDetached(r);
+    for (SceneObject* r : loader.buildScene(doc, file)) {
+        if (warnings) ContentChecks::report(*r, file);
+        e.FreeDetached(r);
+    }
     return loader.errors_;
 }
 
@@ -391,9 +396,9 @@ std::vector<ContentError> checkDocuments(Engine& engine, const std::string& dir)
             for (auto& e : loader.errors()) out.push_back(e);
             if (doc.is_null()) continue;
             if (std::string(f.sub) == "scenes") {
-                for (auto& e : ContentLoader::checkScene(engine, doc, file.string())) out.push_back(e);
-            } else {
-                engine.LoadTemplate(file.stem().string());
+                for (auto& e : ContentLoader::checkScene(engine, doc, file.string(), true)) out.push_back(e);
+            } else if (SceneObject* t = engine.LoadTemplate(file.stem().string())) {
+                ContentChecks::report(*t, file.string());
             }
         }
     }

@@ -36,9 +36,11 @@ public:
 
     // Reads a JSON file; on a parse error records it and returns null json.
     nlohmann::json readFile(const std::string& path) override;
-    // Builds a scene document (and frees its objects again), or loads a
-    // template by name: every error of the document, nothing left behind.
-    static std::vector<ContentError> checkScene(Engine& e, const nlohmann::json& doc, const std::string& file);
+    // Builds a scene document and frees its objects again: every error of
+    // the document, nothing left behind; `warnings` runs the upper layers'
+    // content checks on each root first.
+    static std::vector<ContentError> checkScene(Engine& e, const nlohmann::json& doc, const std::string& file,
+                                                bool warnings = false);
 
 private:
     void guarded(const std::string& file, const std::function<void()>& step);

@@ -150,6 +150,13 @@ void GameManager::Awake() {
     // A manager left from a scene that was replaced reads as null here.
     firstManager_ = !instance || instance.get() == this;
     instance = this;
+    AdController::interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+}
+
+void GameManager::OnDestroy() { AdController::interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
+
+void GameManager::ShowCongratulationForAd() {
+    if (instance.get() == this && congratulationText) congratulationText->SetActive(true);
 }
 
 void GameManager::Start() {
@@ -242,6 +249,7 @@ void GameManager::StartLevel() {
     if (streak % 10 == 0 && rv.banner)
         if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
     if (congratulationText) congratulationText->SetActive(false);
+    if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
     if (tutorialObj) tutorialObj->SetActive(levelNo == 1);
     if (worldBtn) worldBtn->SetActive(levelNo >= rv.worldButtonLevel);
