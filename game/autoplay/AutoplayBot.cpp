@@ -37,7 +37,8 @@ constexpr int kStrokesPerTarget = 3;
 void AutoplayBot::Start() { rng_.seed(uint32_t(seed)); }
 
 std::string AutoplayBot::summary() const {
-    return fmt::format("levels: {} completed, kills: {}, game seconds: {:.1f}", completed_, kills_, gameSeconds_);
+    return fmt::format("levels: {} completed, kills: {}, game seconds: {:.1f}, unlocked weapons: {}, themes: {}", completed_,
+                       kills_, gameSeconds_, MenuPlayer::UnlockedWeapons(), MenuPlayer::UnlockedThemes());
 }
 
 void AutoplayBot::finish(int code, std::string why) {
@@ -71,6 +72,17 @@ void AutoplayBot::Update() {
     trackKills();  // before the level check: the last kill of the run counts
     trackLevel();
     if (finished_) return;
+    bool holding = phase_ == Phase::Aim || phase_ == Phase::Carry;
+    bool idle = phase_ == Phase::Wait && level_ && !levelDone_;
+    if (menus_.Update(idle, holding, completed_, weapon < 0)) {
+        levelStart_ += Time::deltaTime();  // time in the menus is not time to win the level
+        if (holding) {
+            InputFeed::pointerUp(pointer_.x, pointer_.y);
+            phase_ = Phase::Recover;
+            phaseStart_ = Time::time();
+        }
+        return;
+    }
     play();
 }
 
@@ -92,7 +104,8 @@ void AutoplayBot::trackLevel() {
         target_.reset();
         misses_.clear();
     }
-    if (!lvl || levelDone_) return;
+    // The weapon preview's level plays itself and does not count.
+    if (!lvl || levelDone_ || gm->_previewLevel) return;
     if (gm->nextLevelPending() || lvl->totalEnemies <= 0) {
         levelDone_ = true;
         ++completed_;

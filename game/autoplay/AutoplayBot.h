@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/Prelude.h"
+#include "game/autoplay/MenuPlayer.h"
 
 class ArmController;
 class OpponentScript;
@@ -34,7 +35,7 @@ public:
     int levelsCompleted() const { return completed_; }
     int kills() const { return kills_; }
     double gameSeconds() const { return gameSeconds_; }
-    // "levels: N completed, kills: K, game seconds: S"
+    // "levels: N completed, kills: K, game seconds: S, unlocked weapons: W, themes: T"
     std::string summary() const;
     // Why the run failed (empty when it did not).
     const std::string& failure() const { return failure_; }
@@ -77,4 +78,5 @@ private:
     double phaseStart_ = 0;
     Vec2 pointer_{0};
     int strokes_ = 0;
+    MenuPlayer menus_;  // the weapon and theme menus between levels
 };

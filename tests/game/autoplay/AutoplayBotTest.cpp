@@ -64,7 +64,7 @@ TEST(AutoplayBot, SameSeedSameSummary) {
     EXPECT_EQ(a.code, 0) << a.failure;
     EXPECT_EQ(a.levels, 3);
     EXPECT_GE(a.kills, 3) << "every level needs at least one kill";
-    EXPECT_TRUE(std::regex_match(a.summary, std::regex(R"(levels: 3 completed, kills: \d+, game seconds: \d+\.\d)")))
+    EXPECT_TRUE(std::regex_match(a.summary, std::regex(R"(levels: 3 completed, kills: \d+, game seconds: \d+\.\d, unlocked weapons: \d+, themes: \d+)")))
         << a.summary;
     EXPECT_EQ(a.summary, b.summary);
 }
