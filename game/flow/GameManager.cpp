@@ -588,6 +588,7 @@ bool GameManager::OfferPreview() {
     if (candidate < 0) return false;
     _previewIndex = candidate;
     _previewLevel = true;
+    Log::infof("{}: weapon preview offered: catalogue entry {}", path(), candidate);
     StartLevel();
     StartCoroutine(StartPreviewPunch());
     return true;
