@@ -1,5 +1,8 @@
 #include "ads/AdController.h"
 
+#include "shell/InappReviewManager.h"
+#include "shell/NativeAndroidRateDialogListener.h"
+
 #include "ads/AdConstants.h"
 #include "telemetry/DeviceSettingsManager.h"
 #include "telemetry/MivraAnalysisManager.h"
@@ -45,6 +48,10 @@ void AdController::Awake() {
     sdk.setMetaData("do_not_sell", "false");
     sdk.setMetaData("is_child_directed", "false");
     sdk.setPauseGameOnFullScreenAds(true);
+
+    iapInstance = Ref<InappReviewManager>(GetComponent<InappReviewManager>());
+    if (!iapInstance) iapInstance = Ref<InappReviewManager>(gameObject().AddComponent<InappReviewManager>());
+    InappReviewManager::SetRunner(iapInstance.get());
 
     InitializeBannerAds();
     InitializeInterstitialAds();
@@ -125,6 +132,10 @@ void AdController::PromptRateMenu(bool ratePopUp) {
     request(std::string("PromptRateMenu ") + (ratePopUp ? "true" : "false"));
     if (!AdConstants::shouldDisplayRateMenu()) return;
     HideBanner();
+    // The star dialog comes first: only a player who picks a star past the
+    // third goes on to the store's review flow, and that choice is what
+    // closes the rating key, so a player who rated is not asked again.
+    NativeAndroidRateDialogListener::Open();
 }
 
 void AdController::OnFirebaseCompleteFetching(const RemoteValues& fetchValue) {

@@ -14,6 +14,8 @@
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/remoteconfig/RemoteValue.h"
 
+class InappReviewManager;
+
 class AdController : public Component {
 public:
     enum class AdType {
@@ -50,6 +52,7 @@ public:
 
     // --- static ------------------------------------------------------------
     static inline Ref<AdController> instance;
+    Ref<InappReviewManager> iapInstance;  // runs the store review flow; found or added at creation
     // `instance`, with an error logged when there is none.
     static AdController* Instance();
 

@@ -1,5 +1,7 @@
 #include "telemetry/PluginCallbacksTest.h"
 
+#include "shell/NativeAndroidRateDialogListener.h"
+
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -62,8 +64,7 @@ void PluginCallbacksTest::NoRewardedVideo() {
 void PluginCallbacksTest::promptReviewDialog() {
     if (!AdConstants::shouldDisplayRateMenu()) return;
     Log::info("Rate event called");
-    const char* name = Screen::portrait() ? "PotraitNativeAndroidRateDialogMenu" : "NativeAndroidRateDialogMenu";
-    if (SceneObject* dialog = Resources::Load(name)) Instantiate(*dialog);
+    NativeAndroidRateDialogListener::Open();
     if (AdController* ads = AdController::instance.get()) ads->HideBanner();
 }
 

@@ -2,7 +2,7 @@
 # those that are missing.
 KB_PACKAGES="cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libepoxy-dev libglm-dev
 nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-libegl1 libegl-mesa0 libgl1-mesa-dri"
+libegl1 libegl-mesa0 libgl1-mesa-dri python3"
 
 kb_install_deps() {
   local missing=""

@@ -19,8 +19,8 @@
 #include "engine/app/Window.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GpuDevice.h"
 #include "engine/render/Light.h"
+#include "engine/render/RawFrameLoop.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -201,95 +201,14 @@ Result run(int characters, int frames) {
 
     // The raw loop: the same meshes, programs and passes, with the per-frame
     // data built once. The UI vertices are captured from one of our frames.
-    detail::GpuDevice gpu;
-    if (!gpu.init(err)) {
+    RawFrameLoop raw(e);
+    if (!raw.init(kW, kH, err)) {
         std::fprintf(stderr, "bench render: %s\n", err.c_str());
         std::exit(1);
     }
-    std::vector<detail::InstanceData> inst;
-    std::vector<Mat4> shadowInst;
-    std::vector<detail::DrawGroup> groups, shadowGroups;
-    // The meshes our renderer picks: coarse twins for shadows and for tiny objects.
-    Camera* cam = Camera::main();
-    float pixelsPerRadian = float(kH) / (cam->fieldOfView * Mathf::Deg2Rad);
-    auto drawnMesh = [&](MeshRenderer* m) {
-        Mesh* mesh = m->drawMesh();
-        const Mat4& w = m->transform().localToWorldMatrix();
-        Bounds b = mesh->bounds();
-        float s = std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
-        float radius = glm::length(b.size()) * 0.5f * s;
-        float dist = glm::length(Vec3(w * Vec4(b.center(), 1)) - cam->transform().position());
-        float px = radius / dist * pixelsPerRadian;
-        if (mesh->lod && px < 30.f) mesh = mesh->lod.get();
-        if (mesh->lod && px < 12.f) mesh = mesh->lod.get();
-        return mesh;
-    };
-    std::map<Mesh*, std::vector<MeshRenderer*>> byMesh, byShadowMesh;
-    for (MeshRenderer* m : FindObjectsOfType<MeshRenderer>()) {
-        byMesh[drawnMesh(m)].push_back(m);
-        if (m->castShadows) byShadowMesh[m->drawMesh()->coarsest()].push_back(m);
-    }
-    for (auto& [mesh, list] : byShadowMesh) {
-        shadowGroups.push_back({mesh, nullptr, uint32_t(shadowInst.size()), uint32_t(list.size()), false, false});
-        for (MeshRenderer* m : list) shadowInst.push_back(m->transform().localToWorldMatrix());
-    }
-    for (auto& [mesh, list] : byMesh) {
-        groups.push_back({mesh, nullptr, uint32_t(inst.size()), uint32_t(list.size()), false, false});
-        for (MeshRenderer* m : list) {
-            detail::InstanceData d{};
-            Mat4 w = m->transform().localToWorldMatrix();
-            for (int k = 0; k < 4; ++k) d.m[k] = w[k];
-            Material& mat = m->drawMaterial();
-            d.color = mat.color().vec4();
-            d.spot = mat.GetVector("_ASEOutlineColor");
-            d.params = Vec4(1, mat.HasProperty("_SpotAmount") ? mat.GetFloat("_SpotAmount") : 0.f, mat.GetVector("_NoiseTilling").x,
-                            mat.GetVector("_NoiseTilling").y);
-            d.emission = Vec4(0, 0, 0, 0.25f);
-            d.flags = Vec4(1, 0, 0, 0);
-            inst.push_back(d);
-        }
-    }
-    Mat4 view = cam->viewMatrix(), proj = cam->projectionMatrix(float(kW) / float(kH));
-    Vec3 toLight = -glm::normalize(FindObjectOfType<Light>()->direction());
-    Mat4 lightVP = r.stats().lightViewProj;
-    detail::LitFrame lit;
-    lit.viewProj = proj * view;
-    lit.lightViewProj = lightVP;
-    lit.cameraPos = cam->transform().position();
-    lit.toLight = toLight;
-    lit.lightColor = Vec3(0.8f);
-    lit.fogMode = 1;
-    lit.fogColor = Vec3(0.8f, 0.9f, 1);
-    lit.fogParams = Vec3(12, 60, 0);
-    lit.shadows = true;
-    detail::SkyFrame sky;
-    sky.invViewProj = glm::inverse(lit.viewProj);
-    sky.cameraPos = lit.cameraPos;
-    sky.zenith = Vec4(0.18f, 0.45f, 0.95f, 1);
-    sky.horizon = Vec4(0.8f, 0.9f, 1, 1);
-    sky.ground = Vec4(0.5f, 0.6f, 0.7f, 1);
-    DrawList2D ui;
-    {
-        // One of our frames' overlay, copied before the renderer clears it.
-        int hook = e.addHook(Phase::Render, [&] { ui = r.overlay(0); }, -1);
-        e.Step();
-        e.removeHook(hook);
-    }
-    unsigned fbo = r.targetWidth() > 0 ? 0u : 0u;
-    GLint target = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    fbo = unsigned(target);
-    auto rawFrame = [&] {
-        gpu.beginTarget(fbo, kW, kH);
-        gpu.uploadInstances(inst, shadowInst);
-        gpu.shadowPass(shadowGroups, lightVP, 1024);
-        gpu.clear(true, Color(0, 0, 0, 1), true);
-        gpu.litPass(groups, lit);
-        gpu.sky(sky);
-        gpu.overlay(ui, kW, kH);
-    };
+    auto rawFrame = [&] { raw.frame(); };
     for (int i = 0; i < 30; ++i) rawFrame();
-    res.raws = gpu.drawCalls;
+    res.raws = raw.drawCalls();
     if (const char* shot = std::getenv("KB_BENCH_SHOT")) {
         e.Step();
         auto px = r.readPixels();
@@ -302,26 +221,21 @@ Result run(int characters, int frames) {
             for (int i = 0; i < 20; ++i) { f(); glFinish(); }
             std::printf("  %s %.2f ms\n", what, std::chrono::duration<double, std::milli>(SteadyTime::now() - a).count() / 20);
         };
-        t("upload", [&] { gpu.beginTarget(fbo, kW, kH); gpu.uploadInstances(inst, shadowInst); });
-        t("shadow", [&] { gpu.shadowPass(shadowGroups, lightVP, 1024); });
-        t("clear", [&] { gpu.clear(true, Color(0, 0, 0, 1), true); });
-        t("lit", [&] { gpu.clear(true, Color(0, 0, 0, 1), true); gpu.litPass(groups, lit); });
-        t("sky", [&] { gpu.sky(sky); });
-        t("ui", [&] { gpu.overlay(ui, kW, kH); });
+        for (auto p : RawFrameLoop::passes()) t(std::string(p).c_str(), [&] { raw.pass(p); });
     }
     // Alternating blocks of ten frames, so a busy machine slows both sides
     // alike; each side's figure is the median of its blocks.
-    std::vector<double> ours, raw;
+    std::vector<double> ours, raws;
     for (int done = 0; done < frames; done += 10) {
         ours.push_back(timeFrames(10, ourFrame));
-        raw.push_back(timeFrames(10, rawFrame));
+        raws.push_back(timeFrames(10, rawFrame));
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
     res.ours = median(ours);
-    res.raw = median(raw);
+    res.raw = median(raws);
     return res;
 }
 

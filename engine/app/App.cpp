@@ -97,7 +97,7 @@ const OptionRegistrar kOptions[] = {
          g_checkDir = v;
          return std::string();
      }},
-    {{"--offline", "", "act as if the network were unreachable", "engine"},
+    {{"--offline", "", "start as if the network were unreachable (at run time: write off or on to <data-dir>/network)", "engine"},
      [](const std::string&) {
          g_opt.offline = true;
          return std::string();
@@ -260,6 +260,7 @@ int App::main(int argc, char** argv) {
     if (g_opt.headless) Screen::set(1080, 1920);
     DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json());
     Network::setOffline(g_opt.offline);
+    Network::setSwitchFile(g_opt.dataDir + "/network");
 
     Engine engine(cfg);
     std::unique_ptr<Presenter> presenter;

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "engine/core/Engine.h"
-#include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +19,21 @@ std::string ContentError::text() const {
 }
 
 ContentLoader::ContentLoader(Engine& e) : engine_(e) {}
+
+std::vector<std::string> ContentLoader::errorLines() const {
+    std::vector<std::string> out;
+    out.reserve(errors_.size());
+    for (auto& e : errors_) out.push_back(e.text());
+    return out;
+}
+
+namespace {
+// Scene and template loads read through this library once it is loaded.
+[[maybe_unused]] const bool g_installed = [] {
+    ContentReader::install([](Engine& e) -> std::unique_ptr<ContentReader> { return std::make_unique<ContentLoader>(e); });
+    return true;
+}();
+}  // namespace
 
 nlohmann::json ContentLoader::readFile(const std::string& path) {
     std::ifstream f(path);
@@ -178,7 +192,7 @@ struct ContentBuild {
             made->type_ = type;
             c = made.get();
             o->components_.push_back(std::move(made));
-            if (!asTemplate) engine.internals().registerComponent(c);
+            if (!asTemplate) engine.RegisterDetachedComponent(c);
         }
         ctx.objectPath = path;
         ctx.component = typeName;
@@ -228,9 +242,9 @@ struct ContentBuild {
                 error(path, "template", "unknown template \"" + j["template"].get<std::string>() + "\"");
                 return nullptr;
             }
-            o = engine.internals().cloneTree(*proto, asTemplate);
+            o = engine.CloneDetached(*proto, asTemplate);
         } else {
-            o = engine.internals().newObject(name, asTemplate);
+            o = engine.NewDetachedObject(name, asTemplate);
         }
         if (parent) {
             o->transform().parent_ = parent;
@@ -316,7 +330,7 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
         if (!doc.is_null()) {
             if (isScene) {
                 auto roots = loader.buildScene(doc, f.string());
-                for (SceneObject* r : roots) engine.internals().freeObject(r);
+                for (SceneObject* r : roots) engine.FreeDetached(r);
             } else {
                 engine.LoadTemplate(f.stem().string());
             }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContentReader.h"
+
 namespace engine {
 
 class Engine;
@@ -17,21 +19,22 @@ struct ContentError {
     std::string text() const;  // "file: path: field: message"
 };
 
-class ContentLoader {
+// Installed as the engine's ContentReader when this library loads.
+class ContentLoader final : public ContentReader {
 public:
     explicit ContentLoader(Engine& e);
 
     // Builds the objects of a scene document under no parent, without waking
     // them; returns the roots (null entries never). Errors go to errors().
-    std::vector<SceneObject*> buildScene(const nlohmann::json& doc, const std::string& file);
+    std::vector<SceneObject*> buildScene(const nlohmann::json& doc, const std::string& file) override;
     // Builds one object tree (a template document) inactive, as a prototype.
-    SceneObject* buildTemplate(const nlohmann::json& doc, const std::string& file);
+    SceneObject* buildTemplate(const nlohmann::json& doc, const std::string& file) override;
 
     const std::vector<ContentError>& errors() const { return errors_; }
-    bool ok() const { return errors_.empty(); }
+    std::vector<std::string> errorLines() const override;
 
     // Reads a JSON file; on a parse error records it and returns null json.
-    nlohmann::json readFile(const std::string& path);
+    nlohmann::json readFile(const std::string& path) override;
 
 private:
     Engine& engine_;

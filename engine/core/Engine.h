@@ -20,8 +20,6 @@
 
 namespace engine {
 
-class PreferenceStore;
-
 struct EngineConfig {
     std::string contentDir;   // empty: KB_CONTENT_DIR env, else the source tree's content/
     std::string dataDir;      // preference store, analytics files; empty: no store file
@@ -40,6 +38,9 @@ enum class Phase {
     Animation,     // animators and look rigs
     EndOfFrame,    // after LateUpdate and destroys: interpolation, autosave
     Render,        // skipped headless unless a picture is wanted
+    // Outside the frame:
+    ApplicationPause,  // after every component heard OnApplicationPause(true)
+    ApplicationQuit,   // after every component heard OnApplicationQuit
     Count
 };
 
@@ -137,12 +138,20 @@ public:
         return i < services_.size() ? static_cast<S*>(services_[i].get()) : nullptr;
     }
 
-    PreferenceStore& preferences() { return *prefs_; }
-
     // Timers for services (sandbox latency): run fn after game or real seconds.
     void After(double seconds, std::function<void()> fn, bool realTime = true);
 
-    // Internal: used by Component and the content loader.
+    // --- for content readers ------------------------------------------
+    // Objects made outside every scene and not awake: a scene load or
+    // Instantiate attaches them; templates (asTemplate) never wake.
+    SceneObject* NewDetachedObject(const std::string& name, bool asTemplate);
+    SceneObject* CloneDetached(const SceneObject& src, bool asTemplate);
+    // A component a reader added to a detached (non-template) object.
+    void RegisterDetachedComponent(Component* c);
+    // Frees a detached tree without callbacks.
+    void FreeDetached(SceneObject* root);
+
+    // Internal: used by Component, SceneObject and Transform.
     struct Internals;
     Internals& internals() { return *in_; }
 
@@ -161,7 +170,6 @@ private:
     std::string contentDir_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Internals> in_;
-    std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Scene> active_, persistent_;
     std::vector<std::string> buildOrder_;
     // Services by slot: a small number per type, looked up on every input

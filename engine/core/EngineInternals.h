@@ -11,6 +11,11 @@
 
 namespace engine {
 
+namespace detail {
+// The engine whose frame runs, else the last one made (Engine::current()).
+extern Engine* g_current;
+}  // namespace detail
+
 struct Engine::Internals {
     Engine& engine;
     explicit Internals(Engine& e) : engine(e) {}

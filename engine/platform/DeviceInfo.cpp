@@ -122,10 +122,29 @@ void DeviceInfo::configure(const nlohmann::json& profile) {
 namespace {
 bool g_offline = false;
 int g_reachOverride = -1;
+std::string g_switchFile;
+
+// -1: no switch file (or an unreadable one), 0: "off", 1: "on".
+int switchState() {
+    if (g_switchFile.empty()) return -1;
+    std::ifstream f(g_switchFile);
+    std::string word;
+    if (!(f >> word)) return -1;
+    if (word == "off") return 0;
+    if (word == "on") return 1;
+    static std::string warned;
+    if (warned != word) {
+        warned = word;
+        Log::warningf("network switch {}: \"{}\" is neither \"on\" nor \"off\"; ignored", g_switchFile, word);
+    }
+    return -1;
+}
 }  // namespace
 
 NetworkReachability Network::reachability() {
-    if (g_offline) return NetworkReachability::NotReachable;
+    int sw = switchState();
+    if (sw == 0) return NetworkReachability::NotReachable;
+    if (g_offline && sw != 1) return NetworkReachability::NotReachable;
     if (g_reachOverride >= 0) return NetworkReachability(g_reachOverride);
     std::ifstream f("/proc/net/route");
     std::string line;
@@ -139,6 +158,8 @@ NetworkReachability Network::reachability() {
     return NetworkReachability::NotReachable;
 }
 void Network::setOffline(bool off) { g_offline = off; }
+bool Network::offline() { return g_offline; }
+void Network::setSwitchFile(const std::string& path) { g_switchFile = path; }
 void Network::setOverride(int reach) { g_reachOverride = reach; }
 
 // ---------------------------------------------------------------- memory

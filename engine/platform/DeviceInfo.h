@@ -38,10 +38,14 @@ enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, R
 class Network {
 public:
     // A default route in the routing table counts as the local network;
-    // setOffline(true) (--offline) forces NotReachable.
+    // setOffline(true) (--offline, the debug menu) forces NotReachable. A
+    // switch file, when set and present, decides over both: "off" (the
+    // network is gone) or "on"; another process may write it at any time.
     static NetworkReachability reachability();
     static void setOffline(bool off);
+    static bool offline();
     static void setOverride(int reach);  // -1: none
+    static void setSwitchFile(const std::string& path);  // empty: none
 };
 
 // Allocator housekeeping standing in for a managed-memory collector.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +25,21 @@ PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
     if (!path_.empty()) load();
 }
 
-PreferenceStore::~PreferenceStore() { flush(); }
+PreferenceStore::PreferenceStore(Engine& engine)
+    : PreferenceStore(engine.config().dataDir.empty() ? std::string() : engine.config().dataDir + "/preferences.json") {
+    engine_ = &engine;
+    // First at the end of the frame, as soon as LateUpdate, destroys and scene loads are done.
+    hooks_.push_back(engine.addHook(Phase::EndOfFrame, [this] { tick(engine_->realTime()); }, std::numeric_limits<int>::min()));
+    hooks_.push_back(engine.addHook(Phase::ApplicationPause, [this] { flush(); }));
+    hooks_.push_back(engine.addHook(Phase::ApplicationQuit, [this] { flush(); }));
+}
+
+PreferenceStore::~PreferenceStore() {
+    for (int h : hooks_) engine_->removeHook(h);
+    flush();
+}
+
+PreferenceStore& PreferenceStore::of(Engine& engine) { return engine.service<PreferenceStore>(); }
 
 void PreferenceStore::load() {
     std::error_code ec;
@@ -151,15 +166,15 @@ void PreferenceStore::tick(double now, double maxAge) {
     if (dirty_ && now - dirtySince_ >= maxAge) flush();
 }
 
-int PreferenceStore::GetInt(const std::string& key, int def) { return Engine::current().preferences().getInt(key, def); }
+int PreferenceStore::GetInt(const std::string& key, int def) { return of(Engine::current()).getInt(key, def); }
 std::string PreferenceStore::GetString(const std::string& key, const std::string& def) {
-    return Engine::current().preferences().getString(key, def);
+    return of(Engine::current()).getString(key, def);
 }
-float PreferenceStore::GetFloat(const std::string& key, float def) { return Engine::current().preferences().getFloat(key, def); }
-void PreferenceStore::SetInt(const std::string& key, int v) { Engine::current().preferences().setInt(key, v); }
-void PreferenceStore::SetString(const std::string& key, const std::string& v) { Engine::current().preferences().setString(key, v); }
-void PreferenceStore::SetFloat(const std::string& key, float v) { Engine::current().preferences().setFloat(key, v); }
-bool PreferenceStore::HasKey(const std::string& key) { return Engine::current().preferences().hasKey(key); }
-void PreferenceStore::Save() { Engine::current().preferences().flush(); }
+float PreferenceStore::GetFloat(const std::string& key, float def) { return of(Engine::current()).getFloat(key, def); }
+void PreferenceStore::SetInt(const std::string& key, int v) { of(Engine::current()).setInt(key, v); }
+void PreferenceStore::SetString(const std::string& key, const std::string& v) { of(Engine::current()).setString(key, v); }
+void PreferenceStore::SetFloat(const std::string& key, float v) { of(Engine::current()).setFloat(key, v); }
+bool PreferenceStore::HasKey(const std::string& key) { return of(Engine::current()).hasKey(key); }
+void PreferenceStore::Save() { of(Engine::current()).flush(); }
 
 }  // namespace engine

@@ -6,14 +6,23 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
+
+class Engine;
 
 class PreferenceStore {
 public:
     // path empty: values live in memory only.
     explicit PreferenceStore(std::string path = {});
+    // The engine's store (Engine::service): <dataDir>/preferences.json, or
+    // memory only without a data folder; ticks at the end of every frame and
+    // flushes when the application pauses or quits.
+    explicit PreferenceStore(Engine& engine);
     ~PreferenceStore();  // flushes
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     int getInt(const std::string& key, int def = 0) const;
     std::string getString(const std::string& key, const std::string& def = "") const;
@@ -30,6 +39,7 @@ public:
     const std::string& path() const { return path_; }
 
     // The current engine's store, as the game reaches it.
+    static PreferenceStore& of(Engine& engine);
     static int GetInt(const std::string& key, int def = 0);
     static std::string GetString(const std::string& key, const std::string& def = "");
     static float GetFloat(const std::string& key, float def = 0);
@@ -47,6 +57,8 @@ private:
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     double dirtySince_ = -1;
+    Engine* engine_ = nullptr;  // the service's engine, for its hooks
+    std::vector<int> hooks_;
 };
 
 }  // namespace engine

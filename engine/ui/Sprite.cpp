@@ -82,6 +82,7 @@ const std::vector<Shape>& shapes() {
         {"Circle", 128, 0, [](Vec2 p) { return circle(p, 62); }},
         {"Ring", 128, 0, [](Vec2 p) { return std::fabs(circle(p, 54)) - 8; }},
         {"Star", 128, 0, [](Vec2 p) { return star(p - Vec2(0, -4), 62, 0.45f); }},
+        {"StarHollow", 128, 0, [](Vec2 p) { return std::fabs(star(p - Vec2(0, -4), 56, 0.45f)) - 6; }},
         {"Lock", 128, 0,
          [](Vec2 p) {
              float body = box(p - Vec2(0, -22), {42, 34}, 10);

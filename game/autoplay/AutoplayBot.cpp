@@ -13,6 +13,12 @@
 #include "game/flow/SavedKeys.h"
 #include "game/opponents/OpponentScript.h"
 #include "game/unlockables/WeaponData.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "sdk/storereview/StoreReviewSheet.h"
+#include "shell/InternetCheckScript.h"
+#include "shell/NativeAndroidRateDialogListener.h"
 
 void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
     r.field("levels", &AutoplayBot::levels)
@@ -69,6 +75,7 @@ void AutoplayBot::Update() {
             gm->ChangePunch(false, 0);
         }
     }
+    if (answerPrompts()) return;
     trackKills();  // before the level check: the last kill of the run counts
     trackLevel();
     if (finished_) return;
@@ -84,6 +91,55 @@ void AutoplayBot::Update() {
         return;
     }
     play();
+}
+
+bool AutoplayBot::tap(const Ref<SceneObject>& button) {
+    auto* rt = button ? button->GetComponent<RectTransform>() : nullptr;
+    if (!rt || !button->activeInHierarchy()) return false;
+    Vec4 r = rt->screenRect();
+    Vec2 p(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+    if (tapDown_) {
+        InputFeed::pointerUp(p.x, p.y);
+        tapDown_ = false;
+        return true;
+    }
+    if (Input::GetMouseButton(0)) InputFeed::pointerUp(pointer_.x, pointer_.y);  // a stroke cut short
+    phase_ = Phase::Wait;
+    InputFeed::pointerDown(p.x, p.y);
+    tapDown_ = true;
+    return true;
+}
+
+bool AutoplayBot::answerPrompts() {
+    // The store's sheet first: it stands over the game's own dialog.
+    if (auto* sheet = FindObjectOfType<StoreReviewSheet>()) {
+        if (sheet->rating() == 0 && !sheet->stars.empty()) tap(Ref<SceneObject>(&sheet->stars.back()->gameObject()));
+        else if (sheet->submitButton) tap(Ref<SceneObject>(&sheet->submitButton->gameObject()));
+        return true;
+    }
+    if (auto* dialog = FindObjectOfType<NativeAndroidRateDialogListener>()) {
+        // Four stars, then rate: the store flow follows.
+        const size_t pick = 3;
+        bool picked = dialog->rateButton && dialog->rateButton->interactable;
+        if (!picked && dialog->stars.size() > pick) tap(Ref<SceneObject>(&dialog->stars[pick]->gameObject()));
+        else if (dialog->rateButton) tap(Ref<SceneObject>(&dialog->rateButton->gameObject()));
+        return true;
+    }
+    auto* watchdog = FindObjectOfType<InternetCheckScript>();
+    SceneObject* offline = watchdog ? watchdog->timeoutMenu.get() : nullptr;
+    if (offline && offline->activeInHierarchy()) {
+        // Nothing to do but retry now and then, as a player would.
+        if (Time::realtimeSinceStartup() - lastRetry_ > 3 || tapDown_) {
+            if (!tapDown_) lastRetry_ = Time::realtimeSinceStartup();
+            if (Transform* retry = offline->transform().Find("Panel/RetryBtn")) tap(Ref<SceneObject>(&retry->gameObject()));
+        }
+        return true;
+    }
+    if (tapDown_) {  // the prompt closed on the press: let go where we pressed
+        InputFeed::pointerUp(Input::mousePosition().x, Input::mousePosition().y);
+        tapDown_ = false;
+    }
+    return false;
 }
 
 void AutoplayBot::trackLevel() {

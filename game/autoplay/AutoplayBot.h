@@ -47,6 +47,11 @@ private:
     enum class Phase { Wait, Aim, Carry, Recover };
 
     void finish(int code, std::string why = {});
+    // Prompts that stop the game (rating dialog, the store's review sheet,
+    // the no-connection dialog), answered with taps as a player would; true
+    // while one is up.
+    bool answerPrompts();
+    bool tap(const Ref<SceneObject>& button);  // false when it cannot be tapped
     void trackLevel();
     void trackKills();
     void play();
@@ -78,5 +83,7 @@ private:
     double phaseStart_ = 0;
     Vec2 pointer_{0};
     int strokes_ = 0;
+    bool tapDown_ = false;          // a tap's press is out; its release comes next frame
+    double lastRetry_ = -1e9;       // real time of the last tap on the no-connection retry
     MenuPlayer menus_;  // the weapon and theme menus between levels
 };

@@ -5,6 +5,7 @@
 #include "game/flow/SavedKeys.h"
 #include "game/flow/GameEvents.h"
 #include "game/unlockables/WeaponSelectionMenu.h"
+#include "shell/InappReviewManager.h"
 
 void PluginCallbackManager::reflect(Reflector<PluginCallbackManager>& r) {
     r.method("GaveReward", &PluginCallbackManager::GaveReward)
@@ -56,9 +57,12 @@ void PluginCallbackManager::NoRewardedVideo() {
 
 void PluginCallbackManager::CancelRewardedAd() {}
 
-// The rating prompt itself belongs to the ad controller's review manager;
-// this build has none, so the request is only logged.
-void PluginCallbackManager::promptReviewDialog() { Log::info("Rate event called"); }
+void PluginCallbackManager::promptReviewDialog() {
+    Log::info("Rate event called");
+    AdController* ac = AdController::instance.get();
+    if (InappReviewManager* review = ac ? ac->iapInstance.get() : nullptr) review->showRateMenu();
+    else Log::warning("promptReviewDialog: no review manager on the ad controller");
+}
 
 void PluginCallbackManager::BannerAdLoadingSuccessful() { Log::info("banner load successful"); }
 void PluginCallbackManager::BannerAdFailedToLoad() { Log::info("banner failed to load"); }

@@ -31,7 +31,7 @@ protected:
         EngineFixture::TearDown();
     }
     // The value that reached the preferences file.
-    int stored(const std::string& key, int def = -99) { return engine::PreferenceStore(engine->preferences().path()).getInt(key, def); }
+    int stored(const std::string& key, int def = -99) { return engine::PreferenceStore(engine::PreferenceStore::of(*engine).path()).getInt(key, def); }
     // A controller over the scripted mediation SDK.
     AdController* controller() {
         mediation = &engine->service<MediationHost>().install<ScriptedMediation>();
@@ -61,17 +61,17 @@ TEST_F(AdConstantsTest, OnlyTheValueOneSwitchesAKeyOn) {
 
 TEST_F(AdConstantsTest, SwitchesWriteAndFlushWithoutAController) {
     AdConstants::disableAds();
-    EXPECT_FALSE(engine->preferences().dirty());
+    EXPECT_FALSE(engine::PreferenceStore::of(*engine).dirty());
     EXPECT_EQ(stored("ADS_KEY"), 0);
     EXPECT_FALSE(AdConstants::shouldDisplayAds());
 
     AdConstants::EnableAds();
-    EXPECT_FALSE(engine->preferences().dirty());
+    EXPECT_FALSE(engine::PreferenceStore::of(*engine).dirty());
     EXPECT_EQ(stored("ADS_KEY"), 1);
     EXPECT_TRUE(AdConstants::shouldDisplayAds());
 
     AdConstants::userHasRatedApp();
-    EXPECT_FALSE(engine->preferences().dirty());
+    EXPECT_FALSE(engine::PreferenceStore::of(*engine).dirty());
     EXPECT_EQ(stored("RATE_KEY"), 0);
     EXPECT_FALSE(AdConstants::shouldDisplayRateMenu());
 }
@@ -98,10 +98,10 @@ TEST_F(AdConstantsTest, GameSessionsCountWithoutFlushingAndPaceTheFirstAppOpen) 
         EXPECT_EQ(AdConstants::getGameSession(), s);
         EXPECT_EQ(AdConstants::CanShowFirstAppOpen(), expected[s]) << "session " << s;
         AdConstants::CountGameSession();
-        EXPECT_TRUE(engine->preferences().dirty());
+        EXPECT_TRUE(engine::PreferenceStore::of(*engine).dirty());
     }
     EXPECT_EQ(stored("GameSession"), -99);  // not written through yet
-    engine->preferences().flush();
+    engine::PreferenceStore::of(*engine).flush();
     EXPECT_EQ(stored("GameSession"), 5);
 
     AdConstants::firstAppOpenSession = 0;  // no multiples: never, and no division by zero

@@ -1,0 +1,147 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/EngineInternals.h"
+#include "engine/core/MainThread.h"
+
+namespace engine {
+
+using detail::g_current;
+
+// ---------------------------------------------------------------- frames
+
+void Engine::runStarts() {
+    auto& ps = in_->pendingStart;
+    if (ps.empty()) return;
+    std::vector<Handle> keep;
+    for (size_t i = 0; i < ps.size(); ++i) {
+        auto* c = static_cast<Component*>(Object::resolve(ps[i]));
+        if (!c || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            keep.push_back(ps[i]);
+            continue;
+        }
+        c->started_ = true;
+        c->Start();
+    }
+    ps = std::move(keep);
+}
+
+void Engine::updateAll(int which) {
+    auto& list = in_->stepLists[which];
+    size_t n = list.size();
+    ++in_->updating;
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_ || !c->enabled_ || c->pendingDestroy_ || !c->owner_->activeInHierarchy_) continue;
+        switch (which) {
+            case 0: c->FixedUpdate(); break;
+            case 1: c->Update(); break;
+            default: c->LateUpdate(); break;
+        }
+    }
+    --in_->updating;
+}
+
+void Engine::runHooks(Phase p) {
+    auto& hs = in_->hooks[int(p)];
+    if (hs.empty()) return;
+    auto snapshot = hs;
+    for (auto& h : snapshot) h.fn();
+}
+
+Engine::HookId Engine::addHook(Phase p, std::function<void()> fn, int order) {
+    auto& hs = in_->hooks[int(p)];
+    int id = in_->nextHook++;
+    Internals::Hook h{id, order, std::move(fn)};
+    auto it = std::upper_bound(hs.begin(), hs.end(), order, [](int o, const Internals::Hook& x) { return o < x.order; });
+    hs.insert(it, std::move(h));
+    return id;
+}
+
+void Engine::removeHook(HookId id) {
+    for (auto& hs : in_->hooks) std::erase_if(hs, [id](const Internals::Hook& h) { return h.id == id; });
+}
+
+size_t Engine::serviceSlotFor(const std::type_info& t) {
+    static std::map<std::type_index, size_t> slots;
+    return slots.emplace(std::type_index(t), slots.size()).first->second;
+}
+
+void Engine::Step() {
+    Engine* prev = g_current;
+    g_current = this;
+    if (auto* m = manualClock()) m->advance(cfg_.frameTime);
+    double now = clock_->now();
+    double real = now - lastClock_;
+    lastClock_ = now;
+    if (real < 0) real = 0;
+    if (real > 1.0 / 3.0) real = 1.0 / 3.0;  // a long stall counts as a third of a second
+    unscaledDelta_ = float(real);
+    realTime_ += real;
+    delta_ = float(real * timeScale_);
+    gameTime_ += real * timeScale_;
+    ++frame_;
+
+    runHooks(Phase::FrameBegin);
+    MainThread::drain();
+
+    accumulator_ += real * timeScale_;
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= fixedDelta_ && steps < cfg_.maxFixedStepsPerFrame) {
+        runStarts();
+        inFixed_ = true;
+        fixedTime_ += fixedDelta_;
+        updateAll(0);
+        runHooks(Phase::FixedStep);
+        inFixed_ = false;
+        in_->runFixedWaiters();
+        accumulator_ -= fixedDelta_;
+        ++steps;
+    }
+    if (steps == cfg_.maxFixedStepsPerFrame && accumulator_ > fixedDelta_) accumulator_ = fixedDelta_;
+
+    runStarts();
+    updateAll(1);
+    in_->runDue();
+    runHooks(Phase::AfterUpdate);
+    runHooks(Phase::Animation);
+    updateAll(2);
+    processDestroys();
+    processSceneLoad();
+    runHooks(Phase::EndOfFrame);
+    if (renderEnabled_) runHooks(Phase::Render);
+    g_current = prev ? prev : this;
+}
+
+void Engine::RunFrames(int n) {
+    for (int i = 0; i < n && !quit_; ++i) Step();
+}
+
+void Engine::RunFor(double seconds) {
+    double end = realTime_ + seconds - 1e-9;
+    while (realTime_ < end && !quit_) Step();
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    auto list = in_->components;
+    for (Component* c : list)
+        if (c && c->awoken_ && !c->pendingDestroy_) c->OnApplicationPause(paused);
+    if (paused) runHooks(Phase::ApplicationPause);
+}
+
+void Engine::SendApplicationQuit() {
+    auto list = in_->components;
+    for (Component* c : list)
+        if (c && c->awoken_ && !c->pendingDestroy_) c->OnApplicationQuit();
+    runHooks(Phase::ApplicationQuit);
+}
+
+void Engine::After(double seconds, std::function<void()> fn, bool realTime) {
+    uint64_t id = in_->nextId++;
+    in_->timers[id] = std::move(fn);
+    double base = realTime ? realTime_ : gameTime_;
+    Internals::Timed t{base + seconds, in_->seq++, id, 0, seconds <= 0 ? frame_ + 1 : 0, 2};
+    (realTime ? in_->realQueue : in_->gameQueue).push(t);
+}
+
+}  // namespace engine

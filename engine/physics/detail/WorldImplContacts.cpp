@@ -1,0 +1,285 @@
+#include "engine/physics/detail/WorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/BulletMath.h"
+
+namespace engine::detail {
+
+struct WorldImpl::Event {
+    bool trigger = false;
+    Ref<Collider> self, other;
+    std::vector<Handle> objects;  // this side's body object and collider object
+    Collision collision;
+};
+
+// ---------------------------------------------------------------------------
+// The step
+
+void WorldImpl::step() {
+    syncBodies();
+    const float dt = engine_.fixedDeltaTime();
+    for (int slot : order_) {
+        auto& b = *bodies_[size_t(slot)];
+        if (!b.inWorld) continue;
+        btRigidBody& body = *b.body;
+        if (b.kind != Kind::Dynamic) {
+            if (b.pending) {  // forces on kinematic bodies do nothing
+                b.force = b.torque = b.dv = b.dw = b.torqueImpulse = btVector3(0, 0, 0);
+                b.pending = false;
+            }
+            continue;
+        }
+        if (b.pending) {
+            body.applyCentralForce(b.force);
+            body.applyTorque(b.torque);
+            body.setLinearVelocity(body.getLinearVelocity() + b.dv);
+            body.setAngularVelocity(body.getAngularVelocity() + b.dw);
+            if (!b.torqueImpulse.isZero()) body.applyTorqueImpulse(b.torqueImpulse);
+            b.force = b.torque = b.dv = b.dw = b.torqueImpulse = btVector3(0, 0, 0);
+            b.pending = false;
+            body.activate(true);
+        }
+        if (body.isActive()) {
+            // Drag per second, as v *= 1 - drag dt (Bullet's own damping tops out below that).
+            const Rigidbody& rb = *b.rb;
+            if (rb.drag_ > 0) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.f, 1.f - rb.drag_ * dt));
+            if (rb.angularDrag_ > 0)
+                body.setAngularVelocity(body.getAngularVelocity() * std::max(0.f, 1.f - rb.angularDrag_ * dt));
+        }
+        b.prev = body.getWorldTransform();
+        b.preVel = body.getLinearVelocity();
+        b.preAngVel = body.getAngularVelocity();
+    }
+    flushAabbs(true);
+    stepping_ = true;
+    world_->stepSimulation(dt, 1, dt);
+    stepping_ = false;
+    ++steps_;
+    sinceStep_ = std::max(0.0, sinceStep_ - double(dt));
+    writeBack();
+    std::vector<Event> events;
+    collectContacts(events);
+    if (!events.empty()) dispatch(events);
+}
+
+void WorldImpl::writeBack() {
+    for (int slot : order_) {
+        auto& b = *bodies_[size_t(slot)];
+        if (!b.inWorld || !b.rb) continue;
+        if (b.kind != Kind::Dynamic || !b.body->isActive()) {
+            b.moved = false;
+            continue;
+        }
+        setObjectPose(*b.tr, b.body->getWorldTransform(), b.com);
+        b.moved = true;
+        b.version = b.tr->version();
+        for (auto* list : {&b.solids, &b.triggers})
+            for (int ci : *list) {
+                auto& c = *colliders_[size_t(ci)];
+                c.version = c.tr == b.tr ? b.version : c.tr->version();
+            }
+    }
+}
+
+int WorldImpl::colliderOf(const btCollisionObject* o, int childIndex) const {
+    auto* f = static_cast<const FilterInfo*>(o->getUserPointer());
+    if (!f) return -1;
+    if (f->collider >= 0) return f->collider;
+    const btCollisionShape* s = o->getCollisionShape();
+    if (s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        auto* cs = static_cast<const btCompoundShape*>(s);
+        if (childIndex < 0 || childIndex >= cs->getNumChildShapes()) {
+            if (cs->getNumChildShapes() == 1) childIndex = 0;
+            else return -1;
+        }
+        return cs->getChildShape(childIndex)->getUserIndex();
+    }
+    if (s->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return -1;
+    return s->getUserIndex();
+}
+
+void WorldImpl::collectContacts(std::vector<Event>& out) {
+    struct Touch {
+        uint64_t key;
+        int manifold, point;
+        int c0, c1;  // colliders of the manifold's body0 and body1
+    };
+    std::vector<Touch> touches;
+    touches.reserve(touchReserve_);
+    const int n = dispatcher_->getNumManifolds();
+    // Touching: overlapping, or pushed apart by the solver this step (a fast
+    // body stopped by a predictive contact never overlaps). Separated points
+    // that did nothing are not touches.
+    auto touching = [](const btManifoldPoint& pt) { return pt.getDistance() <= 0 || pt.getAppliedImpulse() > 0; };
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int np = m->getNumContacts();
+        if (np == 0) continue;
+        // A manifold holds one collider pair unless a compound is involved
+        // (then each point names its child).
+        const bool perPoint = m->getBody0()->getCollisionShape()->isCompound() || m->getBody1()->getCollisionShape()->isCompound();
+        for (int k = 0; k < np; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (!touching(pt)) continue;
+            int c0 = colliderOf(m->getBody0(), pt.m_index0);
+            int c1 = colliderOf(m->getBody1(), pt.m_index1);
+            if (c0 < 0 || c1 < 0 || c0 == c1) continue;
+            auto* r0 = colliders_[size_t(c0)].get();
+            auto* r1 = colliders_[size_t(c1)].get();
+            if (!r0 || !r1 || !r0->c || !r1->c) continue;
+            uint64_t a = r0->id, b = r1->id;
+            touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), i, perPoint ? k : -1, c0, c1});
+            if (!perPoint) break;
+        }
+    }
+    // Touches found by sweeping fast kinematic bodies along their motion.
+    for (size_t i = 0; i < swept_.size(); ++i) {
+        auto& sw = swept_[i];
+        auto* r0 = colliders_[size_t(sw.c0)].get();
+        auto* r1 = colliders_[size_t(sw.c1)].get();
+        if (!r0 || !r1 || !r0->c || !r1->c || sw.c0 == sw.c1) continue;
+        uint64_t a = r0->id, b = r1->id;
+        touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), n + int(i), 0, sw.c0, sw.c1});
+    }
+    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+        if (x.key != y.key) return x.key < y.key;
+        if (x.manifold != y.manifold) return x.manifold < y.manifold;
+        return x.point < y.point;
+    });
+    curPairs_.clear();
+    for (auto& t : touches)
+        if (curPairs_.empty() || curPairs_.back() != t.key) curPairs_.push_back(t.key);
+
+    size_t p = 0;
+    for (size_t i = 0; i < touches.size();) {
+        size_t j = i;
+        while (j < touches.size() && touches[j].key == touches[i].key) ++j;
+        uint64_t key = touches[i].key;
+        while (p < prevPairs_.size() && prevPairs_[p] < key) ++p;
+        bool isNew = p >= prevPairs_.size() || prevPairs_[p] != key;
+        if (isNew) {
+            // Side A: the collider with the lower id.
+            const Touch& first = touches[i];
+            auto* m0 = colliders_[size_t(first.c0)].get();
+            auto* m1 = colliders_[size_t(first.c1)].get();
+            bool swap = m0->id > m1->id;
+            int ca = swap ? first.c1 : first.c0, cb = swap ? first.c0 : first.c1;
+            ColliderRec& A = *colliders_[size_t(ca)];
+            ColliderRec& B = *colliders_[size_t(cb)];
+            auto kindOf = [&](const ColliderRec& c) { return c.body >= 0 ? bodies_[size_t(c.body)]->kind : Kind::Static; };
+            auto optIn = [&](const ColliderRec& c) { return c.body >= 0 && bodies_[size_t(c.body)]->filter.optIn; };
+            bool trigger = A.trigger || B.trigger;
+            bool dynamic = kindOf(A) == Kind::Dynamic || kindOf(B) == Kind::Dynamic;
+            bool tellA = trigger || dynamic || optIn(A);
+            bool tellB = trigger || dynamic || optIn(B);
+            if (trigger && A.body < 0 && B.body < 0) tellA = tellB = false;
+            auto velAt = [&](const ColliderRec& c, const btVector3& at) {
+                if (c.body < 0) return btVector3(0, 0, 0);
+                auto& b = *bodies_[size_t(c.body)];
+                btVector3 v = b.kind == Kind::Dynamic ? b.preVel : b.body->getLinearVelocity();
+                btVector3 w = b.kind == Kind::Dynamic ? b.preAngVel : b.body->getAngularVelocity();
+                btVector3 r = at - (b.kind == Kind::Dynamic ? b.prev.getOrigin() : b.body->getWorldTransform().getOrigin());
+                return v + w.cross(r);
+            };
+            auto sideObjects = [&](const ColliderRec& c) {
+                std::vector<Handle> objs;
+                if (c.body >= 0) objs.push_back(bodies_[size_t(c.body)]->rb->gameObject().handle());
+                Handle own = c.c->gameObject().handle();
+                if (objs.empty() || objs[0] != own) objs.push_back(own);
+                return objs;
+            };
+            auto makeEvent = [&](ColliderRec& self, ColliderRec& other) {
+                Event e;
+                e.trigger = trigger;
+                e.self = Ref<Collider>(self.c);
+                e.other = Ref<Collider>(other.c);
+                e.objects = sideObjects(self);
+                if (!trigger) {
+                    Collision& col = e.collision;
+                    col.collider = Ref<Collider>(other.c);
+                    col.thisCollider = Ref<Collider>(self.c);
+                    Rigidbody* orb = other.body >= 0 ? bodies_[size_t(other.body)]->rb : nullptr;
+                    col.rigidbody = Ref<Rigidbody>(orb);
+                    SceneObject* go = orb ? &orb->gameObject() : &other.c->gameObject();
+                    col.gameObject = Ref<SceneObject>(go);
+                    col.transform = Ref<Transform>(&go->transform());
+                    for (size_t k = i; k < j; ++k) {
+                        const Touch& t = touches[k];
+                        bool selfIs0 = &self == colliders_[size_t(t.c0)].get();
+                        auto add = [&](const btVector3& onB, const btVector3& onA, const btVector3& normalOnB, float distance) {
+                            ContactPoint cp;
+                            // normalWorldOnB points from body1 toward body0.
+                            cp.point = vec(selfIs0 ? onB : onA);
+                            cp.normal = vec(selfIs0 ? normalOnB : -normalOnB);
+                            cp.separation = distance;
+                            cp.thisCollider = col.thisCollider;
+                            cp.otherCollider = col.collider;
+                            col.contacts.push_back(cp);
+                        };
+                        if (t.manifold < n) {
+                            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(t.manifold);
+                            for (int q = 0; q < m->getNumContacts(); ++q) {
+                                if (t.point >= 0 && q != t.point) continue;
+                                const btManifoldPoint& pt = m->getContactPoint(q);
+                                if (!touching(pt)) continue;
+                                add(pt.m_positionWorldOnB, pt.m_positionWorldOnA, pt.m_normalWorldOnB, pt.getDistance());
+                            }
+                        } else {
+                            const auto& sw = swept_[size_t(t.manifold - n)];
+                            add(sw.point, sw.point, sw.normalOn1, 0);
+                        }
+                    }
+                    btVector3 at = bt(col.contacts.front().point);
+                    col.relativeVelocity = vec(velAt(other, at) - velAt(self, at));
+                }
+                out.push_back(std::move(e));
+            };
+            if (tellA) makeEvent(A, B);
+            if (tellB) makeEvent(B, A);
+        }
+        i = j;
+    }
+    prevPairs_.swap(curPairs_);
+    swept_.clear();
+    touchReserve_ = std::max(touchReserve_, touches.size());
+}
+
+void WorldImpl::dispatch(std::vector<Event>& events) {
+    std::vector<Handle> comps;
+    for (auto& e : events) {
+        for (Handle h : e.objects) {
+            Collider* self = e.self.get();
+            Collider* other = e.other.get();
+            if (!self || !other || !self->isActiveAndEnabled() || !other->isActiveAndEnabled()) break;
+            auto* o = static_cast<SceneObject*>(Object::resolve(h));
+            if (!o || !o->activeInHierarchy() || o->isPendingDestroy()) continue;
+            comps.clear();
+            for (auto& c : o->components()) comps.push_back(c->handle());
+            for (Handle ch : comps) {
+                auto* c = static_cast<Component*>(Object::resolve(ch));
+                if (!c || !c->isActiveAndEnabled()) continue;
+                if (e.trigger) {
+                    Collider* oth = e.other.get();
+                    if (!oth) break;
+                    c->OnTriggerEnter(*oth);
+                } else {
+                    c->OnCollisionEnter(e.collision);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace engine::detail

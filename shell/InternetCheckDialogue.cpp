@@ -1,0 +1,14 @@
+#include "shell/InternetCheckDialogue.h"
+
+KB_COMPONENT(InternetCheckDialogue);
+
+void InternetCheckDialogue::reflect(Reflector<InternetCheckDialogue>& r) {
+    r.field("orignalTime", &InternetCheckDialogue::orignalTime);
+}
+
+void InternetCheckDialogue::OnEnable() {
+    orignalTime = Time::timeScale();
+    Time::setTimeScale(0);
+}
+
+void InternetCheckDialogue::OnDisable() { Time::setTimeScale(orignalTime); }
