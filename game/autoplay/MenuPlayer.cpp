@@ -1,5 +1,6 @@
 #include "game/autoplay/MenuPlayer.h"
 
+#include "ads/AdController.h"
 #include "engine/input/InputFeed.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -35,6 +36,16 @@ bool buyable(const WeaponData& w) {
            PreferenceStore::GetInt(SavedKeys::WatchedAdKey(w.weaponID), 0) < w.price;
 }
 }  // namespace
+
+MenuPlayer::MenuPlayer() {
+    AdController::noRewardedVideoMethod.add(this, [this] { adFailed_ = true; });
+    AdController::cancelRewardedAdMethod.add(this, [this] { adFailed_ = true; });
+}
+
+MenuPlayer::~MenuPlayer() {
+    AdController::noRewardedVideoMethod.remove(this);
+    AdController::cancelRewardedAdMethod.remove(this);
+}
 
 int MenuPlayer::UnlockedWeapons() {
     GameManager* gm = GameManager::instance.get();
@@ -138,6 +149,7 @@ bool MenuPlayer::Update(bool idle, bool holding, int levelsCompleted, bool maySh
         }
         buying_ = index;
         watchedBefore_ = c->WatchedAds();
+        adFailed_ = false;
         tap(&c->playerButton->gameObject());
         enter(Step::WaitAd);
         return true;
@@ -150,18 +162,35 @@ bool MenuPlayer::Update(bool idle, bool holding, int levelsCompleted, bool maySh
             return false;
         }
         if (c->WatchedAds() > watchedBefore_) {
-            // One ad paid: buy on (the card unlocks and selects itself at its price).
-            if (inStep > kMenuSettle) enter(Step::Shop);
+            adFailures_ = 0;
+            if (inStep < kMenuSettle) return true;
+            if (c->IsLocked()) {
+                enter(Step::Shop);  // one more ad for the same card
+                return true;
+            }
+            // Unlocked: tap it to play with it, then leave the menu.
+            if (c->playerButton) tap(&c->playerButton->gameObject());
+            enter(Step::Leave);
             return true;
         }
-        if (inStep > kAdWait) {
-            Log::warningf("autoplay: no rewarded ad paid out within {:g} s; the bot stops buying weapons", kAdWait);
+        if (adFailed_ && inStep > kGiveUp && ++adFailures_ < kAdFailures) {
+            enter(Step::Shop);  // no ad ready yet, or closed early: try again a little later
+            return true;
+        }
+        if (inStep > kAdWait || adFailures_ >= kAdFailures) {
+            Log::warningf("autoplay: no rewarded ad paid out ({} tries, {:.0f} s); the bot stops buying weapons",
+                          adFailures_ + 1, inStep);
             adsNeverPay_ = true;
             tap(child(&menu->gameObject(), "Panel/CloseBtn"));
             enter(Step::Close);
         }
         return true;
     }
+    case Step::Leave:
+        if (inStep < kMenuSettle) return true;
+        if (WeaponSelectionMenu* menu = openWeaponMenu()) tap(child(&menu->gameObject(), "Panel/CloseBtn"));
+        enter(Step::Close);
+        return true;
     case Step::Close:
         if (!openWeaponMenu() || inStep > kGiveUp) enter(Step::None);
         return true;

@@ -13,10 +13,16 @@ class WeaponCardTemplate;
 
 class MenuPlayer {
 public:
+    MenuPlayer();
+    ~MenuPlayer();
+    MenuPlayer(const MenuPlayer&) = delete;
+    MenuPlayer& operator=(const MenuPlayer&) = delete;
+
     // How often the bot visits the weapon menu (levels completed between visits).
     static constexpr int kShopEveryLevels = 3;
     // Longest wait for a rewarded ad's outcome, seconds of real time.
     static constexpr double kAdWait = 20;
+    static constexpr int kAdFailures = 5;
 
     // Called each frame before the bot plays; `idle` when no stroke is in
     // progress and a fresh level is in play, `holding` while a stroke holds
@@ -29,7 +35,7 @@ public:
     static int UnlockedThemes();
 
 private:
-    enum class Step { None, Shop, WaitAd, Close, Theme, Preview, WaitPreviewAd };
+    enum class Step { None, Shop, WaitAd, Leave, Close, Theme, Preview, WaitPreviewAd };
     // One tap: pointer down this frame, up the next, at the centre of `target`.
     void tap(SceneObject* target);
     bool tapping();
@@ -45,4 +51,6 @@ private:
     bool pressPending_ = false;
     Vec2 pressAt_{0};
     bool themeTapped_ = false;
+    bool adFailed_ = false;    // the last rewarded request found no ad or was closed early
+    int adFailures_ = 0;       // in a row; the bot stops buying after kAdFailures
 };
