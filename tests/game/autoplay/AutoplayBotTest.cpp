@@ -10,6 +10,7 @@
 #include "game/autoplay/AutoplayBot.h"
 #include "game/combat/ArmController.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/SavedKeys.h"
 #include "game/opponents/OpponentScript.h"
 
 namespace {
@@ -18,11 +19,14 @@ struct Outcome {
     int code = -1;
     std::string summary, failure;
     int levels = 0, kills = 0;
+    int theme = 0;  // saved theme at the end
     bool finished = false;
 };
 
 // One whole run in a fresh engine; `maxSeconds` of game time at most.
-Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600) {
+// `saved` holds preference values as an earlier session left them.
+Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600,
+             const std::vector<std::pair<std::string, int>>& saved = {}) {
     // Process-wide state starts as at a launch.
     GameManager::streak = 1;
     OpponentScript::lookAtDead = false;
@@ -32,6 +36,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600) {
     EngineConfig cfg;
     cfg.contentDir = KB_CONTENT_DIR;
     auto e = std::make_unique<Engine>(cfg);
+    for (auto& [key, value] : saved) PreferenceStore::SetInt(key, value);
     AutoplayBot* bot = Autoplay::Start(*e, o, seed);
     Outcome r;
     bot->onFinished = [&r](AutoplayBot& b) {
@@ -41,6 +46,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600) {
         r.failure = b.failure();
         r.levels = b.levelsCompleted();
         r.kills = b.kills();
+        r.theme = PreferenceStore::GetInt(SavedKeys::Theme, 0);
     };
     EXPECT_TRUE(e->LoadSceneNow(e->buildOrder().at(0)));
     long limit = long(maxSeconds * 60);
@@ -104,4 +110,14 @@ TEST(AutoplayBot, ALevelNotWonInTimeEndsTheRunWithCode1NamingIt) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.failure.find("level 1 "), std::string::npos) << r.failure;
     EXPECT_EQ(r.levels, 0);
+}
+
+TEST(AutoplayBot, AcceptsTheThemeTheSliderUnlocks) {
+    // Level 9 of a session left earlier: its win fills the slider toward
+    // the zombie theme, whose menu opens by itself; the bot taps the card.
+    Outcome r = play(levels(2), 5, 200, {{SavedKeys::levleNo_UI, 9}, {SavedKeys::levelNo, 8}});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_EQ(r.theme, int(ThemeType::Zombie));
+    EXPECT_NE(r.summary.find("themes: 2"), std::string::npos) << r.summary;
 }
