@@ -119,73 +119,13 @@ bool MenuPlayer::Update(bool idle, bool holding, int levelsCompleted, bool maySh
     double inStep = Time::realtimeSinceStartup() - stepStart_;
 
     switch (step_) {
-    case Step::None: {
+    case Step::None:
         if (gm->_previewLevel) return true;  // the demonstration plays by itself
-        if (!idle || !mayShop || adsNeverPay_ || levelsCompleted < kShopEveryLevels ||
-            levelsCompleted - shoppedAt_ < kShopEveryLevels || !gm->mainMenu || !gm->mainMenu->activeSelf())
-            return false;
-        bool any = false;
-        for (auto& t : gm->punchesVariations)
-            if (auto* d = t.get() ? t.get()->GetComponent<WeaponData>() : nullptr) any = any || buyable(*d);
-        if (!any) return false;
-        shoppedAt_ = levelsCompleted;
-        tap(child(gm->mainMenu.get(), "WeaponsBtn"));
-        enter(Step::Shop);
-        return true;
-    }
-    case Step::Shop: {
-        WeaponSelectionMenu* menu = openWeaponMenu();
-        if (!menu) {
-            if (inStep > kGiveUp) enter(Step::None);
-            return true;
-        }
-        if (inStep < kMenuSettle) return true;
-        int index = -1;
-        WeaponCardTemplate* c = cardToBuy(*menu, index);
-        if (!c || !c->playerButton) {
-            tap(child(&menu->gameObject(), "Panel/CloseBtn"));
-            enter(Step::Close);
-            return true;
-        }
-        buying_ = index;
-        watchedBefore_ = c->WatchedAds();
-        adFailed_ = false;
-        tap(&c->playerButton->gameObject());
-        enter(Step::WaitAd);
-        return true;
-    }
-    case Step::WaitAd: {
-        WeaponSelectionMenu* menu = openWeaponMenu();
-        WeaponCardTemplate* c = menu && buying_ >= 0 && size_t(buying_) < menu->weapons.size() ? menu->weapons[size_t(buying_)].get() : nullptr;
-        if (!c) {
-            enter(Step::None);
-            return false;
-        }
-        if (c->WatchedAds() > watchedBefore_) {
-            adFailures_ = 0;
-            if (inStep < kMenuSettle) return true;
-            if (c->IsLocked()) {
-                enter(Step::Shop);  // one more ad for the same card
-                return true;
-            }
-            // Unlocked: tap it to play with it, then leave the menu.
-            if (c->playerButton) tap(&c->playerButton->gameObject());
-            enter(Step::Leave);
-            return true;
-        }
-        if (adFailed_ && inStep > kGiveUp && ++adFailures_ < kAdFailures) {
-            enter(Step::Shop);  // no ad ready yet, or closed early: try again a little later
-            return true;
-        }
-        if (inStep > kAdWait || adFailures_ >= kAdFailures) {
-            Log::warningf("autoplay: no rewarded ad paid out ({} tries, {:.0f} s); the bot stops buying weapons",
-                          adFailures_ + 1, inStep);
-            adsNeverPay_ = true;
-            tap(child(&menu->gameObject(), "Panel/CloseBtn"));
-            enter(Step::Close);
-        }
-        return true;
-    }
+        return idle && mayShop && visitShop(*gm, levelsCompleted);
+    case Step::Shop:
+        return pickCard(inStep);
+    case Step::WaitAd:
+        return waitForAd(inStep);
     case Step::Leave:
         if (inStep < kMenuSettle) return true;
         if (WeaponSelectionMenu* menu = openWeaponMenu()) tap(child(&menu->gameObject(), "Panel/CloseBtn"));
@@ -194,49 +134,126 @@ bool MenuPlayer::Update(bool idle, bool holding, int levelsCompleted, bool maySh
     case Step::Close:
         if (!openWeaponMenu() || inStep > kGiveUp) enter(Step::None);
         return true;
-    case Step::Theme: {
-        SceneObject* menuObj = gm->_thmemeMenu.get();
-        auto* menu = menuObj ? menuObj->GetComponent<ThemeSelectionMenu>() : nullptr;
-        if (!menu || menuObj->isPendingDestroy()) {
-            enter(Step::None);
-            return false;
-        }
-        if (inStep < kThemeCelebrate) return true;
-        // Accept the highlighted card (the theme just reached); a menu that
-        // stays open after that is closed.
-        if (!themeTapped_) {
-            themeTapped_ = true;
-            Transform* card = menu->currentSelectUI ? menu->currentSelectUI->transform().parent() : nullptr;
-            Button* b = card ? card->gameObject().GetComponentInChildren<Button>() : nullptr;
-            tap(b ? &b->gameObject() : child(menuObj, "Panel/CloseBtn"));
-            return true;
-        }
-        if (inStep > kThemeCelebrate + kGiveUp) {
-            tap(child(menuObj, "Panel/CloseBtn"));
-            enter(Step::Theme);
-        }
-        return true;
-    }
+    case Step::Theme:
+        return acceptTheme(*gm, inStep);
     case Step::Preview:
-        if (!gm->previewMenu || !gm->previewMenu->activeSelf()) {
-            enter(Step::None);
-            return gm->_previewLevel;
-        }
-        if (inStep < kPreviewWatch) return true;
-        tap(child(gm->previewMenu.get(), adsNeverPay_ ? "NoThanksBtn" : "UnlockBtn"));
-        enter(Step::WaitPreviewAd);
-        return true;
     case Step::WaitPreviewAd:
-        if (!gm->previewMenu || !gm->previewMenu->activeSelf()) {
-            enter(Step::None);
-            return false;
-        }
-        if (inStep > kAdWait) {
-            adsNeverPay_ = true;
-            tap(child(gm->previewMenu.get(), "NoThanksBtn"));
-            enter(Step::WaitPreviewAd);
-        }
-        return true;
+        return answerPreview(*gm, inStep);
     }
     return false;
+}
+
+bool MenuPlayer::visitShop(GameManager& gm, int levelsCompleted) {
+    if (adsNeverPay_ || levelsCompleted < kShopEveryLevels || levelsCompleted - shoppedAt_ < kShopEveryLevels ||
+        !gm.mainMenu || !gm.mainMenu->activeSelf())
+        return false;
+    bool any = false;
+    for (auto& t : gm.punchesVariations)
+        if (auto* d = t.get() ? t.get()->GetComponent<WeaponData>() : nullptr) any = any || buyable(*d);
+    if (!any) return false;
+    shoppedAt_ = levelsCompleted;
+    tap(child(gm.mainMenu.get(), "WeaponsBtn"));
+    enter(Step::Shop);
+    return true;
+}
+
+bool MenuPlayer::pickCard(double inStep) {
+    WeaponSelectionMenu* menu = openWeaponMenu();
+    if (!menu) {
+        if (inStep > kGiveUp) enter(Step::None);
+        return true;
+    }
+    if (inStep < kMenuSettle) return true;
+    int index = -1;
+    WeaponCardTemplate* c = cardToBuy(*menu, index);
+    if (!c || !c->playerButton) {
+        tap(child(&menu->gameObject(), "Panel/CloseBtn"));
+        enter(Step::Close);
+        return true;
+    }
+    buying_ = index;
+    watchedBefore_ = c->WatchedAds();
+    adFailed_ = false;
+    tap(&c->playerButton->gameObject());
+    enter(Step::WaitAd);
+    return true;
+}
+
+bool MenuPlayer::waitForAd(double inStep) {
+    WeaponSelectionMenu* menu = openWeaponMenu();
+    WeaponCardTemplate* c =
+        menu && buying_ >= 0 && size_t(buying_) < menu->weapons.size() ? menu->weapons[size_t(buying_)].get() : nullptr;
+    if (!c) {
+        enter(Step::None);
+        return false;
+    }
+    if (c->WatchedAds() > watchedBefore_) {
+        adFailures_ = 0;
+        if (inStep < kMenuSettle) return true;
+        if (c->IsLocked()) {
+            enter(Step::Shop);  // one more ad for the same card
+            return true;
+        }
+        // Unlocked: tap it to play with it, then leave the menu.
+        if (c->playerButton) tap(&c->playerButton->gameObject());
+        enter(Step::Leave);
+        return true;
+    }
+    if (adFailed_ && inStep > kGiveUp && ++adFailures_ < kAdFailures) {
+        enter(Step::Shop);  // no ad ready yet, or closed early: try again a little later
+        return true;
+    }
+    if (inStep > kAdWait || adFailures_ >= kAdFailures) {
+        Log::warningf("autoplay: no rewarded ad paid out ({} tries, {:.0f} s); the bot stops buying weapons",
+                      adFailures_ + 1, inStep);
+        adsNeverPay_ = true;
+        tap(child(&menu->gameObject(), "Panel/CloseBtn"));
+        enter(Step::Close);
+    }
+    return true;
+}
+
+bool MenuPlayer::acceptTheme(GameManager& gm, double inStep) {
+    SceneObject* menuObj = gm._thmemeMenu.get();
+    auto* menu = menuObj ? menuObj->GetComponent<ThemeSelectionMenu>() : nullptr;
+    if (!menu || menuObj->isPendingDestroy()) {
+        enter(Step::None);
+        return false;
+    }
+    if (inStep < kThemeCelebrate) return true;
+    // Accept the highlighted card (the theme just reached); a menu that
+    // stays open after that is closed.
+    if (!themeTapped_) {
+        themeTapped_ = true;
+        Transform* card = menu->currentSelectUI ? menu->currentSelectUI->transform().parent() : nullptr;
+        Button* b = card ? card->gameObject().GetComponentInChildren<Button>() : nullptr;
+        tap(b ? &b->gameObject() : child(menuObj, "Panel/CloseBtn"));
+        return true;
+    }
+    if (inStep > kThemeCelebrate + kGiveUp) {
+        tap(child(menuObj, "Panel/CloseBtn"));
+        enter(Step::Theme);
+    }
+    return true;
+}
+
+bool MenuPlayer::answerPreview(GameManager& gm, double inStep) {
+    if (!gm.previewMenu || !gm.previewMenu->activeSelf()) {
+        bool demo = step_ == Step::Preview && gm._previewLevel;
+        enter(Step::None);
+        return demo;
+    }
+    if (step_ == Step::Preview) {
+        // Watch the demonstration, then take the weapon for an ad (or decline).
+        if (inStep < kPreviewWatch) return true;
+        tap(child(gm.previewMenu.get(), adsNeverPay_ ? "NoThanksBtn" : "UnlockBtn"));
+        enter(Step::WaitPreviewAd);
+        return true;
+    }
+    if (inStep > kAdWait) {
+        adsNeverPay_ = true;
+        tap(child(gm.previewMenu.get(), "NoThanksBtn"));
+        enter(Step::WaitPreviewAd);
+    }
+    return true;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Prelude.h"
 
+class GameManager;
 class WeaponSelectionMenu;
 class WeaponCardTemplate;
 
@@ -40,6 +41,12 @@ private:
     void tap(SceneObject* target);
     bool tapping();
     WeaponCardTemplate* cardToBuy(WeaponSelectionMenu& menu, int& index) const;
+    // The steps; each returns whether the bot's hands stay busy.
+    bool visitShop(GameManager& gm, int levelsCompleted);
+    bool pickCard(double inStep);
+    bool waitForAd(double inStep);
+    bool acceptTheme(GameManager& gm, double inStep);
+    bool answerPreview(GameManager& gm, double inStep);
     void enter(Step s);
 
     Step step_ = Step::None;
