@@ -1,0 +1,121 @@
+"""The runs behind tools/soak; see that script."""
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+CHUNK = 1000  # levels a run plays: long enough for a leak to show in its memory
+
+
+def weapons(binary):
+    """How many weapons the catalogue has, from the bot's own complaint."""
+    r = subprocess.run([binary, "--headless", "--autoplay", "--levels", "1", "--weapon", "9999"],
+                       capture_output=True, text=True, timeout=600)
+    m = re.search(r"the catalogue has (\d+) weapons", r.stderr + r.stdout)
+    if not m:
+        sys.exit("soak: cannot read the weapon count:\n" + r.stderr[-2000:])
+    return int(m.group(1))
+
+
+def rss_mb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return None
+
+
+class Progress:
+    def __init__(self, total):
+        self.total, self.done, self.next_report, self.start = total, 0, 1000, time.monotonic()
+        self.rss = {}
+        self.lock = threading.Lock()
+
+    def add(self, levels, pid):
+        with self.lock:
+            self.done += levels
+            mb = rss_mb(pid)
+            if mb is not None:
+                self.rss[pid] = mb
+            while self.done >= self.next_report:
+                minutes = (time.monotonic() - self.start) / 60
+                avg = sum(self.rss.values()) / max(1, len(self.rss))
+                print(f"levels: {self.next_report}, resident memory: {avg:.1f} MB a run, "
+                      f"levels per minute: {self.done / max(minutes, 1e-9):.0f}", flush=True)
+                self.next_report += 1000
+
+
+def run(binary, levels, weapon, seed, progress):
+    data = tempfile.mkdtemp(prefix="kb-soak-")
+    log = os.path.join(data, "knockabout.log")
+    cmd = [binary, "--headless", "--autoplay", "--levels", str(levels), "--weapon", str(weapon),
+           "--seed", str(seed), "--data-dir", data, "--log-file"]
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    seen = 0
+    last = None
+    early = None  # memory once the run has settled (a tenth of its levels)
+    err_chunks = []
+    reader = threading.Thread(target=lambda: err_chunks.append(p.stderr.read()))
+    reader.start()
+    while p.poll() is None:
+        time.sleep(0.5)
+        try:
+            with open(log, "rb") as f:
+                won = sum(1 for line in f if line.rstrip().endswith(b"LevelEnded"))
+        except OSError:
+            won = seen
+        if won > seen:
+            progress.add(won - seen, p.pid)
+            seen = won
+        if early is None and seen >= max(1, levels // 10):
+            early = rss_mb(p.pid)
+        last = rss_mb(p.pid) or last
+    out = p.stdout.read()
+    reader.join()
+    err = "".join(err_chunks)
+    leaks = err.count("ERROR: LeakSanitizer")
+    crashed = "ERROR: AddressSanitizer" in err or "runtime error:" in err or p.returncode < 0
+    unwinnable = None
+    m = re.search(r"level (\d+) \(([^)]*)\) was not won", err)
+    if m:
+        unwinnable = f"seed {seed} weapon {weapon} level {m.group(1)} ({m.group(2)})"
+    growth = None
+    if early and last:
+        growth = (last - early) / early * 100
+    return {"leaks": leaks, "crashed": crashed, "code": p.returncode, "unwinnable": unwinnable,
+            "growth": growth, "summary": out.strip().splitlines()[-1:] or [""], "stderr": err[-3000:]}
+
+
+def main():
+    binary, total = sys.argv[1], int(sys.argv[2])
+    w = weapons(binary)
+    chunks = [min(CHUNK, total - i) for i in range(0, total, CHUNK)]
+    progress = Progress(total)
+    jobs = max(1, (os.cpu_count() or 2) // 2)
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        futures = [pool.submit(run, binary, levels, i % w, i + 1, progress) for i, levels in enumerate(chunks)]
+        for f in futures:
+            results.append(f.result())
+    leaks = sum(r["leaks"] for r in results)
+    crashes = [r for r in results if r["crashed"]]
+    unwinnable = [r["unwinnable"] for r in results if r["unwinnable"]]
+    growths = [r["growth"] for r in results if r["growth"] is not None]
+    for r in crashes:
+        print("soak: a run crashed:\n" + r["stderr"], file=sys.stderr)
+    growth = max(growths) if growths else 0.0
+    where = f" ({'; '.join(unwinnable)})" if unwinnable else ""
+    print(f"leaks: {leaks}, crashes: {len(crashes)}, RSS growth: {growth:.1f} %, "
+          f"unwinnable levels: {len(unwinnable)}{where}")
+    return 0 if leaks == 0 and not crashes and not unwinnable and growth <= 2 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
