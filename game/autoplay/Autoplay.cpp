@@ -29,11 +29,22 @@ const OptionRegistrar kOptions[] = {
      [](const std::string& v) { return parseCount(v, Autoplay::options().levels, 1, "a number of levels"); }},
     {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game"},
      [](const std::string& v) { return parseCount(v, Autoplay::options().weapon, 0, "a weapon index"); }},
+    {{"--world", "", "with --autoplay: the bot plays world mode only (every building the browser offers) and prints how many buildings it completed", "game"},
+     [](const std::string&) {
+         Autoplay::options().world = true;
+         return std::string();
+     }},
 };
 
 void onReady(Engine& engine) {
     const AutoplayOptions& o = Autoplay::options();
-    if (!o.enabled) return;
+    if (!o.enabled) {
+        if (o.world) {
+            std::fprintf(stderr, "--world: only with --autoplay (the bot plays world mode)\n");
+            App::requestExit(2);
+        }
+        return;
+    }
     AutoplayBot* bot = Autoplay::Start(engine, o, App::options().seed);
     bot->onFinished = [](AutoplayBot& b) {
         if (!b.failure().empty()) std::fprintf(stderr, "autoplay: %s\n", b.failure().c_str());
@@ -62,6 +73,7 @@ AutoplayBot* Autoplay::Start(Engine& engine, const AutoplayOptions& o, uint64_t 
     bot->levels = o.levels;
     bot->weapon = o.weapon;
     bot->levelTimeLimit = o.levelTimeLimit;
+    bot->worldOnly = o.world;
     bot->seed = int(seed & 0x7fffffff);
     return bot;
 }

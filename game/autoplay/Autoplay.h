@@ -14,6 +14,7 @@ struct AutoplayOptions {
     int levels = 1;
     int weapon = -1;              // -1: the saved weapon
     float levelTimeLimit = 90;    // game seconds per level
+    bool world = false;           // --world: world mode only
 };
 
 class Autoplay {

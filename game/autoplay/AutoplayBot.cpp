@@ -13,6 +13,9 @@
 #include "game/flow/SavedKeys.h"
 #include "game/opponents/OpponentScript.h"
 #include "game/unlockables/WeaponData.h"
+#include "game/world/LevelManager_LvlCutscene.h"
+#include "game/world/LevelManager_WorldMode.h"
+#include "game/world/WorldCameraControl.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -43,8 +46,11 @@ constexpr int kStrokesPerTarget = 3;
 void AutoplayBot::Start() { rng_.seed(uint32_t(seed)); }
 
 std::string AutoplayBot::summary() const {
-    return fmt::format("levels: {} completed, kills: {}, game seconds: {:.1f}, unlocked weapons: {}, themes: {}", completed_,
-                       kills_, gameSeconds_, MenuPlayer::UnlockedWeapons(), MenuPlayer::UnlockedThemes());
+    if (worldOnly) return fmt::format("buildings: {} completed, kills: {}, game seconds: {:.1f}", buildings_, kills_, gameSeconds_);
+    std::string line = fmt::format("levels: {} completed, kills: {}, game seconds: {:.1f}", completed_, kills_, gameSeconds_);
+    if (worldPlayed_) line += fmt::format(", buildings: {} completed", buildings_);
+    line += fmt::format(", unlocked weapons: {}, themes: {}", MenuPlayer::UnlockedWeapons(), MenuPlayer::UnlockedThemes());
+    return line;
 }
 
 void AutoplayBot::finish(int code, std::string why) {
@@ -77,6 +83,7 @@ void AutoplayBot::Update() {
     }
     if (answerPrompts()) return;
     trackKills();  // before the level check: the last kill of the run counts
+    if (stepWorld()) return;
     trackLevel();
     if (finished_) return;
     bool holding = phase_ == Phase::Aim || phase_ == Phase::Carry;
@@ -162,7 +169,17 @@ void AutoplayBot::trackLevel() {
     }
     // The weapon preview's level plays itself and does not count.
     if (!lvl || levelDone_ || gm->_previewLevel) return;
-    if (gm->nextLevelPending() || lvl->totalEnemies <= 0) {
+    if (auto* building = lvl->gameObject().GetComponent<LevelManager_WorldMode>()) {
+        // A building's end counts a building, never a level of the list.
+        if (building->ended()) {
+            levelDone_ = true;
+            ++buildings_;
+            return;
+        }
+    } else if (gm->worldMode()) {
+        levelDone_ = true;  // the browser and the cutscenes have nothing to knock over
+        return;
+    } else if (gm->nextLevelPending() || lvl->totalEnemies <= 0) {
         levelDone_ = true;
         ++completed_;
         if (completed_ >= levels) finish(0);
@@ -339,4 +356,126 @@ void AutoplayBot::play() {
         return;
     }
     }
+}
+
+// --- world mode ----------------------------------------------------------
+
+namespace {
+// Game seconds the browser or a cutscene may stay in view before the run fails
+// (a fly-through past five buildings takes 9.5 s, a cutscene 6.8 s).
+constexpr double kWorldStepLimit = 60;
+constexpr int kSwipeFrames = 8;  // a quick flick, one pointer event a frame
+constexpr int kEnterFrames = 10; // frames a world button tap may take to open the browser
+}  // namespace
+
+bool AutoplayBot::wantWorld() const {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || gm->worldMode() || !gm->worldBtn || !gm->worldBtn->activeInHierarchy()) return false;
+    if (worldOnly) return !worldPlayed_;
+    // A building waits while no more are completed than the level number makes available.
+    int available = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault) / 100;
+    return PreferenceStore::GetInt(SavedKeys::completedBuildings, 0) <= available;
+}
+
+void AutoplayBot::tapAt(const Vec4& r) {
+    Vec2 c(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+    gesture_.push_back({0, c});
+    gesture_.push_back({2, c});
+}
+
+void AutoplayBot::swipeBy(float dx) {
+    float w = float(Screen::width()), h = float(Screen::height());
+    Vec2 from(w * 0.5f - dx * 0.5f, h * 0.55f);
+    gesture_.push_back({0, from});
+    for (int i = 1; i < kSwipeFrames; ++i) gesture_.push_back({1, from + Vec2(dx * float(i) / kSwipeFrames, 0)});
+    gesture_.push_back({2, from + Vec2(dx, 0)});
+}
+
+bool AutoplayBot::gestureRunning() {
+    if (gesture_.empty()) return false;
+    auto [kind, p] = gesture_.front();
+    gesture_.erase(gesture_.begin());
+    pointer_ = p;
+    if (kind == 0) InputFeed::pointerDown(p.x, p.y);
+    else if (kind == 1) InputFeed::pointerMove(p.x, p.y);
+    else InputFeed::pointerUp(p.x, p.y);
+    return true;
+}
+
+bool AutoplayBot::stepWorld() {
+    GameManager* gm = GameManager::instance.get();
+    if (gestureRunning()) return true;
+    if (!gm->worldMode()) {
+        if (worldEntering_) {
+            // The tap lands on the next frame; the browser opens with it.
+            if (++enterFrames_ > kEnterFrames) finish(1, "the world button did not open the building browser");
+            return true;
+        }
+        if (worldOnly && worldPlayed_) {
+            finish(0);  // back in the normal game
+            return true;
+        }
+        // Enter between strokes (or as a new level comes), so no press of
+        // the arm is cut short.
+        bool newLevel = gm->currentLevel.get() != level_.get();
+        bool between = phase_ == Phase::Wait || (phase_ == Phase::Recover && newLevel);
+        if (between && wantWorld()) {
+            auto* r = gm->worldBtn->GetComponent<RectTransform>();
+            if (!r) return false;
+            tapAt(r->screenRect());
+            worldEntering_ = true;
+            enterFrames_ = 0;
+            return true;
+        }
+        if (worldOnly && gm->currentLevel)
+            finish(1, fmt::format("world mode: the world button is hidden at level {} (it shows from level {})", gm->levelNo,
+                                  gm->RemoteWorldButtonLevel()));
+        return worldOnly;  // world mode only: the normal levels are not played
+    }
+    worldEntering_ = false;
+    worldPlayed_ = true;
+
+    LevelManager* lvl = gm->currentLevel.get();
+    Handle h = lvl ? lvl->handle() : Handle{};
+    if (!(h == worldLevel_)) {
+        worldLevel_ = h;
+        worldStepStart_ = Time::time();
+    }
+    if (lvl && lvl->gameObject().GetComponent<LevelManager_WorldMode>()) return false;  // a building: fight as usual
+    trackLevel();  // the browser and cutscenes: nothing to play, but a level in view
+    if (Time::time() - worldStepStart_ > kWorldStepLimit) {
+        finish(1, fmt::format("world mode: {} stayed in view for {:g} game seconds", lvl ? lvl->gameObject().name() : "nothing",
+                              kWorldStepLimit));
+        return true;
+    }
+    if (lvl && lvl->gameObject().GetComponent<WorldCameraControl>()) browse();
+    return true;  // a cutscene: watch it
+}
+
+void AutoplayBot::browse() {
+    GameManager* gm = GameManager::instance.get();
+    auto* browser = gm->currentLevel->gameObject().GetComponent<WorldCameraControl>();
+    if (browser->moving()) return;
+    const BuildingData* b = browser->current();
+    int number = b ? b->buildingNumber : -1;
+    // Once a run: a swipe to the next building and back, as a player looks around.
+    if (!swipeShown_ && swipeStage_ == 0 && number >= 0 && number < browser->buildingLength) {
+        swipeFrom_ = number;
+        swipeStage_ = 1;
+        swipeBy(-float(Screen::width()) * 0.4f);  // to the left: the next higher number
+        return;
+    }
+    if (swipeStage_ == 1) {
+        swipeStage_ = 2;
+        swipeBy(float(Screen::width()) * 0.4f);  // and back to the right
+        return;
+    }
+    if (swipeStage_ == 2) {
+        swipeStage_ = 0;
+        swipeShown_ = true;
+        if (number != swipeFrom_) Log::warningf("autoplay: the swipes there and back ended on building {}, not {}", number, swipeFrom_);
+    }
+    SceneObject* play = browser->playBtn.get();
+    if (!play || !play->activeInHierarchy()) return;
+    if (auto* r = play->GetComponent<RectTransform>()) tapAt(r->screenRect());
 }

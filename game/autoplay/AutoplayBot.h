@@ -25,6 +25,9 @@ public:
     int weapon = -1;             // catalogue index to play with; -1: the saved choice
     float levelTimeLimit = 90;   // game seconds a level may take before the run fails
     int seed = 12345;            // the bot's own draws (target order, aim jitter)
+    // World mode only: enter it with the world button, play every building
+    // the browser offers, and end when the game is back to its levels.
+    bool worldOnly = false;
 
     // Called once when the run is over (exit code 0: done, 1: a level was
     // not won in time, 2: bad weapon index).
@@ -34,8 +37,12 @@ public:
     int exitCode() const { return exitCode_; }
     int levelsCompleted() const { return completed_; }
     int kills() const { return kills_; }
+    int buildingsCompleted() const { return buildings_; }
     double gameSeconds() const { return gameSeconds_; }
-    // "levels: N completed, kills: K, game seconds: S, unlocked weapons: W, themes: T"
+    // "levels: N completed, kills: K, game seconds: S" (+ ", buildings: B
+    // completed" once world mode was played) + ", unlocked weapons: W,
+    // themes: T"; world mode only: "buildings: B completed, kills: K, game
+    // seconds: S".
     std::string summary() const;
     // Why the run failed (empty when it did not).
     const std::string& failure() const { return failure_; }
@@ -60,6 +67,14 @@ private:
     bool screenPointOf(const Vec3& world, Vec2& out) const;
     Vec3 aimPoint(const OpponentScript& o) const;  // where this stroke aims on o
 
+    // --- world mode (through the same pointer events) -------------------
+    bool wantWorld() const;        // the world button shows and a building waits
+    bool stepWorld();              // true: world mode owns this frame
+    void browse();                 // in the browser: a swipe there and back, then play
+    void tapAt(const Vec4& screenRect);
+    void swipeBy(float dx);
+    bool gestureRunning();         // plays the queued gesture, one event a frame
+
     std::mt19937 rng_;
     bool finished_ = false;
     int exitCode_ = 0;
@@ -83,6 +98,18 @@ private:
     double phaseStart_ = 0;
     Vec2 pointer_{0};
     int strokes_ = 0;
+
+    // World mode.
+    int buildings_ = 0;
+    bool worldPlayed_ = false;      // world mode was entered in this run
+    bool worldEntering_ = false;    // the world button was tapped
+    int enterFrames_ = 0;           // frames since that tap
+    bool swipeShown_ = false;       // the browser's swipe there and back was made
+    int swipeStage_ = 0;            // 0 none, 1 away (left), 2 back (right)
+    int swipeFrom_ = -1;            // building number before the swipe
+    double worldStepStart_ = 0;     // when the browser or cutscene in view began
+    Handle worldLevel_;             // the world level those belong to
+    std::vector<std::pair<int, Vec2>> gesture_;  // queued pointer events: 0 down, 1 move, 2 up
     bool tapDown_ = false;          // a tap's press is out; its release comes next frame
     double lastRetry_ = -1e9;       // real time of the last tap on the no-connection retry
     MenuPlayer menus_;  // the weapon and theme menus between levels

@@ -8,9 +8,11 @@
 #include "ads/AdController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/ui/Text.h"
 #include "game/combat/ArmController.h"
 #include "game/flow/AlertMessage.h"
@@ -131,6 +133,8 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("_PlayConfetti", &GameManager::_PlayConfetti)
         .method("ChangeSkyBox", &GameManager::ChangeSkyBox)
         .method("SetMatrialValue", &GameManager::SetMatrialValue)
+        .method("StartWorld", &GameManager::StartWorld)
+        .method("CloseWorld", &GameManager::CloseWorld)
         .method("OpenThemeMenu", static_cast<void (GameManager::*)()>(&GameManager::OpenThemeMenu))
         .method("CloseThemeMenu", &GameManager::CloseThemeMenu)
         .method("OpenWeaponsMenu", &GameManager::OpenWeaponsMenu)
@@ -149,6 +153,12 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+    if (Transform* cam = playerCamera.get()) {
+        // Where world mode puts the view back.
+        cameraHomePosition_ = cam->position();
+        cameraHomeRotation_ = cam->rotation();
+        if (auto* c = cam->GetComponent<Camera>()) cameraHomeFov_ = c->fieldOfView;
+    }
     if (firstManager_) {
         Haptics::Init();
         StartLevel();
@@ -627,4 +637,54 @@ void GameManager::ClosePreview() {
     _previewLevel = false;
     ChangePunch(false, 0);
     StartNextLevel();
+}
+
+// --- world mode ----------------------------------------------------------
+
+void GameManager::StartWorld() {
+    if (!worldLevel) {
+        Log::errorf("{}: no worldLevel template; world mode not opened", path());
+        return;
+    }
+    if (!worldMode_) fogBeforeWorld_ = RenderSettings::fog();
+    worldMode_ = true;
+    RenderSettings::setFog(true);
+    if (restartBtn) restartBtn->SetActive(false);
+    // The skip button would end a level of the normal game's progress.
+    if (skipRoutine_) StopCoroutine(skipRoutine_);
+    skipRoutine_ = {};
+    if (skipBtn) skipBtn->SetActive(false);
+    skyTween_.cancel();  // a return's sky tween would fight the browser's
+    StartCustomLevel(worldLevel.get(), true);
+    if (worldBtn) worldBtn->SetActive(false);
+    if (congratulationText) congratulationText->SetActive(false);
+    CancelInvoke();  // a pending StartNextLevel included
+}
+
+void GameManager::CloseWorld() {
+    // Back to the scene's own fog (the browser needs it on; the normal game
+    // keeps what its scene set).
+    RenderSettings::setFog(fogBeforeWorld_);
+    worldMode_ = false;
+    ChangePunch(false, 0);
+    if (restartBtn) restartBtn->SetActive(true);
+    if (worldBtn) worldBtn->SetActive(true);
+    skyTween_.cancel();
+    Ref<GameManager> self(this);
+    skyTween_ = Tween::Value(&gameObject(), GetMatrialValue(), defaultSkyBoxValue, 2.f, [self](float v) {
+        if (GameManager* g = self.get()) g->SetMatrialValue(v);
+    });
+    ResetPlayerCamera();
+    if (currentLevel) RestartLevel();
+    else StartLevel();
+}
+
+void GameManager::ResetPlayerCamera() {
+    // World levels leave at the end of the frame, after the camera brain has
+    // run: their cameras let go now, or they would pull the view back.
+    for (VirtualCamera* v : VirtualCamera::all()) v->setEnabled(false);
+    Transform* t = playerCamera.get();
+    if (!t) return;
+    t->setPositionAndRotation(cameraHomePosition_, cameraHomeRotation_);
+    if (auto* cam = t->GetComponent<Camera>()) cam->fieldOfView = cameraHomeFov_;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Prelude.h"
+#include "engine/animation/Tween.h"
 #include "game/unlockables/ThemeType.h"
 
 namespace engine {
@@ -146,6 +147,17 @@ public:
     // Level number at which the weapon preview is offered (every Nth; 0: never).
     int previewEveryLevels = 0;
 
+    // --- world mode ----------------------------------------------------
+    // Opens the building browser (worldLevel) in place of the level in play;
+    // the progress is left as it is.
+    void StartWorld();
+    // Back to the normal game at the saved progress.
+    void CloseWorld();
+    bool worldMode() const { return worldMode_; }
+    // Puts the player camera back at its pose of the scene's start (the
+    // world's virtual cameras move it) and switches those cameras off.
+    void ResetPlayerCamera();
+
     // Remote entries this manager reads (positions 0, 1, 3, 4), or the
     // shipped defaults when the remote-configuration manager is missing or
     // holds too few entries (logged once).
@@ -172,4 +184,12 @@ private:
     bool firstManager_ = false;  // no live manager was registered at Awake
     bool remoteErrorLogged_ = false;
     Coroutine skipRoutine_;
+    // World mode: the scene's fog before it, the sky tween of its end, and
+    // the player camera's pose of the scene's start.
+    bool worldMode_ = false;
+    bool fogBeforeWorld_ = false;
+    engine::Tween skyTween_;
+    Vec3 cameraHomePosition_{0};
+    Quat cameraHomeRotation_{1, 0, 0, 0};
+    float cameraHomeFov_ = 60;
 };

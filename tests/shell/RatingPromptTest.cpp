@@ -77,14 +77,14 @@ TEST_F(RatingPromptTest, OnlyAStarPastTheThirdLeadsToTheStore) {
         EXPECT_TRUE(d->rateButton->interactable);
         EXPECT_EQ(d->finalPanel->activeSelf(), c.finalPanel) << c.star;
 
-        engine::SceneObject* dialog = &d->gameObject();
+        const std::string dialog = d->gameObject().name();
         d->rateInStoreClicked();
         seconds(0.2);  // the review routine waits 0.1 s of real time before asking the store
         EXPECT_EQ(PreferenceStore::GetInt("RATE_KEY", -1), c.rateKeyAfterRate) << c.star;
         EXPECT_EQ(store->requests, c.storeRequests) << c.star;
         EXPECT_EQ(AdConstants::IsAdWasShowing, c.storeRequests == 1);
         EXPECT_EQ(engine::Time::timeScale(), 1.f);
-        EXPECT_EQ(engine->FindObject(dialog->name()), nullptr) << "the dialog closes in every case";
+        EXPECT_EQ(engine->FindObject(dialog), nullptr) << "the dialog closes in every case";
         while (store->completeRequest()) {}
         while (store->completeLaunch()) {}
     }

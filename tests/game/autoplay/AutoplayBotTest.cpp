@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <functional>
 #include <regex>
 
 #include "engine/Prelude.h"
@@ -18,15 +19,16 @@ namespace {
 struct Outcome {
     int code = -1;
     std::string summary, failure;
-    int levels = 0, kills = 0;
-    int theme = 0;  // saved theme at the end
+    int levels = 0, kills = 0, buildings = 0;
     bool finished = false;
+    // Saved at the end: level number, list index, completed buildings.
+    int savedLevel = -1, savedIndex = -1, savedBuildings = -1;
+    int savedTheme = -1;
 };
 
-// One whole run in a fresh engine; `maxSeconds` of game time at most.
-// `saved` holds preference values as an earlier session left them.
-Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600,
-             const std::vector<std::pair<std::string, int>>& saved = {}) {
+// One whole run in a fresh engine; `maxSeconds` of game time at most;
+// `saved` sets preferences before the first scene loads.
+Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::function<void()> saved = {}) {
     // Process-wide state starts as at a launch.
     GameManager::streak = 1;
     OpponentScript::lookAtDead = false;
@@ -36,7 +38,6 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600,
     EngineConfig cfg;
     cfg.contentDir = KB_CONTENT_DIR;
     auto e = std::make_unique<Engine>(cfg);
-    for (auto& [key, value] : saved) PreferenceStore::SetInt(key, value);
     AutoplayBot* bot = Autoplay::Start(*e, o, seed);
     Outcome r;
     bot->onFinished = [&r](AutoplayBot& b) {
@@ -46,12 +47,25 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600,
         r.failure = b.failure();
         r.levels = b.levelsCompleted();
         r.kills = b.kills();
-        r.theme = PreferenceStore::GetInt(SavedKeys::Theme, 0);
+        r.buildings = b.buildingsCompleted();
+        r.savedLevel = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
+        r.savedIndex = PreferenceStore::GetInt(SavedKeys::levelNo, SavedKeys::levelNoDefault);
+        r.savedBuildings = PreferenceStore::GetInt(SavedKeys::completedBuildings, 0);
+        r.savedTheme = PreferenceStore::GetInt(SavedKeys::Theme, 0);
     };
+    if (saved) saved();
     EXPECT_TRUE(e->LoadSceneNow(e->buildOrder().at(0)));
     long limit = long(maxSeconds * 60);
     for (long f = 0; f < limit && !r.finished; ++f) e->Step();
     return r;
+}
+
+// Saved progress to start from: level number and list index.
+std::function<void()> progress(int level, int index) {
+    return [level, index] {
+        PreferenceStore::SetInt(SavedKeys::levleNo_UI, level);
+        PreferenceStore::SetInt(SavedKeys::levelNo, index);
+    };
 }
 
 AutoplayOptions levels(int n) {
@@ -112,12 +126,55 @@ TEST(AutoplayBot, ALevelNotWonInTimeEndsTheRunWithCode1NamingIt) {
     EXPECT_EQ(r.levels, 0);
 }
 
+TEST(AutoplayBot, WorldOnlyPlaysEveryBuildingTheBrowserOffers) {
+    // Level 250: buildings 0 to 2 available; each end returns to the browser
+    // until three are completed, then the game is back to its levels.
+    AutoplayOptions o = levels(1);
+    o.world = true;
+    auto at250 = progress(250, 5);
+    Outcome a = play(o, 5, 300, at250);
+    ASSERT_TRUE(a.finished);
+    EXPECT_EQ(a.code, 0) << a.failure;
+    EXPECT_EQ(a.buildings, 3);
+    EXPECT_GE(a.kills, 3);
+    EXPECT_EQ(a.levels, 0);
+    EXPECT_EQ(a.savedBuildings, 3);
+    EXPECT_EQ(a.savedLevel, 250);  // world mode leaves the progress alone
+    EXPECT_EQ(a.savedIndex, 5);
+    EXPECT_TRUE(std::regex_match(a.summary, std::regex(R"(buildings: 3 completed, kills: \d+, game seconds: \d+\.\d)")))
+        << a.summary;
+    EXPECT_EQ(play(o, 5, 300, at250).summary, a.summary);
+}
+
+TEST(AutoplayBot, WorldOnlyBelowTheWorldButtonsLevelFailsNamingIt) {
+    AutoplayOptions o = levels(1);
+    o.world = true;
+    Outcome r = play(o, 1, 30);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.failure.find("world button is hidden at level 1"), std::string::npos) << r.failure;
+}
+
+TEST(AutoplayBot, NormalRunsVisitWorldModeWhenABuildingWaits) {
+    // From level 19: the world button shows at level 20, building 0 is
+    // played once, then the levels go on.
+    AutoplayOptions o = levels(2);
+    Outcome r = play(o, 9, 300, progress(19, 6));
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_EQ(r.levels, 2);
+    EXPECT_EQ(r.buildings, 1);
+    EXPECT_NE(r.summary.find(", buildings: 1 completed"), std::string::npos) << r.summary;
+    EXPECT_EQ(r.savedLevel, 21);
+    EXPECT_EQ(r.savedBuildings, 1);
+}
+
 TEST(AutoplayBot, AcceptsTheThemeTheSliderUnlocks) {
     // Level 9 of a session left earlier: its win fills the slider toward
     // the zombie theme, whose menu opens by itself; the bot taps the card.
-    Outcome r = play(levels(2), 5, 200, {{SavedKeys::levleNo_UI, 9}, {SavedKeys::levelNo, 8}});
+    Outcome r = play(levels(2), 5, 200, progress(9, 8));
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.failure;
-    EXPECT_EQ(r.theme, int(ThemeType::Zombie));
+    EXPECT_EQ(r.savedTheme, int(ThemeType::Zombie));
     EXPECT_NE(r.summary.find("themes: 2"), std::string::npos) << r.summary;
 }

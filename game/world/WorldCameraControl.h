@@ -1,0 +1,57 @@
+#pragma once
+#include <vector>
+
+#include "engine/Prelude.h"
+#include "game/world/BuildingData.h"
+
+namespace engine {
+class VirtualCamera;
+}
+
+// The world browser, on the root of the browser level: a row of five
+// buildings the camera flies along (numbers 4 at position 0 down to 0 at
+// position 4), swipes between them and plays the selected one's level.
+class WorldCameraControl : public Component {
+public:
+    static void reflect(Reflector<WorldCameraControl>& r);
+
+    // Seconds a travel shot holds before the next one (the brain's blends
+    // take 2 s, so the flight never comes to rest on the way).
+    static constexpr double kTravelSeconds = 1.9;
+    // Sky contrast and colour tweens of a selected building.
+    static constexpr float kTweenSeconds = 2.f;
+
+    std::vector<BuildingData> buildings;  // by position
+    int buildingLength = 0;               // buildings - 1, set at set-up
+    int currentBuilding = -1;             // position of the selected building; -1: none
+    Ref<VirtualCamera> mainVC;
+    int maxBuildings = 0;                 // number of the building the browser opens on
+    Ref<SceneObject> playBtn;
+    Coroutine swipeCoroutine;
+    float minSwipeDistance = 50;          // screen pixels of horizontal travel
+    Vec2 startTouchPosition{0}, endTouchPosition{0};
+
+    void Start() override;   // set-up: opens on the building numbered maxBuildings
+    void Update() override;  // swipe detection
+
+    Routine EnableUI();      // the fly-through
+    Routine SwipeAction(int index);
+    void DetectSwipe();
+    void CheckSwipe();
+    void OnSwipeRight();
+    void OnSwipeLeft();
+    void PlayLvlBtn();
+    void BackBtn();
+    void IncreaseCompletedBuilding();
+
+    // The selected building (null before the fly-through reaches one).
+    const BuildingData* current() const;
+    // True while a fly-through or swipe routine runs.
+    bool moving() const { return bool(swipeCoroutine); }
+
+private:
+    void TweenSky(float to);
+    void TweenColour(const BuildingData& b);  // "_Greyscale" to 1 over kTweenSeconds
+    void StopRunning();
+    bool touchBegan_ = false;
+};
