@@ -5,6 +5,7 @@
 
 #include "ads/AdConstants.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsCodec.h"
 
 KB_COMPONENT(DeviceSettingsManager);
@@ -172,6 +173,10 @@ void applySwitches(const AdsControl& c, bool admobAppOpen) {
 
 void DeviceSettingsManager::SetAdsControl(const DeviceLowMemorySettings& s) {
     if (s.lowEndDevice) AdConstants::isLowEndDevice = true;
+    // The low-end tier also draws without multisampling: it about doubles a frame's fill cost.
+    if (AdConstants::isLowEndDevice)
+        if (Engine* e = Engine::currentOrNull())
+            if (auto* r = e->findService<Renderer>()) r->setMultisample(0);
     if (s.limitAds) AdConstants::limitAds = true;
     if (!_adsSettings) return;
     const DeviceSettings& ds = _adsSettings->deviceSettings;

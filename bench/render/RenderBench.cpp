@@ -6,6 +6,7 @@
 // one instance upload, the shadow pass, the colour pass, the sky and a
 // prebuilt UI vertex list. Frames end with glFinish.
 //
+// Before it: our 20-character frame with 4x multisampling and without.
 // Last line: render/raw <ratio> fps <our fps> draw-calls <per frame>
 #include <epoxy/gl.h>
 
@@ -178,7 +179,9 @@ struct Result {
     int drawCalls = 0, raws = 0;
 };
 
-Result run(int characters, int frames) {
+// samples: our frames' multisampling (the raw loop never multisamples, so
+// the ratio runs keep it off and one more run prices it).
+Result run(int characters, int frames, int samples = 0) {
     Screen::set(kW, kH);
     EngineConfig cfg;
     Engine e(cfg);
@@ -191,6 +194,7 @@ Result run(int characters, int frames) {
         std::exit(1);
     }
     e.setRenderEnabled(true);
+    e.service<Renderer>().setMultisample(samples);
     buildScene(e, characters);
     for (int i = 0; i < 30; ++i) e.Step();  // warm every program and upload every mesh
     Renderer& r = e.service<Renderer>();
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
     unsigned cores = std::thread::hardware_concurrency();
     Result ten = run(10, frames / 3);
     Result twenty = run(20, frames);
+    Result msaa = run(20, frames, 4);
     // Other work on the machine slows both sides alike; the ratio holds, the frame rate does not.
     double load = 0;
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -256,6 +261,8 @@ int main(int argc, char** argv) {
     std::printf("10 characters: ours %.2f ms, raw %.2f ms, draw calls %d (raw %d)\n", ten.ours, ten.raw, ten.drawCalls, ten.raws);
     std::printf("20 characters: ours %.2f ms, raw %.2f ms, draw calls %d (raw %d)\n", twenty.ours, twenty.raw, twenty.drawCalls,
                 twenty.raws);
+    std::printf("multisampling (20 characters): 4x %.1f fps (%.2f ms), off %.1f fps (%.2f ms)\n", 1000.0 / msaa.ours, msaa.ours,
+                1000.0 / twenty.ours, twenty.ours);
     std::printf("render/raw %.3f fps %.1f draw-calls %d\n", twenty.ours / twenty.raw, 1000.0 / twenty.ours, twenty.drawCalls);
     return 0;
 }

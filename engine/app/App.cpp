@@ -58,7 +58,7 @@ std::string parseSeconds(const std::string& v, double& out) {
 const OptionRegistrar kOptions[] = {
     {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
     {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
-    {{"--headless", "", "run without a window (a manual clock, a fixed 1080x1920 screen)", "engine"},
+    {{"--headless", "", "run without a window (a manual clock, a fixed screen: 1080x1920 unless --window)", "engine"},
      [](const std::string&) {
          g_opt.headless = true;
          return std::string();
@@ -115,7 +115,7 @@ const OptionRegistrar kOptions[] = {
      }},
     {{"--screenshot-frame", "N", "the frame to capture (default: the last)", "render"},
      [](const std::string& v) { return parseNumber<long>(v, g_opt.screenshotFrame, 0); }},
-    {{"--window", "WxH", "window size (default 540x960)", "render"},
+    {{"--window", "WxH", "window size (default 540x960; headless pictures 1080x1920)", "render"},
      [](const std::string& v) {
          int w = 0, h = 0;
          if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return "expected WIDTHxHEIGHT, got '" + v + "'";
@@ -257,7 +257,7 @@ int App::main(int argc, char** argv) {
     if (g_logFile) Log::setFile(g_opt.dataDir + "/knockabout.log");
 
     Random::InitState(g_opt.seed);
-    if (g_opt.headless) Screen::set(1080, 1920);
+    if (g_opt.headless) CommandLine::has("--window") ? Screen::set(g_opt.windowWidth, g_opt.windowHeight) : Screen::set(1080, 1920);
     DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json());
     Network::setOffline(g_opt.offline);
     Network::setSwitchFile(g_opt.dataDir + "/network");

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 std::unique_ptr<AudioDevice> AudioDevice::open(int sampleRate, std::string& error) {
@@ -24,6 +26,10 @@ std::unique_ptr<AudioDevice> AudioDevice::open(int sampleRate, std::string& erro
     std::unique_ptr<AudioDevice> d(new AudioDevice());
     d->id_ = id;
     d->rate_ = sampleRate;  // SDL converts from what we asked for
+    // What reaches the driver (a disk capture is written in this format).
+    Log::infof("audio output: {} ({} Hz, {} channels, {}-bit {}{})", SDL_GetCurrentAudioDriver(), have.freq, int(have.channels),
+               int(SDL_AUDIO_BITSIZE(have.format)), SDL_AUDIO_ISFLOAT(have.format) ? "float" : "integer",
+               SDL_AUDIO_ISBIGENDIAN(have.format) ? " big-endian" : "");
     SDL_PauseAudioDevice(id, 0);
     return d;
 }

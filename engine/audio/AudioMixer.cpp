@@ -97,7 +97,21 @@ void AudioMixer::mix(float* out, int frames) {
     std::fill(out, out + 2 * size_t(frames), 0.f);
     if (paused_) return;
     run(out, frames);
-    for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+    limit(out, frames);
+}
+
+void AudioMixer::limit(float* out, int frames) {
+    // A peak limiter: the gain drops at once to hold a loud frame at the
+    // ceiling (no look-ahead, so no overshoot) and recovers over about 80 ms,
+    // so two hits summed duck the mix instead of clipping their 8 ms burst.
+    const float release = 1.f - std::exp(-1.f / (0.08f * float(rate_)));
+    for (int i = 0; i < frames; ++i) {
+        float peak = std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1]));
+        float want = peak * gain_ > kLimiterCeiling ? kLimiterCeiling / peak : 1.f;
+        gain_ = want < gain_ ? want : std::min(1.f, gain_ + (want - gain_) * release);
+        for (int ch = 0; ch < 2; ++ch)
+            out[2 * i + ch] = std::clamp(out[2 * i + ch] * gain_, -kLimiterCeiling, kLimiterCeiling);
+    }
 }
 
 void AudioMixer::advance(int frames) {

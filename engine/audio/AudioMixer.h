@@ -35,8 +35,12 @@ public:
     bool paused() const { return paused_; }
 
     // Writes `frames` stereo frames (2 floats each), replacing what is there;
-    // finished voices are dropped. Sums are clamped to -1..1.
+    // finished voices are dropped. The sum passes a soft limiter: it never
+    // goes past kLimiterCeiling, and quiet mixes pass unchanged.
     void mix(float* out, int frames);
+    // -1 dBFS: the loudest hit with every weapon stays off full scale.
+    static constexpr float kLimiterCeiling = 0.89f;
+    float limiterGain() const { return gain_; }
     // Moves voices on by `frames` output frames without producing samples
     // (the null output of headless runs).
     void advance(int frames);
@@ -55,10 +59,12 @@ private:
     Voice* find(VoiceId v);
     const Voice* find(VoiceId v) const;
     void run(float* out, int frames);
+    void limit(float* out, int frames);
 
     int rate_;
     float master_ = 1;
     bool paused_ = false;
+    float gain_ = 1;  // the limiter's gain, back toward 1 over its release
     std::vector<Voice> voices_;
     VoiceId next_ = 1;
 };

@@ -21,6 +21,10 @@ AudioService::AudioService(Engine& e) : engine_(e), mixer_(kRate) {
             if (it->is_number() && it->get<double>() >= 0.01 && it->get<double>() <= 0.5) latency_ = it->get<double>();
             else Log::errorf("settings audio: \"latency\" must be seconds from 0.01 to 0.5, got {}; using 0.06", it->dump());
         }
+        if (auto it = s.find("musicVolume"); it != s.end()) {
+            if (it->is_number() && it->get<double>() >= 0 && it->get<double>() <= 1) musicVolume_ = it->get<float>();
+            else Log::errorf("settings audio: \"musicVolume\" must be a number from 0 to 1, got {}; using 0.3", it->dump());
+        }
         if (auto it = s.find("volume"); it != s.end()) {
             if (it->is_number() && it->get<double>() >= 0) mixer_.setMasterVolume(it->get<float>());
             else Log::errorf("settings audio: \"volume\" must be a number >= 0, got {}; using 1", it->dump());
@@ -38,10 +42,15 @@ AudioService::~AudioService() { engine_.removeHook(hook_); }
 
 AudioMixer::VoiceId AudioService::play(AudioSource* src, std::shared_ptr<const AudioClip> clip, float volumeScale,
                                        bool oneShot) {
-    float vol = src->mute ? 0.f : src->volume * volumeScale;
-    auto id = mixer_.play(std::move(clip), vol, src->pitch, oneShot ? false : src->loop);
+    // Headless runs keep music off: nothing hears it, and it would only cost the mixer.
+    if (src->music && engine_.config().headless) return 0;
+    auto id = mixer_.play(std::move(clip), voiceVolume(*src, volumeScale), src->pitch, oneShot ? false : src->loop);
     if (id) owned_.push_back({id, Ref<AudioSource>(src), volumeScale, oneShot});
     return id;
+}
+
+float AudioService::voiceVolume(const AudioSource& s, float volumeScale) const {
+    return s.mute ? 0.f : s.volume * volumeScale * (s.music ? musicVolume_ : 1.f);
 }
 
 void AudioService::stopSource(AudioSource* src, bool oneShotsToo) {
@@ -64,7 +73,7 @@ void AudioService::update() {
             o.voice = 0;
             continue;
         }
-        mixer_.setVolume(o.voice, s->mute ? 0.f : s->volume * o.volumeScale);
+        mixer_.setVolume(o.voice, voiceVolume(*s, o.volumeScale));
         mixer_.setPitch(o.voice, s->pitch);
         if (!o.oneShot) mixer_.setLoop(o.voice, s->loop);
     }

@@ -5,7 +5,8 @@
 // the game thread (SDL's queue, no audio callback).
 //
 // Settings section "audio": {"latency": 0.06} seconds kept queued ahead,
-// {"volume": 1} starting master volume.
+// {"volume": 1} starting master volume, {"musicVolume": 0.3} the music's
+// own gain (sources marked "music"), under the master.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,6 +29,8 @@ public:
 
     AudioMixer& mixer() { return mixer_; }
     bool hasDevice() const { return device_ != nullptr; }
+    float musicVolume() const { return musicVolume_; }
+    void setMusicVolume(float v) { musicVolume_ = v < 0 ? 0 : v; }
 
     // Voices owned by sources: stopped when the source goes away or is
     // disabled; volume, pitch and loop follow the source every frame.
@@ -44,12 +47,15 @@ private:
         float volumeScale;
         bool oneShot;
     };
+    float voiceVolume(const AudioSource& s, float volumeScale) const;
+
     Engine& engine_;
     Engine::HookId hook_ = 0;
     AudioMixer mixer_;
     std::unique_ptr<AudioDevice> device_;
     std::vector<Owned> owned_;
     double latency_ = 0.06;
+    float musicVolume_ = 0.3f;
     double carry_ = 0;  // fractional frames of the null output
     std::vector<float> scratch_;
 };

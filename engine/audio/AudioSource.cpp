@@ -22,6 +22,7 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("mute", &AudioSource::mute)
+        .field("music", &AudioSource::music)
         .method("Play", &AudioSource::Play)
         .method("Stop", &AudioSource::Stop)
         .method("Pause", &AudioSource::Pause)

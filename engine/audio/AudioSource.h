@@ -19,6 +19,7 @@ public:
     bool loop = false;
     bool playOnAwake = true; // play each time the source is enabled
     bool mute = false;
+    bool music = false;      // on the music volume; never started in headless runs
 
     // Starts the clip from the beginning (restarts it when playing).
     void Play();

@@ -1,4 +1,5 @@
 #include "engine/content/Content.h"
+#include "engine/content/ContentChecks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -330,9 +331,12 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
         if (!doc.is_null()) {
             if (isScene) {
                 auto roots = loader.buildScene(doc, f.string());
-                for (SceneObject* r : roots) engine.FreeDetached(r);
+                for (SceneObject* r : roots) {
+                    ContentChecks::report(*r, f.string());
+                    engine.FreeDetached(r);
+                }
             } else {
-                engine.LoadTemplate(f.stem().string());
+                if (SceneObject* t = engine.LoadTemplate(f.stem().string())) ContentChecks::report(*t, f.string());
             }
         }
         for (auto& e : loader.errors()) all.push_back(e);

@@ -6,17 +6,24 @@ namespace engine {
 
 RenderTarget::~RenderTarget() { destroy(); }
 
-bool RenderTarget::create(int width, int height, std::string& error) {
+bool RenderTarget::create(int width, int height, std::string& error, int samples) {
     destroy();
+    GLint most = 0;
+    if (samples > 0) glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples = samples > most ? int(most) : samples;
+    auto storage = [&](GLenum format) {
+        if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        else glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    };
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glGenRenderbuffers(1, &color_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    storage(GL_RGBA8);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    storage(GL_DEPTH_COMPONENT24);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -26,7 +33,15 @@ bool RenderTarget::create(int width, int height, std::string& error) {
     }
     w_ = width;
     h_ = height;
+    samples_ = samples > 0 ? samples : 0;
     return true;
+}
+
+void RenderTarget::resolveTo(unsigned fbo) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 }
 
 void RenderTarget::destroy() {
@@ -34,7 +49,7 @@ void RenderTarget::destroy() {
     if (color_) glDeleteRenderbuffers(1, &color_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     fbo_ = color_ = depth_ = 0;
-    w_ = h_ = 0;
+    w_ = h_ = samples_ = 0;
 }
 
 }  // namespace engine

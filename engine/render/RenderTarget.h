@@ -1,6 +1,7 @@
 #pragma once
 // An offscreen RGBA8 + depth framebuffer (headless screenshots, tests,
-// benchmarks). Needs a current GL context.
+// benchmarks), optionally multisampled: then it is drawn into and resolved
+// into another framebuffer. Needs a current GL context.
 #include <string>
 
 namespace engine {
@@ -11,15 +12,19 @@ public:
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
 
-    bool create(int width, int height, std::string& error);
+    // samples 0: plain; else clamped to what the driver offers.
+    bool create(int width, int height, std::string& error, int samples = 0);
     void destroy();
+    // Averages the samples into `fbo` (same size) and leaves `fbo` bound.
+    void resolveTo(unsigned fbo) const;
+    int samples() const { return samples_; }
     unsigned framebuffer() const { return fbo_; }
     int width() const { return w_; }
     int height() const { return h_; }
 
 private:
     unsigned fbo_ = 0, color_ = 0, depth_ = 0;
-    int w_ = 0, h_ = 0;
+    int w_ = 0, h_ = 0, samples_ = 0;
 };
 
 }  // namespace engine

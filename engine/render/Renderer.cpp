@@ -13,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTarget.h"
 
 namespace engine {
 
@@ -136,7 +137,28 @@ bool Renderer::attachContext(std::string& error) {
     return true;
 }
 
-void Renderer::detachContext() { gpu_.reset(); }
+void Renderer::detachContext() {
+    msaa_.reset();
+    gpu_.reset();
+}
+
+unsigned Renderer::drawTarget() {
+    if (samples_ <= 0) {
+        msaa_.reset();
+        return targetFbo_;
+    }
+    if (!msaa_ || msaa_->width() != targetW_ || msaa_->height() != targetH_) {
+        msaa_ = std::make_unique<RenderTarget>();
+        std::string err;
+        if (!msaa_->create(targetW_, targetH_, err, samples_) || msaa_->samples() == 0) {
+            Log::warningf("multisampling off: {}", err.empty() ? "the driver offers none" : err);
+            samples_ = 0;
+            msaa_.reset();
+            return targetFbo_;
+        }
+    }
+    return msaa_->framebuffer();
+}
 
 void Renderer::setTarget(unsigned framebuffer, int width, int height) {
     targetFbo_ = framebuffer;
@@ -203,7 +225,8 @@ Color Renderer::skyColor(const Vec3& direction) {
 
 Color Renderer::effectiveFogColor() {
     const RenderSettingsData& st = sceneSettings();
-    return st.fogColorFromSky ? skyColor(Vec3(0, 0.02f, 1)) : st.fogColor;
+    // Exactly the horizon band: fully fogged far ground then meets the sky without a seam.
+    return st.fogColorFromSky ? skyColor(Vec3(0, 0, 1)) : st.fogColor;
 }
 
 DrawList2D& Renderer::overlay(int layer) {
@@ -226,7 +249,8 @@ void Renderer::render() {
     stats_ = {};
     std::erase_if(renderers_, [](const Ref<MeshRenderer>& r) { return !r; });
     if (gpu_ && targetW_ > 0 && targetH_ > 0) {
-        gpu_->beginTarget(targetFbo_, targetW_, targetH_);
+        const unsigned fbo = drawTarget();
+        gpu_->beginTarget(fbo, targetW_, targetH_);
         std::vector<Camera*> cams;
         for (auto& r : cameras_)
             if (Camera* c = r.get(); c && c->isActiveAndEnabled()) cams.push_back(c);
@@ -235,6 +259,7 @@ void Renderer::render() {
         Frame f;
         for (Camera* c : cams) drawCamera(*c, f);
         for (auto& [layer, list] : overlays_) gpu_->overlay(*list, targetW_, targetH_);
+        if (fbo != targetFbo_) msaa_->resolveTo(targetFbo_);
         gpu_->collectGarbage(engine_.frameCount());
         long now = engine_.frameCount();
         if (now % 120 == 0) std::erase_if(*materialCache_, [now](auto& kv) { return now - kv.second.lastUse > 120; });

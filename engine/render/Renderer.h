@@ -26,6 +26,7 @@ class Camera;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
+class RenderTarget;
 class Scene;
 namespace detail {
 class GpuDevice;
@@ -62,6 +63,12 @@ public:
     // RGBA8 rows of the target, top row first (after render()).
     std::vector<uint8_t> readPixels();
     const RenderStats& stats() const { return stats_; }
+    // Multisample anti-aliasing: frames are drawn into a multisampled
+    // target of this many samples and resolved into the target. 4 by
+    // default; 0 turns it off (the low-end device tier: it about doubles a
+    // frame's fill cost on a software rasteriser).
+    void setMultisample(int samples) { samples_ = samples < 0 ? 0 : samples; }
+    int multisample() const { return samples_; }
     // Whether same-mesh instances share one draw call (for comparisons).
     void setInstancing(bool on) { instancing_ = on; }
 
@@ -99,6 +106,9 @@ private:
     int hook_ = 0;
     std::unique_ptr<detail::GpuDevice> gpu_;
     unsigned targetFbo_ = 0;
+    int samples_ = 4;
+    std::unique_ptr<RenderTarget> msaa_;  // drawn into when samples_ > 0
+    unsigned drawTarget();
     int targetW_ = 0, targetH_ = 0;
     bool instancing_ = true;
     RenderStats stats_;

@@ -14,7 +14,13 @@ void Button::OnPointerUp(Vec2 p, bool inside) {
 
 void Button::Press() {
     if (!interactable || !isActiveAndEnabled()) return;
+    onAnyClick().raise(*this);
     onClick.Invoke();
+}
+
+Event<Button&>& Button::onAnyClick() {
+    static auto* e = new Event<Button&>();
+    return *e;
 }
 
 }  // namespace engine

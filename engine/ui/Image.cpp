@@ -1,10 +1,24 @@
 #include "engine/ui/Image.h"
 
+#include <fmt/format.h>
+
+#include "engine/content/ContentChecks.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
 
 KB_COMPONENT(Image);
+
+namespace {
+const bool kStretchCheck = [] {
+    ContentChecks::add([](const SceneObject& root, std::vector<std::string>& out) {
+        for (Image* im : root.GetComponentsInChildren<Image>(true))
+            if (std::string w = im->stretchWarning(); !w.empty()) out.push_back(im->gameObject().path() + ": Image: " + w);
+    });
+    return true;
+}();
+}  // namespace
 
 void Image::reflect(Reflector<Image>& r) {
     r.base<Graphic>()
@@ -17,6 +31,21 @@ void Image::reflect(Reflector<Image>& r) {
 }
 
 std::shared_ptr<Texture> Image::mainTexture() const { return sprite ? sprite->texture : nullptr; }
+
+std::string Image::stretchWarning() const {
+    const Sprite* sp = sprite.get();
+    if (!sp || !sp->sliced() || type != ImageType::Simple || preserveAspect) return {};
+    Vec2 ps = sp->pixelSize();
+    const auto* rt = gameObject().GetComponent<RectTransform>();
+    Vec2 s = rt ? rt->size() : Vec2(0);
+    if (ps.x <= 0 || ps.y <= 0 || s.x <= 0 || s.y <= 0) return {};
+    float stretch = (s.x / s.y) / (ps.x / ps.y);
+    if (stretch < 1) stretch = 1 / stretch;
+    if (stretch <= kStretchTolerance) return {};
+    return fmt::format("sprite \"{}\" has a 9-slice border but is drawn Simple at {:.0f}x{:.0f} ({:.1f}x its aspect): "
+                       "set \"imageType\": \"Sliced\"",
+                       sp->name, s.x, s.y, stretch);
+}
 
 void Image::populate(std::vector<Quad>& out) {
     Vec4 r = rectTransform().screenRect();

@@ -24,6 +24,12 @@ public:
     void setSprite(const Asset<Sprite>& s) { sprite = s; }
     void populate(std::vector<Quad>& out) override;
     std::shared_ptr<Texture> mainTexture() const override;
+
+    // A bordered sprite drawn Simple at an aspect other than its own smears
+    // its rounded ends: the text of that warning, or empty. 1.25: a fifth
+    // of stretch on a 128 px pill already shows.
+    std::string stretchWarning() const;
+    static constexpr float kStretchTolerance = 1.25f;
 };
 
 }  // namespace engine

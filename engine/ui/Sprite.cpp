@@ -99,6 +99,16 @@ const std::vector<Shape>& shapes() {
          [](Vec2 p) { return std::min(segment(p, {-40, 0}, {30, 0}, 10), std::min(segment(p, {34, 0}, {6, 28}, 10), segment(p, {34, 0}, {6, -28}, 10))); }},
         {"Back", 128, 0,
          [](Vec2 p) { return std::min(segment(p, {40, 0}, {-30, 0}, 10), std::min(segment(p, {-34, 0}, {-6, 28}, 10), segment(p, {-34, 0}, {-6, -28}, 10))); }},
+        {"Restart", 128, 0,
+         [](Vec2 p) {
+             // A ring open at the upper right, its end carrying an arrow head pointing clockwise.
+             float ring = std::fabs(circle(p, 38)) - 10;
+             float a = std::atan2(p.y, p.x);  // the gap spans 15..75 degrees
+             if (a > 0.26f && a < 1.31f) ring = std::max(ring, 12.f);
+             Vec2 tip(38 * std::cos(0.26f), 38 * std::sin(0.26f));
+             float head = triangle(p, tip + Vec2(-26, 8), tip + Vec2(26, 8), tip + Vec2(0, -22)) - 2;
+             return std::min(ring, head);
+         }},
         {"Heart", 128, 0,
          [](Vec2 p) {
              float a = circle(p - Vec2(-22, 14), 28), b = circle(p - Vec2(22, 14), 28);

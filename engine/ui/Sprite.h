@@ -2,7 +2,7 @@
 // A picture for UI images: a texture, the part of it to show and a 9-slice
 // border. Loaded by name ("sprite" assets): built-in procedural shapes
 // ("RoundedPanel", "Pill", "Circle", "Star", "Lock", "Check", "Close",
-// "Play", "Arrow", "Back", "Heart", "Ring"), else content/sprites/<Name>.png
+// "Play", "Arrow", "Back", "Restart", "Heart", "Ring"), else content/sprites/<Name>.png
 // with an optional content/sprites/<Name>.json {"border": [l, b, r, t]}.
 #include <memory>
 #include <string>

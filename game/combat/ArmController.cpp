@@ -84,6 +84,7 @@ void ArmController::reflect(Reflector<ArmController>& r) {
         .field("camShakeMagnitude", &ArmController::camShakeMagnitude)
         .field("punchForce", &ArmController::punchForce)
         .field("forceMultiplier", &ArmController::forceMultiplier)
+        .field("knockLift", &ArmController::knockLift)
         .field("cooldownTime", &ArmController::cooldownTime)
         .field("isContinuousBeam", &ArmController::isContinuousBeam)
         .field("beamAudioSource", &ArmController::beamAudioSource)
@@ -364,7 +365,7 @@ void ArmController::HandleHit(SceneObject& other, const Vec3* point) {
         PlayOn(environmentAudioSource, environmentHit);
     }
     if (OpponentScript* o = other.GetComponentInParent<OpponentScript>()) {
-        o->ActivateRagdoll(transform().forward(), punchForce * forceMultiplier);
+        o->ActivateRagdoll(knockDirection(), punchForce * forceMultiplier);
         if (!o->isDead && !o->dontAddKillCount) countKill(*o);
         PlayOn(opponetnAudioSource, opponentHit);
     } else if (Weapons* w = other.GetComponent<Weapons>()) {
@@ -438,13 +439,18 @@ void ArmController::Grab(Rigidbody* body, SceneObject* hitObject, const Vec3& hi
     }
 }
 
+Vec3 ArmController::knockDirection() const {
+    Vec3 d = transform().forward() + Vec3(0, knockLift, 0);
+    return glm::length(d) > 1e-4f ? glm::normalize(d) : transform().forward();
+}
+
 void ArmController::GrabRelease() {
     _grabbing = false;
     _pulling = false;
     if (externalJoint && externalJoint->connectedBody()) externalJoint->setConnectedBody(nullptr);
     OpponentScript* o = _opponent.get();
     if (!o) return;
-    o->ActivateRagdoll(transform().forward(), punchForce * forceMultiplier);
+    o->ActivateRagdoll(knockDirection(), punchForce * forceMultiplier);
     if (eatPerson) o->BreakRagDoll();
     else PlayOn(environmentAudioSource, environmentHit);
     o->ChangeRagdollLayers(7);

@@ -86,6 +86,9 @@ public:
     float camShakeMagnitude = 0.3f;
     float punchForce = 10;
     float forceMultiplier = 1;
+    // Upward share added to the knock-back's direction (0: along the arm).
+    // 0.45 lifts a punched body off its feet instead of folding it in place.
+    float knockLift = 0;
     float cooldownTime = 1;
     Ref<CameraShake> cameraShake;   // internal: looked up at every press
     bool isContinuousBeam = false;
@@ -126,6 +129,7 @@ public:
     Ref<ParticleSystem> hitEffect;
 
 private:
+    Vec3 knockDirection() const;
     bool hasTarget() const;
     void Press(bool simulated);
     void Release(bool simulated);

@@ -242,6 +242,7 @@ void GameManager::StartLevel() {
     if (streak % 10 == 0 && rv.banner)
         if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
     if (congratulationText) congratulationText->SetActive(false);
+    if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
     if (tutorialObj) tutorialObj->SetActive(levelNo == 1);
     if (worldBtn) worldBtn->SetActive(levelNo >= rv.worldButtonLevel);

@@ -1,3 +1,4 @@
+#include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsManager.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +107,10 @@ TEST_F(DeviceSettingsManagerTest, ClassificationGivesTheSwitchesOfItsRow) {
         SCOPED_TRACE(row.name);
         AdConstants::ResetFlags();
         setDevice("Android OS 13 / API-33", row.memoryMB, 1024, row.battery);
+        engine->service<Renderer>().setMultisample(4);
         manager(rules())->ApplyDeviceSettings();
         EXPECT_EQ(AdConstants::isLowEndDevice, row.lowEnd);
+        EXPECT_EQ(engine->service<Renderer>().multisample(), row.lowEnd ? 0 : 4) << "the low-end tier draws without multisampling";
         EXPECT_EQ(AdConstants::limitAds, row.limit);
         EXPECT_EQ(flags(), of(row.seven));
         EXPECT_EQ(AdConstants::showAdaptiveBannerAd, row.adaptive);

@@ -105,19 +105,44 @@ TEST(AudioMixer, MixesASynthesisedClipIntoABuffer) {
     EXPECT_EQ(m.voiceCount(), 0u);
 }
 
-TEST(AudioMixer, VoicesSumClampAndFollowMasterVolume) {
+TEST(AudioMixer, VoicesSumLimitAndFollowMasterVolume) {
     AudioMixer m(48000);
     m.play(dc(0.25f, 100));
     m.play(dc(0.5f, 100));
     float out[2];
     m.mix(out, 1);
-    EXPECT_FLOAT_EQ(out[0], 0.75f);
+    EXPECT_FLOAT_EQ(out[0], 0.75f);  // under the ceiling: untouched
+    m.setMasterVolume(0.5f);
     m.play(dc(0.9f, 100));
     m.mix(out, 1);
-    EXPECT_FLOAT_EQ(out[0], 1.f);  // clamped
-    m.setMasterVolume(0.5f);
-    m.mix(out, 1);
     EXPECT_FLOAT_EQ(out[0], 0.825f);
+    m.setMasterVolume(1);
+    m.mix(out, 1);
+    EXPECT_FLOAT_EQ(out[0], AudioMixer::kLimiterCeiling) << "1.65 summed is held at the ceiling";
+}
+
+// Two loud hits landing together (a thump and a smack at full volume): the
+// limiter holds every sample under full scale, ducks the mix at once, and
+// gives the gain back within a fraction of a second once the hits are over.
+TEST(AudioMixer, LoudHitsTogetherNeverReachFullScale) {
+    AudioMixer m(48000);
+    json hit = {{"layers", {{{"wave", "square"}, {"duration", 0.05}, {"frequency", 90}, {"attack", 0}, {"release", 0}, {"gain", 1}}}}};
+    auto a = synth(hit), b = synth(hit);
+    m.play(a, 1);
+    m.play(b, 1, 1.5f);
+    std::vector<float> out(2 * 4800);
+    m.mix(out.data(), 4800);
+    float peak = 0;
+    for (float s : out) peak = std::max(peak, std::fabs(s));
+    EXPECT_LE(peak, AudioMixer::kLimiterCeiling);
+    EXPECT_GT(peak, 0.8f) << "limited, not muted";
+    EXPECT_LT(m.limiterGain(), 0.9f) << "still recovering 50 ms after the hits";
+    out.resize(48000);
+    m.mix(out.data(), 48000 / 2);
+    EXPECT_NEAR(m.limiterGain(), 1.f, 0.01f) << "back to unity half a second later";
+    m.play(dc(0.3f, 10));
+    m.mix(out.data(), 1);
+    EXPECT_NEAR(out[0], 0.3f, 0.003f) << "a quiet sound after the hits plays at its level";
 }
 
 TEST(AudioMixer, PitchRateAndLoopChangeHowLongAClipLasts) {
@@ -232,6 +257,38 @@ protected:
     }
     SceneObject* obj = nullptr;
 };
+
+TEST_F(AudioSourceTest, MusicPlaysAtItsOwnVolumeAndNeverHeadless) {
+    auto* h = source(false);
+    h->music = true;
+    obj->SetActive(true);
+    h->Play();
+    EXPECT_FALSE(h->isPlaying()) << "headless runs keep the music off";
+    EXPECT_EQ(engine->service<AudioService>().mixer().voiceCount(), 0u);
+
+    // A windowed run (the device may be missing here: the mixer is read directly).
+    engine::EngineConfig cfg = config();
+    cfg.headless = false;
+    engine.reset();
+    engine = std::make_unique<Engine>(cfg);
+    Assets::put<AudioClip>("HalfSecond", dc(0.5f, 24000));
+    obj = make("Music");
+    auto* s = source(false);
+    s->music = true;
+    s->loop = true;
+    obj->SetActive(true);
+    auto& svc = engine->service<AudioService>();
+    if (svc.hasDevice()) GTEST_SKIP() << "an audio device would take the samples";
+    svc.setMusicVolume(0.25f);
+    s->Play();
+    float out[2];
+    svc.mixer().mix(out, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * 0.25f) << "the clip's 0.5 under the music volume";
+    svc.setMusicVolume(0.5f);
+    svc.update();
+    svc.mixer().mix(out, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.25f) << "a playing track follows the setting";
+}
 
 TEST_F(AudioSourceTest, SwitchingTheObjectOnPlaysAndOffStops) {
     auto* s = source(true);

@@ -112,3 +112,36 @@ TEST_F(LookTest, SceneWithUiShowsEveryLayer) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+namespace {
+
+class HorizonTest : public testing_support::EngineFixture {
+protected:
+    engine::EngineConfig config() override { return shippedContent(); }
+};
+
+// Fully fogged far ground takes the fog colour; the sky's first row above the
+// horizon (and the sky band below it, past the floor's edge) must be the same
+// colour, or a seam shows along the horizon.
+TEST_F(HorizonTest, FogMeetsTheSkyAtTheHorizonForEverySkybox) {
+    auto& r = engine->service<Renderer>();
+    RenderSettings::setFog(true);
+    int skies = 0;
+    for (auto& e : std::filesystem::directory_iterator(std::string(KB_CONTENT_DIR) + "/materials/level")) {
+        std::string stem = e.path().stem().string();
+        if (stem.rfind("Sky", 0) != 0) continue;
+        ++skies;
+        RenderSettings::setSkybox(Assets::get<Material>("level/" + stem));
+        Color fog = r.effectiveFogColor();
+        for (float y : {0.002f, -0.002f}) {
+            Color sky = r.skyColor({0, y, 1});
+            float d = std::max({std::fabs(fog.r - sky.r), std::fabs(fog.g - sky.g), std::fabs(fog.b - sky.b)});
+            EXPECT_LT(d * 255, 3.f) << stem << ": fog and sky differ by " << d * 255 << "/255 at y " << y;
+        }
+    }
+    EXPECT_GE(skies, 8) << "every theme's skybox";
+}
+
+}  // namespace

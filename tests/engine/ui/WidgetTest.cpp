@@ -161,3 +161,37 @@ TEST_F(WidgetTest, MaskClipsDrawingAndPresses) {
 }
 
 }  // namespace
+
+#include "engine/content/ContentChecks.h"
+
+namespace {
+
+TEST_F(WidgetTest, BorderedSpritesDrawnSimpleAtAStretchedAspectAreWarnedAbout) {
+    struct Case {
+        const char* sprite;
+        ImageType type;
+        Vec2 size;
+        bool warns;
+    } cases[] = {
+        {"Pill", ImageType::Simple, {300, 130}, true},          // the SKIP button before slicing
+        {"RoundedPanel", ImageType::Simple, {940, 210}, true},  // the tutorial panel
+        {"Pill", ImageType::Sliced, {300, 130}, false},
+        {"Pill", ImageType::Simple, {120, 110}, false},  // within the tolerance of its square
+        {"Circle", ImageType::Simple, {300, 130}, false},  // no border: stretching is the author's choice
+    };
+    for (const Case& c : cases) {
+        auto* r = rect(&cv->transform(), "Btn", {0.5f, 0.5f}, {0, 0}, c.size);
+        auto* im = r->gameObject().AddComponent<Image>();
+        im->sprite = Assets::get<Sprite>(c.sprite);
+        im->type = c.type;
+        EXPECT_EQ(!im->stretchWarning().empty(), c.warns) << c.sprite << " " << c.size.x << "x" << c.size.y;
+        if (c.warns) {
+            EXPECT_NE(im->stretchWarning().find("Sliced"), std::string::npos) << "the warning names the mend";
+        }
+        EXPECT_EQ(ContentChecks::report(*cv, "test.json") > 0, c.warns) << "the content check runs the image check";
+        r->gameObject().SetActive(false);
+        r->transform().SetParent(nullptr);
+    }
+}
+
+}  // namespace

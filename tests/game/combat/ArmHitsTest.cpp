@@ -171,6 +171,28 @@ TEST_F(ArmHits, StretchedArmKnocksOverWhatItReaches) {
     EXPECT_GT(o->ragdollRigidbodies.back()->velocity().z, 0.5f);
 }
 
+// The knock-back's lift (the first weapon's 0.45) throws a body up and back
+// instead of folding it where it stands; no lift pushes along the arm only.
+TEST_F(ArmHits, KnockLiftThrowsTheBodyUpward) {
+    ArmController* arm = strikingArm();
+    arm->setEnabled(false);
+    arm->punchForce = 2500;
+    float rise[2] = {0, 0};
+    for (int lifted = 0; lifted < 2; ++lifted) {
+        arm->knockLift = lifted ? 0.45f : 0;
+        OpponentScript* o = makeOpponent({lifted * 6.f, 0, 0}, lifted ? "Lifted" : "Flat");
+        frames(1);
+        arm->HandleHit(o->gameObject());
+        ASSERT_TRUE(o->isRagdoll());
+        frames(3);
+        for (auto& rb : o->ragdollRigidbodies) rise[lifted] += rb->velocity().y / float(o->ragdollRigidbodies.size());
+        EXPECT_GT(o->ragdollRigidbodies.back()->velocity().z, 0.5f) << "still thrown away from the weapon";
+        frames(60);  // past the cooldown
+    }
+    EXPECT_GT(rise[1], 0.f) << "rising";
+    EXPECT_GT(rise[1], rise[0] + 0.4f) << "lifted " << rise[1] << " m/s vs " << rise[0];
+}
+
 // --- grab, carry, pull, throw -------------------------------------------
 
 class ArmGrab : public CombatFixture {

@@ -194,6 +194,7 @@ TEST_F(Lifecycle, WonLevelIsCelebratedUntilTheNextStarts) {
     EXPECT_TRUE(gm->confetti->activeSelf());
     seconds(1.6);
     EXPECT_FALSE(gm->congratulationText->activeSelf());
+    EXPECT_FALSE(gm->confetti->activeSelf()) << "a won level's confetti ends with it";
     // A paid skip moves on without the celebration.
     gm->confetti->SetActive(false);
     gm->EndLevel(0, true);
