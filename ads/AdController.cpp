@@ -1,11 +1,13 @@
 #include "ads/AdController.h"
 
-#include "shell/InappReviewManager.h"
-#include "shell/NativeAndroidRateDialogListener.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "ads/AdConstants.h"
-#include "telemetry/DeviceSettingsManager.h"
-#include "telemetry/MivraAnalysisManager.h"
+#include "ads/AdsIds.h"
+#include "shell/InappReviewManager.h"
+#include "shell/NativeAndroidRateDialogListener.h"
 
 KB_COMPONENT(AdController);
 
@@ -16,6 +18,7 @@ void AdController::reflect(Reflector<AdController>& r) {
         .field("bannerPosition", &AdController::bannerPosition)
         .field("shouldResetIntersititialTimeOnReward", &AdController::shouldResetIntersititialTimeOnReward)
         .field("dontDestroyOnLoad", &AdController::dontDestroyOnLoad)
+        .method("StartAdController", &AdController::StartAdController)
         .method("ShowAd", &AdController::ShowAd)
         .method("LoadAd", &AdController::LoadAd)
         .method("ShowBannerAd", &AdController::ShowBannerAd)
@@ -23,13 +26,32 @@ void AdController::reflect(Reflector<AdController>& r) {
         .method("DestroyBannerAd", &AdController::DestroyBannerAd)
         .method("ResetInterstitialTime", &AdController::ResetInterstitialTime)
         .method("PromptRateMenu", &AdController::PromptRateMenu)
-        .method("InitializeAppTracking", &AdController::InitializeAppTracking);
+        .method("DecideForReward", &AdController::DecideForReward)
+        .method("NoAdAvailable", &AdController::NoAdAvailable)
+        .method("UpdateGame_Sounds_Banners", &AdController::UpdateGame_Sounds_Banners)
+        .method("resetRewardedAdisbeingLoaded", &AdController::resetRewardedAdisbeingLoaded)
+        .method("InitializeAppTracking", &AdController::InitializeAppTracking)
+        .method("LoadBanner", &AdController::LoadBanner)
+        .method("LoadInterstitial", &AdController::LoadInterstitial)
+        .method("LoadRewardedAd", &AdController::LoadRewardedAd);
 }
+
+namespace {
+double now() { return Time::realtimeSinceStartup(); }
+// A rewarded load that never reports back frees the flag after this long (game seconds).
+constexpr float kRewardedLoadTimeout = 30;
+}  // namespace
+
+float AdController::RetryDelay(int attempt) { return float(std::pow(2.0, std::min(6, std::max(attempt, 0)))); }
 
 AdController* AdController::Instance() {
     if (!instance) Log::error("AdController instance is null. Make sure the instance is initialized before accessing it.");
     return instance.get();
 }
+
+MediationSdk& AdController::sdk() const { return MediationSdk::current(); }
+
+// ------------------------------------------------------------------ creation
 
 void AdController::Awake() {
     if (instance && instance.get() != this) {
@@ -44,14 +66,10 @@ void AdController::Awake() {
 
     AdConstants::CountGameSession();
 
-    MediationSdk& sdk = MediationSdk::current();
-    sdk.setMetaData("do_not_sell", "false");
-    sdk.setMetaData("is_child_directed", "false");
-    sdk.setPauseGameOnFullScreenAds(true);
-
-    iapInstance = Ref<InappReviewManager>(GetComponent<InappReviewManager>());
-    if (!iapInstance) iapInstance = Ref<InappReviewManager>(gameObject().AddComponent<InappReviewManager>());
-    InappReviewManager::SetRunner(iapInstance.get());
+    MediationSdk& s = sdk();
+    s.setMetaData("do_not_sell", "false");
+    s.setMetaData("is_child_directed", "false");
+    s.setPauseGameOnFullScreenAds(true);
 
     InitializeBannerAds();
     InitializeInterstitialAds();
@@ -59,54 +77,65 @@ void AdController::Awake() {
     InitializePaidAdEvent();
     // Screen sleep: the desktop window has no sleep timeout to switch off.
     Log::info("Start adcontroller");
+    AttachRatingRunner();
+    // The device tiers of this object (telemetry answers when it is there).
+    controllerCreatedMethod.raise(*this);
+}
 
-    if (auto* device = GetComponent<DeviceSettingsManager>()) device->ApplyDeviceSettings();
+void AdController::AttachRatingRunner() {
+    iapInstance = Ref<InappReviewManager>(GetComponent<InappReviewManager>());
+    if (!iapInstance) iapInstance = Ref<InappReviewManager>(gameObject().AddComponent<InappReviewManager>());
+    // Callers below the ad layer reach the review flow through the runner.
+    InappReviewManager::SetRunner(iapInstance.get());
 }
 
 void AdController::OnApplicationPause(bool paused) {
-    if (registered_) MediationSdk::current().onApplicationPause(paused);
+    if (registered_) sdk().onApplicationPause(paused);
 }
 
+void AdController::StartAdController() {
+    if (!registered_) return;
+    MediationSdk& s = sdk();
+    if (!s.onInitializationCompleted.contains(this, &AdController::SdkInitializationCompletedEvent))
+        s.onInitializationCompleted.add(this, &AdController::SdkInitializationCompletedEvent);
+    s.setMetaData("is_child_directed", "false");
+    s.setConsent(true);
+    s.setMetaData("do_not_sell", "false");
+    currentTime_Interstitial = now();
+    Log::info("-------- Validating mediation integration --------");
+    s.validateIntegration();
+    Log::info("-------- Mediation plug-in version " + s.pluginVersion() + " --------");
+    Log::info("-------- Initializing mediation SDK --------");
+    s.init(AdsIds::SDKKey());
+}
+
+void AdController::SdkInitializationCompletedEvent() {
+    AdConstants::DebugGreen("-------- Mediation SDK initialization complete --------");
+    isSdkInitialized = true;
+    if (showBannerOnIntialization) ShowBanner();
+    LoadInterstitial();
+}
+
+// ------------------------------------------------------------------ banners
+
+bool AdController::IsBannerAdReadyToLoad() const { return AdConstants::shouldDisplayAds() && AdConstants::showBannerAd; }
+
+bool AdController::IsBannerAdAvailable() const { return IsBannerAdReadyToLoad() && !isBannerAdisbeingLoaded; }
+
 void AdController::InitializeBannerAds() {
-    if (!(AdConstants::shouldDisplayAds() && AdConstants::showBannerAd)) return;
+    if (!IsBannerAdReadyToLoad()) return;
     Log::info("-------- Initializing Banner ad --------");
+    MediationSdk& s = sdk();
+    s.onBannerLoaded.add(this, &AdController::BannerOnAdLoadedEvent);
+    s.onBannerLoadFailed.add(this, &AdController::BannerOnAdLoadFailedEvent);
+    // Clicked, screen presented, screen dismissed, left application: nothing to do.
     isBannerAdShowing = false;
 }
 
-void AdController::InitializeInterstitialAds() {
-    currentTime_Interstitial = Time::realtimeSinceStartup();
-    Log::info("-------- Initializing interstitial Ad --------");
-    isInterstitialAdisbeingLoaded = false;
+void AdController::ShowBannerAd(BannerAdTypes type) {
+    if (type == BannerAdTypes::IDLE_NATIVE || !AdConstants::shouldDisplayAds()) return;
+    ShowBanner();
 }
-
-// The SDK keeps a rewarded ad loaded by itself; its handlers come with the
-// full-screen ad family, as do the banner and interstitial handlers.
-void AdController::InitializeRewardedAds() {}
-
-void AdController::InitializePaidAdEvent() {
-    MediationSdk::current().onImpressionDataReady.add(this, &AdController::ImpressionDataReadyEvent);
-}
-
-void AdController::ImpressionDataReadyEvent(const ImpressionData& data) {
-    if (auto* analysis = MivraAnalysisManager::instance()) analysis->PaidAdAnalytics(data);
-}
-
-void AdController::request(const std::string& what) {
-    keep(what);
-    Log::info("-------- " + what + " requested --------");
-}
-
-void AdController::keep(const std::string& what) {
-    // A few requests per level: the cap only matters for runs of many hours.
-    if (requests.size() >= kKeptRequests) requests.erase(requests.begin(), requests.begin() + kKeptRequests / 2);
-    requests.push_back(what);
-}
-
-void AdController::ShowAd(AdType type) { request(std::string("ShowAd ") + enumName(type)); }
-
-void AdController::LoadAd(AdType type) { request(std::string("LoadAd ") + enumName(type)); }
-
-void AdController::ShowBannerAd(BannerAdTypes type) { request(std::string("ShowBannerAd ") + enumName(type)); }
 
 void AdController::HideBannerAd(BannerAdTypes type) {
     if (type != BannerAdTypes::IDLE_NATIVE) HideBanner();
@@ -116,22 +145,341 @@ void AdController::DestroyBannerAd(BannerAdTypes type) {
     if (type != BannerAdTypes::IDLE_NATIVE) HideBanner();
 }
 
+void AdController::ShowBanner() {
+    Log::info("-------- Banner show called--------");
+    if (!AdConstants::shouldDisplayAds()) {
+        Log::info("-------- Ads Disabled--------");
+        return;
+    }
+    if (!isBannerAdShowing) {
+        LoadBanner();
+        return;
+    }
+    Log::info("-------- Showing banner ad --------");
+    sdk().displayBanner();
+}
+
+void AdController::LoadBanner() {
+    BannerSize size = BannerSize::standard();
+    size.respectDisplayCutouts = shouldBannerIgnoreNotchArea;
+    if (isAdaptiveBanner) {
+        Log::info("-------- Loading Adaptive ad --------");
+        int width = sdk().deviceScreenWidth();
+        size.containerWidth = width;
+        size.containerHeight = sdk().maximalAdaptiveHeight(width);
+        size.adaptive = true;
+        sdk().loadBanner(size, bannerPosition);
+        return;
+    }
+    sdk().loadBanner(size, bannerPosition);
+    Log::info("-------- Loading Banner ad --------");
+    isBannerAdisbeingLoaded = true;
+}
+
 void AdController::HideBanner() {
-    keep("HideBanner");
     isBannerAdShowing = false;
     Log::info("-------- Hiding Banner ad --------");
-    MediationSdk::current().destroyBanner();
+    sdk().destroyBanner();
 }
 
-void AdController::ResetInterstitialTime() {
-    keep("ResetInterstitialTime");
-    currentTime_Interstitial = Time::realtimeSinceStartup();
+void AdController::ToggleBannerVisibility(bool show) {
+    if (!isBannerAdShowing) return;
+    if (show) ShowBanner();
+    else HideBanner();
 }
 
-void AdController::PromptRateMenu(bool ratePopUp) {
-    request(std::string("PromptRateMenu ") + (ratePopUp ? "true" : "false"));
+void AdController::BannerOnAdLoadedEvent(const AdInfo&) {
+    Log::info("-------- Banner ad Loaded ");
+    sdk().displayBanner();
+    bannerShownMethod.raise(isAdaptiveBanner ? BannerAdTypes::ADAPTIVE : BannerAdTypes::BANNER);
+    canDestoryBanner = false;
+    isBannerAdShowing = true;
+    isBannerAdisbeingLoaded = false;
+    bannerRetryAttempt = 0;
+}
+
+void AdController::BannerOnAdLoadFailedEvent(const MediationError& error) {
+    Log::info("-------- Banner ad failed to load with error code: " + error.description + " --------");
+    isBannerAdShowing = false;
+    isBannerAdisbeingLoaded = false;
+    ++bannerRetryAttempt;
+    // Only until the first banner of the run has loaded; later failures wait for the next show.
+    if (canDestoryBanner) Invoke("LoadBanner", RetryDelay(bannerRetryAttempt));
+    showBannerOnIntialization = false;
+}
+
+// ------------------------------------------------------------------ full-screen
+
+void AdController::ShowAd(AdType type) {
+    switch (type) {
+        case AdType::STATIC:
+        case AdType::INTERSTITIAL:
+            if (AdConstants::shouldDisplayAds()) ShowInterstitial();
+            return;
+        case AdType::REWARDED:
+        case AdType::REWARDED_INTERSTITIAL: ShowRewardedAd(); return;
+        case AdType::NO_AD:
+        case AdType::OPEN_AD:  // app-open ads have their own SDK
+        case AdType::OPEN_AD_MAX:
+        case AdType::INTERSTITIAL_LIMITED: return;
+    }
+}
+
+void AdController::LoadAd(AdType type) {
+    if ((type == AdType::STATIC || type == AdType::INTERSTITIAL) && AdConstants::shouldDisplayAds()) LoadInterstitial();
+}
+
+void AdController::ResetInterstitialTime() { currentTime_Interstitial = now(); }
+
+void AdController::UpdateGame_Sounds_Banners(bool status) { UpdateGameSound(status); }
+
+void AdController::UpdateGameSound(bool status) {
+    Log::info(std::string("-------- Game Sound => ") + (status ? "ON" : "OFF") + " --------");
+    updateGameSoundMethod.raise(status);
+}
+
+int AdController::InterstitialCooldown() const {
+    int seconds = std::numeric_limits<int>::min();
+    interstitialCooldownQuery.raise(seconds);
+    if (seconds == std::numeric_limits<int>::min()) {
+        if (!cooldownUnansweredLogged_) {
+            cooldownUnansweredLogged_ = true;
+            Log::error(path() + ": no remote-configuration manager answers the interstitial cooldown; using 0 s");
+        }
+        return 0;
+    }
+    return seconds;
+}
+
+// --- interstitials
+
+void AdController::InitializeInterstitialAds() {
+    ResetInterstitialTime();
+    Log::info("-------- Initializing interstitial Ad --------");
+    MediationSdk& s = sdk();
+    s.onInterstitialReady.add(this, &AdController::InterstitialOnAdReadyEvent);
+    s.onInterstitialLoadFailed.add(this, &AdController::InterstitialOnAdLoadFailed);
+    s.onInterstitialShowFailed.add(this, &AdController::InterstitialOnAdShowFailedEvent);
+    s.onInterstitialClosed.add(this, &AdController::InterstitialOnAdClosedEvent);
+    // Opened, clicked, show succeeded: nothing to do.
+    isInterstitialAdisbeingLoaded = false;
+}
+
+void AdController::LoadInterstitial() {
+    if (!AdConstants::shouldDisplayAds() || isInterstitialAdisbeingLoaded) return;
+    sdk().loadInterstitial();
+    isInterstitialAdisbeingLoaded = true;
+}
+
+void AdController::ShowInterstitial() {
+    if (!AdConstants::shouldDisplayAds()) return;
+    if (!sdk().isInterstitialReady()) {
+        Log::info("-------- Interstitial Ad is not ready yet --------");
+        LoadInterstitial();
+        return;
+    }
+    const int cooldown = InterstitialCooldown();
+    if (now() < currentTime_Interstitial + cooldown) {
+        Log::info("Interstitial on Cooldown Delay = " + std::to_string(cooldown));
+        return;
+    }
+    adShownMethod.raise(AdType::INTERSTITIAL);
+    UpdateGameSound(false);
+    AdConstants::resumeFromAds = true;
+    interstitialDelayCoroutine = StartCoroutine(_ShowInterstitial());
+    interstitialLeadMethod.raise();
+}
+
+Routine AdController::_ShowInterstitial() {
+    // Real time: a game frozen by a time scale of 0 still gets its ad.
+    co_await WaitForSecondsRealtime{kInterstitialLead};
+    sdk().showInterstitial();
+}
+
+void AdController::InterstitialOnAdReadyEvent(const AdInfo&) {
+    Log::info("-------- Interstitial loaded --------");
+    isInterstitialAdisbeingLoaded = false;
+    interstitialRetryAttempt = 0;
+}
+
+void AdController::InterstitialOnAdLoadFailed(const MediationError& error) {
+    ++interstitialRetryAttempt;
+    Log::info("-------- Interstitial failed to load with error code: " + error.description + " --------");
+    isInterstitialAdisbeingLoaded = false;
+    Invoke("LoadInterstitial", RetryDelay(interstitialRetryAttempt));
+}
+
+void AdController::InterstitialOnAdShowFailedEvent(const MediationError& error, const AdInfo&) {
+    AdConstants::resumeFromAds = false;
+    Log::info("-------- Interstitial failed to display with error code: " + error.description + " --------");
+    UpdateGameSound(true);
+    LoadInterstitial();
+}
+
+void AdController::InterstitialOnAdClosedEvent(const AdInfo&) {
+    AdConstants::resumeFromAds = false;
+    AdConstants::IsAdWasShowing = true;
+    Log::info("-------- Interstitial dismissed --------");
+    ResetInterstitialTime();
+    UpdateGameSound(true);
+    LoadInterstitial();
+}
+
+// --- rewarded
+
+void AdController::InitializeRewardedAds() {
+    MediationSdk& s = sdk();
+    s.onRewardedAvailable.add(this, &AdController::RewardedOnAdAvailable);
+    s.onRewarded.add(this, &AdController::RewardedOnAdRewardedEvent);
+    s.onRewardedClosed.add(this, &AdController::RewardedOnAdClosedEvent);
+    s.onRewardedShowFailed.add(this, &AdController::RewardedOnAdShowFailedEvent);
+    // Opened, clicked: nothing to do.
+}
+
+bool AdController::IsRewardedAdAvailable() const {
+    return sdk().isRewardedVideoAvailable() && AdConstants::showRewardedAd &&
+           now() >= currentTime_Rewarded + AdConstants::AdDelayReward;
+}
+
+bool AdController::IsRewardedAdReadyToLoad() const { return AdConstants::showRewardedAd && !isRewardedAdisbeingLoaded; }
+
+void AdController::resetRewardedAdisbeingLoaded() { isRewardedAdisbeingLoaded = false; }
+
+void AdController::LoadRewardedAd() {
+    if (!IsRewardedAdReadyToLoad() || sdk().isRewardedVideoAvailable()) return;
+    Log::info("-------- Loading Rewarded ad --------");
+    isRewardedAdisbeingLoaded = true;
+    sdk().loadRewardedVideo();
+    // No unavailable event is answered: a load that never reports frees the flag.
+    Invoke("resetRewardedAdisbeingLoaded", kRewardedLoadTimeout);
+}
+
+void AdController::ShowRewardedAd() {
+    if (rewardedInFlight_) {
+        // The previous ad still waits for its decision: this request gets no ad,
+        // and that ad's late reward stays its own.
+        Log::info("-------- Rewarded Ad is not ready yet --------");
+        NoAdAvailable();
+        return;
+    }
+    AdConstants::sawRewarded = false;
+    if (!IsRewardedAdAvailable()) {
+        Log::info("-------- Rewarded Ad is not ready yet --------");
+        NoAdAvailable();
+        return;
+    }
+    adShownMethod.raise(AdType::REWARDED);
+    UpdateGameSound(false);
+    AdConstants::resumeFromAds = true;
+    rewardedInFlight_ = true;
+    sdk().showRewardedVideo();
+}
+
+void AdController::NoAdAvailable() {
+    Log::info("-------- No Rewarded Ad Available --------");
+    noRewardedVideoMethod.raise();
+}
+
+void AdController::RewardedOnAdAvailable(const AdInfo&) {
+    Log::info("-------- Rewarded ad loaded --------");
+    isRewardedAdisbeingLoaded = false;
+    CancelInvoke("resetRewardedAdisbeingLoaded");
+    rewardedRetryAttempt = 0;
+}
+
+void AdController::RewardedOnAdRewardedEvent(const RewardPlacement&, const AdInfo&) {
+    Log::info("-------- Rewarded ad received reward --------");
+    AdConstants::sawRewarded = true;
+    // A reward inside the grace after the close decides at once.
+    if (graceRoutine_) {
+        StopCoroutine(graceRoutine_);
+        graceRoutine_ = {};
+        DecideForReward();
+    }
+}
+
+void AdController::RewardedOnAdClosedEvent(const AdInfo&) {
+    AdConstants::resumeFromAds = false;
+    Log::info("-------- Rewarded ad dismissed --------");
+    ResetRewardedTime();
+    UpdateGameSound(true);
+    AdConstants::IsAdWasShowing = true;
+    if (!rewardedInFlight_ || AdConstants::sawRewarded || graceRoutine_) {
+        DecideForReward();
+        return;
+    }
+    // The reward callback may trail the close by a few frames.
+    graceRoutine_ = StartCoroutine(RewardGrace());
+}
+
+Routine AdController::RewardGrace() {
+    co_await WaitForSecondsRealtime{kRewardGrace};
+    graceRoutine_ = {};
+    DecideForReward();
+}
+
+void AdController::RewardedOnAdShowFailedEvent(const MediationError&, const AdInfo&) {
+    ++rewardedRetryAttempt;
+    AdConstants::resumeFromAds = false;
+    Log::info("-------- Rewarded ad failed to display --------");
+    UpdateGameSound(true);
+    if (rewardedInFlight_) {
+        rewardedInFlight_ = false;
+        NoAdAvailable();
+    }
+    Invoke("LoadRewardedAd", RetryDelay(rewardedRetryAttempt));
+}
+
+void AdController::ResetRewardedTime() {
+    currentTime_Rewarded = now();
+    // An interstitial still in its lead is not shown after a rewarded ad.
+    if (interstitialDelayCoroutine) StopCoroutine(interstitialDelayCoroutine);
+}
+
+void AdController::DecideForReward() {
+    if (!rewardedInFlight_) return;  // decided already: one outcome per request
+    rewardedInFlight_ = false;
+    if (graceRoutine_) {
+        StopCoroutine(graceRoutine_);
+        graceRoutine_ = {};
+    }
+    if (AdConstants::sawRewarded) {
+        Log::info("DecideForReward GaveReward");
+        GaveReward();
+    } else {
+        Log::info("DecideForReward CancelReward");
+        CancelReward();
+    }
+}
+
+void AdController::GaveReward() {
+    if (shouldResetIntersititialTimeOnReward) ResetInterstitialTime();
+    Log::info("-------- Gave Reward --------");
+    gaveRewardMethod.raise();
+}
+
+void AdController::CancelReward() {
+    Log::info("-------- Reward Skipped --------");
+    cancelRewardedAdMethod.raise();
+}
+
+// ------------------------------------------------------------------ impressions, rating
+
+void AdController::InitializePaidAdEvent() {
+    MediationSdk& s = sdk();
+    if (!s.onImpressionDataReady.contains(this, &AdController::ImpressionDataReadyEvent))
+        s.onImpressionDataReady.add(this, &AdController::ImpressionDataReadyEvent);
+}
+
+void AdController::ImpressionDataReadyEvent(const ImpressionData& data) { impressionDataMethod.raise(data); }
+
+void AdController::PromptRateMenu(bool /*ratePopUp*/) {
     if (!AdConstants::shouldDisplayRateMenu()) return;
     HideBanner();
+    StartRatingRoutine();
+}
+
+void AdController::StartRatingRoutine() {
     // The star dialog comes first: only a player who picks a star past the
     // third goes on to the store's review flow, and that choice is what
     // closes the rating key, so a player who rated is not asked again.

@@ -4,11 +4,15 @@
 // game reaches it through `AdController::instance`; rewarded outcomes reach
 // the game only through the static events below.
 //
-// This first part holds the creation steps, the events and the game's ad
-// requests; the requests are logged and kept in `requests` ("ShowAd
-// INTERSTITIAL", "HideBanner", ...).
+// Banners load on request and retry after 2^min(6, n) s while none has
+// loaded yet; interstitials show after a 1.5 s real-time lead, no sooner
+// than the remote cooldown after the last restart; a rewarded request ends
+// in exactly one of gaveRewardMethod, cancelRewardedAdMethod or
+// noRewardedVideoMethod, and pays at most once.
+//
+// Telemetry sits above this layer: analytics hand-offs, the remote cooldown
+// and the device tiers at creation are events that telemetry subscribes to.
 #include <string>
-#include <vector>
 
 #include "engine/Prelude.h"
 #include "sdk/mediation/MediationSdk.h"
@@ -44,15 +48,23 @@ public:
     // --- state ---------------------------------------------------------------
     bool isSdkInitialized = false;
     int interstitialRetryAttempt = 0;
+    bool isInterstitialAdisbeingLoaded = false;
+    bool isRewardedAdisbeingLoaded = false;
+    Ref<InappReviewManager> iapInstance;  // runs the store review flow; found or added at creation
     // Start of the current interstitial cooldown, seconds of real time since start-up.
     double currentTime_Interstitial = 0;
-    // The game's ad requests, in order, as logged (the latest 256 to 512).
-    std::vector<std::string> requests;
-    static constexpr size_t kKeptRequests = 512;
+    // The latest interstitial lead (kept after it ends).
+    Coroutine interstitialDelayCoroutine;
+
+    // Real seconds an interstitial waits between its request and the show.
+    static constexpr double kInterstitialLead = 1.5;
+    // Real seconds a closed rewarded ad waits for a reward callback still on its way.
+    static constexpr double kRewardGrace = 0.5;
+    // Retry delay after the n-th consecutive failure: 2, 4, ... 64 s.
+    static float RetryDelay(int attempt);
 
     // --- static ------------------------------------------------------------
     static inline Ref<AdController> instance;
-    Ref<InappReviewManager> iapInstance;  // runs the store review flow; found or added at creation
     // `instance`, with an error logged when there is none.
     static AdController* Instance();
 
@@ -74,9 +86,26 @@ public:
     // true: game sound on.
     static inline Event<bool> updateGameSoundMethod;
 
+    // Hand-offs to the layers above (analytics, device tiers, the game).
+    // An ad kind about to show ("ad_interstitial", "ad_rewarded").
+    static inline Event<AdType> adShownMethod;
+    // A banner loaded and displayed ("ad_banner", "ad_adaptive_banner").
+    static inline Event<BannerAdTypes> bannerShownMethod;
+    // The SDK's impression data, unchanged.
+    static inline Event<const ImpressionData&> impressionDataMethod;
+    // Asks for the interstitial cooldown in seconds; a subscriber writes it.
+    static inline Event<int&> interstitialCooldownQuery;
+    // Creation step of the device tiers: the controller that is being created.
+    static inline Event<AdController&> controllerCreatedMethod;
+    // An interstitial entered its lead (the game shows its congratulation text).
+    static inline Event<> interstitialLeadMethod;
+
     // --- engine --------------------------------------------------------------
     void Awake() override;
     void OnApplicationPause(bool paused) override;
+
+    // --- start-up ------------------------------------------------------------
+    void StartAdController();
 
     // --- requests of the game ----------------------------------------------
     void ShowAd(AdType type);
@@ -90,17 +119,62 @@ public:
     // AdConstants::disableAds and userHasRatedApp.
     void HideBanner();
 
+    bool IsBannerAdReadyToLoad() const;
+    bool IsBannerAdAvailable() const;
+    bool IsRewardedAdAvailable() const;
+    bool IsRewardedAdReadyToLoad() const;
+    void resetRewardedAdisbeingLoaded();
+    // The reward decision of the closed rewarded ad; nothing when no rewarded
+    // request waits for one (a request is decided once).
+    void DecideForReward();
+    void NoAdAvailable();
+    void UpdateGame_Sounds_Banners(bool status);
+
     // The remote-configuration manager hands over the applied values.
     void OnFirebaseCompleteFetching(const RemoteValues& fetchValue);
     void InitializeAppTracking() {}
+    void InitializePaidAdEvent();
+
+    // Delayed-call targets (by name).
+    void LoadBanner();
+    void LoadInterstitial();
+    // An explicit rewarded reload, after a show failure's back-off.
+    void LoadRewardedAd();
+
+    bool bannerShowing() const { return isBannerAdShowing; }
+    bool rewardedDecisionPending() const { return rewardedInFlight_; }
 
 private:
-    void request(const std::string& what);  // logs and keeps
-    void keep(const std::string& what);
+    MediationSdk& sdk() const;
     void InitializeBannerAds();
     void InitializeInterstitialAds();
     void InitializeRewardedAds();
-    void InitializePaidAdEvent();
+    void AttachRatingRunner();
+    void StartRatingRoutine();
+    void ShowBanner();
+    void ToggleBannerVisibility(bool show);
+    void ShowInterstitial();
+    Routine _ShowInterstitial();
+    void ShowRewardedAd();
+    void ResetRewardedTime();
+    void GaveReward();
+    void CancelReward();
+    void UpdateGameSound(bool status);
+    int InterstitialCooldown() const;
+    Routine RewardGrace();
+
+    // SDK events.
+    void SdkInitializationCompletedEvent();
+    void BannerOnAdLoadedEvent(const AdInfo& info);
+    void BannerOnAdLoadFailedEvent(const MediationError& error);
+    void InterstitialOnAdReadyEvent(const AdInfo& info);
+    void InterstitialOnAdLoadFailed(const MediationError& error);
+    void InterstitialOnAdShowFailedEvent(const MediationError& error, const AdInfo& info);
+    void InterstitialOnAdClosedEvent(const AdInfo& info);
+    void RewardedOnAdAvailable(const AdInfo& info);
+    void RewardedOnAdRewardedEvent(const RewardPlacement& placement, const AdInfo& info);
+    void RewardedOnAdClosedEvent(const AdInfo& info);
+    void RewardedOnAdShowFailedEvent(const MediationError& error, const AdInfo& info);
     void ImpressionDataReadyEvent(const ImpressionData& data);
 
     bool canDestoryBanner = true;
@@ -108,9 +182,12 @@ private:
     int rewardedRetryAttempt = 0;
     bool isBannerAdShowing = false;
     bool isBannerAdisbeingLoaded = false;
-    bool isInterstitialAdisbeingLoaded = false;
-    bool isRewardedAdisbeingLoaded = false;
-    bool registered_ = false;  // this controller is `instance` (a duplicate is not)
+    // When the last rewarded ad closed; the earliest time until then.
+    double currentTime_Rewarded = -1e300;
+    bool registered_ = false;        // this controller is `instance` (a duplicate is not)
+    bool rewardedInFlight_ = false;  // a rewarded show was asked for and is not decided yet
+    Coroutine graceRoutine_;
+    mutable bool cooldownUnansweredLogged_ = false;  // the missing answer is said once
 };
 
 KB_ENUM(AdController::AdType, {AdController::AdType::STATIC, "STATIC"},

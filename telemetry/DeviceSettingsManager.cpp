@@ -4,11 +4,23 @@
 #include <cctype>
 
 #include "ads/AdConstants.h"
+#include "ads/AdController.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsCodec.h"
 
 KB_COMPONENT(DeviceSettingsManager);
+
+namespace {
+// The device tiers apply when the ad controller on the same object is
+// created (its last creation step); hooked in when this library loads.
+const bool kHookedToTheController = [] {
+    AdController::controllerCreatedMethod.add(&kHookedToTheController, [](AdController& controller) {
+        if (auto* device = controller.GetComponent<DeviceSettingsManager>()) device->ApplyDeviceSettings();
+    });
+    return true;
+}();
+}  // namespace
 
 void DeviceSettingsManager::reflect(Reflector<DeviceSettingsManager>& r) {
     r.field("_adsSettingsPrefab", &DeviceSettingsManager::_adsSettingsPrefab)

@@ -129,6 +129,26 @@ void MivraAnalysisManager::Awake() {
     registered_ = true;
 }
 
+void MivraAnalysisManager::OnEnable() {
+    if (!registered_) return;
+    AdController::adShownMethod.add(this, &MivraAnalysisManager::OnAdShown);
+    AdController::bannerShownMethod.add(this, &MivraAnalysisManager::OnBannerShown);
+    AdController::impressionDataMethod.add(this, &MivraAnalysisManager::OnImpressionData);
+    AdController::interstitialCooldownQuery.add(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
+}
+
+void MivraAnalysisManager::OnDisable() {
+    AdController::adShownMethod.remove(this, &MivraAnalysisManager::OnAdShown);
+    AdController::bannerShownMethod.remove(this, &MivraAnalysisManager::OnBannerShown);
+    AdController::impressionDataMethod.remove(this, &MivraAnalysisManager::OnImpressionData);
+    AdController::interstitialCooldownQuery.remove(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
+}
+
+void MivraAnalysisManager::AnswerInterstitialCooldown(int& seconds) {
+    constexpr size_t kCooldownEntry = 5;
+    if (remote_Data.size() > kCooldownEntry) seconds = remote_Data[kCooldownEntry].DefaultValue_Number;
+}
+
 void MivraAnalysisManager::Start() {
     if (!registered_) return;  // a duplicate on its way out
     AnalyticsStartup();

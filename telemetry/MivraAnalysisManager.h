@@ -54,6 +54,8 @@ public:
 
     // --- engine ------------------------------------------------------------
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void OnApplicationPause(bool paused) override;
 
@@ -82,6 +84,12 @@ private:
     // does not read as that type, leaving the entry as it was.
     bool ApplyRemoteValue(FirebaseRemoteData& entry, const std::string& key, const RemoteValue& value);
     void AdAnalysis(const std::string& adType);
+    // The ad controller's hand-offs (it sits below and raises them).
+    void OnAdShown(AdController::AdType adType) { AdAnalysis(adType); }
+    void OnBannerShown(AdController::BannerAdTypes adType) { AdAnalysis(adType); }
+    void OnImpressionData(const ImpressionData& impressionData) { PaidAdAnalytics(impressionData); }
+    // Remote entry 5: the interstitial cooldown in seconds.
+    void AnswerInterstitialCooldown(int& seconds);
     void setAdValue(const std::string& str, const std::string& val);
     std::string getAdValue(const std::string& str);
 

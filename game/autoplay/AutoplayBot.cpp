@@ -6,6 +6,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/BulletManager.h"
 #include "game/flow/GameManager.h"
@@ -22,6 +23,9 @@
 #include "sdk/storereview/StoreReviewSheet.h"
 #include "shell/InternetCheckScript.h"
 #include "shell/NativeAndroidRateDialogListener.h"
+#include "sdk/mediation/MediationSdk.h"
+#include "sdk/mediation/SandboxAdOverlay.h"
+#include "sdk/mediation/SandboxMediation.h"
 
 void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
     r.field("levels", &AutoplayBot::levels)
@@ -81,6 +85,7 @@ void AutoplayBot::Update() {
             gm->ChangePunch(false, 0);
         }
     }
+    if (watchAd()) return;  // a full-screen ad stands over every prompt
     if (answerPrompts()) return;
     trackKills();  // before the level check: the last kill of the run counts
     if (stepWorld()) return;
@@ -147,6 +152,24 @@ bool AutoplayBot::answerPrompts() {
         tapDown_ = false;
     }
     return false;
+}
+
+bool AutoplayBot::watchAd() {
+    SceneObject* o = Engine::current().FindObject(SandboxAdOverlay::kObjectName);
+    SandboxAdOverlay* overlay = o ? o->GetComponent<SandboxAdOverlay>() : nullptr;
+    if (!overlay || !overlay->fullScreenShown()) return false;
+    if (phase_ == Phase::Aim || phase_ == Phase::Carry) {
+        InputFeed::pointerUp(pointer_.x, pointer_.y);
+        phase_ = Phase::Wait;
+    }
+    // An ad that closes by itself (headless runs) is simply watched.
+    auto* sandbox = dynamic_cast<SandboxMediation*>(&MediationSdk::current());
+    if (!sandbox || sandbox->autoClosing() || !overlay->closeButtonShown()) return true;
+    // A rewarded ad is watched until its countdown has run out.
+    if (overlay->countdownText().rfind("Reward in", 0) == 0) return true;
+    Ref<SceneObject> close(Engine::current().FindObject(SandboxAdOverlay::kCloseButtonName));
+    if (tap(close) && !tapDown_) ++adsWatched_;
+    return true;
 }
 
 void AutoplayBot::trackLevel() {

@@ -39,6 +39,7 @@ public:
     int kills() const { return kills_; }
     int buildingsCompleted() const { return buildings_; }
     double gameSeconds() const { return gameSeconds_; }
+    int adsWatched() const { return adsWatched_; }  // full-screen ads closed by the bot
     // "levels: N completed, kills: K, game seconds: S" (+ ", buildings: B
     // completed" once world mode was played) + ", unlocked weapons: W,
     // themes: T"; world mode only: "buildings: B completed, kills: K, game
@@ -62,6 +63,9 @@ private:
     void trackLevel();
     void trackKills();
     void play();
+    // While a full-screen ad is on screen: true, and the bot watches it to
+    // its end and presses its close button, as a player would.
+    bool watchAd();
     OpponentScript* pickTarget();
     ArmController* arm() const;
     bool screenPointOf(const Vec3& world, Vec2& out) const;
@@ -98,6 +102,7 @@ private:
     double phaseStart_ = 0;
     Vec2 pointer_{0};
     int strokes_ = 0;
+    int adsWatched_ = 0;
 
     // World mode.
     int buildings_ = 0;

@@ -88,6 +88,9 @@ public:
     // --- lifecycle -----------------------------------------------------
     void Awake() override;  // registers `instance`
     void Start() override;  // first level, weapon, sky, banner
+    void OnDestroy() override;
+    // An interstitial's lead: the congratulation text shows until the ad.
+    void ShowCongratulationForAd();
 
     // --- levels --------------------------------------------------------
     void StartLevel();

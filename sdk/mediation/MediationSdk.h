@@ -35,6 +35,9 @@ public:
     virtual void loadBanner(const BannerSize& size, BannerPosition position) = 0;
     virtual void displayBanner() = 0;
     virtual void destroyBanner() = 0;
+    // Screen pixels a shown banner covers at that edge (0: none there), for
+    // UI that keeps clear of it.
+    virtual float bannerInsetPixels(BannerPosition /*where*/) const { return 0; }
 
     // --- interstitials ----------------------------------------------------
     virtual bool isInterstitialReady() const = 0;
@@ -43,6 +46,8 @@ public:
 
     // --- rewarded (the SDK keeps one loaded by itself) --------------------
     virtual bool isRewardedVideoAvailable() const = 0;
+    // An explicit reload; nothing while one is loaded or loading.
+    virtual void loadRewardedVideo() = 0;
     virtual void showRewardedVideo() = 0;
 
     // --- events -----------------------------------------------------------

@@ -1,9 +1,13 @@
 #include "sdk/mediation/SandboxMediation.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "sdk/mediation/SandboxAdOverlay.h"
 
 using engine::Log;
 
@@ -12,23 +16,49 @@ namespace {
 const AdInfo kBannerInfo{"banner", "sandbox", "Bidding"};
 const AdInfo kInterstitialInfo{"interstitial", "sandbox", "Bidding"};
 const AdInfo kRewardedInfo{"rewarded_video", "sandbox", "Bidding"};
-const MediationError kNoFill{509, "No ads to show (sandbox no fill)"};
 const MediationError kNotInitialised{508, "Init failure: load called before the SDK was initialised"};
 const MediationError kNotReady{520, "Show called while no ad is ready"};
 const MediationError kBusy{521, "Show called while another full-screen ad is open"};
 
 template <class V>
-void readNumber(const nlohmann::json& j, const char* key, V& out, double lo, double hi) {
+void readNumber(const nlohmann::json& j, const std::string& where, const char* key, V& out, double lo, double hi) {
     if (!j.contains(key)) return;
     const auto& v = j.at(key);
     bool ok = v.is_number() && v.get<double>() >= lo && v.get<double>() <= hi;
     if constexpr (std::is_integral_v<V>) ok = ok && v.is_number_integer();
     if (!ok) {
-        Log::errorf("settings mediation.sandbox.{}: expected a number in {}..{}, got {}; using {}", key, lo, hi,
-                    v.dump(), out);
+        Log::errorf("settings {}.{}: expected a number in {}..{}, got {}; using {}", where, key, lo, hi, v.dump(), out);
         return;
     }
     out = v.get<V>();
+}
+
+void readBool(const nlohmann::json& j, const std::string& where, const char* key, bool& out) {
+    if (!j.contains(key)) return;
+    if (!j.at(key).is_boolean()) {
+        Log::errorf("settings {}.{}: expected true or false, got {}; using {}", where, key, j.at(key).dump(), out);
+        return;
+    }
+    out = j.at(key).get<bool>();
+}
+
+void readFormat(const nlohmann::json& j, const std::string& where, SandboxMediation::Format& f) {
+    if (!j.is_object()) {
+        Log::errorf("settings {}: expected an object, got {}; using the defaults", where, j.dump());
+        return;
+    }
+    readNumber(j, where, "fill", f.fill, 0, 1);
+    readNumber(j, where, "loadSeconds", f.loadSeconds, 0, 3600);
+    readNumber(j, where, "loadFailureCode", f.loadFailureCode, 1, 999999);
+    readNumber(j, where, "showFailureRate", f.showFailureRate, 0, 1);
+    readNumber(j, where, "showFailureCode", f.showFailureCode, 1, 999999);
+    readNumber(j, where, "ecpm", f.ecpm, 0, 100000);
+    readNumber(j, where, "showSeconds", f.showSeconds, 0, 3600);
+    readNumber(j, where, "closeButtonSeconds", f.closeButtonSeconds, 0, 3600);
+    readNumber(j, where, "rewardSeconds", f.rewardSeconds, 0, 3600);
+    readNumber(j, where, "rewardCallbackDelay", f.rewardCallbackDelay, 0, 3600);
+    readNumber(j, where, "duplicateRewardCallbacks", f.duplicateRewardCallbacks, 0, 100);
+    readBool(j, where, "rewardAfterClose", f.rewardAfterClose);
 }
 
 bool validAppKey(const std::string& k) {
@@ -38,7 +68,19 @@ bool validAppKey(const std::string& k) {
     return true;
 }
 
+MediationError noFill(const SandboxMediation::Format& f) { return {f.loadFailureCode, "No ads to show (sandbox no fill)"}; }
+MediationError showFailure(const SandboxMediation::Format& f) { return {f.showFailureCode, "Sandbox show failure"}; }
+
 }  // namespace
+
+SandboxMediation::Config::Config() {
+    // Typical sandbox eCPMs: banners earn little, rewarded video the most.
+    banner.ecpm = 0.6;
+    interstitial.ecpm = 6.0;
+    interstitial.closeButtonSeconds = 2;
+    rewarded.ecpm = 12.0;
+    rewarded.closeButtonSeconds = 0;  // a rewarded ad may be given up at once (no reward)
+}
 
 SandboxMediation::Config SandboxMediation::readConfig(const nlohmann::json& j) {
     Config c;
@@ -47,18 +89,22 @@ SandboxMediation::Config SandboxMediation::readConfig(const nlohmann::json& j) {
         Log::errorf("settings mediation.sandbox: expected an object, got {}; using the defaults", j.dump());
         return c;
     }
-    readNumber(j, "initSeconds", c.initSeconds, 0, 3600);
-    readNumber(j, "loadSeconds", c.loadSeconds, 0, 3600);
-    readNumber(j, "fill", c.fill, 0, 1);
-    readNumber(j, "showSeconds", c.showSeconds, 0, 3600);
-    readNumber(j, "rewardSeconds", c.rewardSeconds, 0, 3600);
-    readNumber(j, "screenWidth", c.screenWidth, 1, 10000);
-    readNumber(j, "revenue", c.revenue, 0, 1000);
-    readNumber(j, "seed", c.seed, 0, 4294967295.0);
+    const std::string where = "mediation.sandbox";
+    readNumber(j, where, "initSeconds", c.initSeconds, 0, 3600);
+    readNumber(j, where, "screenWidth", c.screenWidth, 1, 10000);
+    readNumber(j, where, "seed", c.seed, 0, 4294967295.0);
+    if (j.contains("autoClose")) {
+        bool on = false;
+        readBool(j, where, "autoClose", on);
+        if (j.at("autoClose").is_boolean()) c.autoClose = on ? 1 : 0;
+    }
+    for (auto [key, f] : {std::pair{"banner", &c.banner}, {"interstitial", &c.interstitial}, {"rewarded", &c.rewarded}})
+        if (j.contains(key)) readFormat(j.at(key), where + "." + key, *f);
     return c;
 }
 
-SandboxMediation::SandboxMediation(engine::Engine& e, Config cfg) : engine_(e), cfg_(cfg), rng_(cfg.seed) {}
+SandboxMediation::SandboxMediation(engine::Engine& e, Config cfg)
+    : engine_(e), cfg_(cfg), autoClose_(cfg.autoClose < 0 ? e.config().headless : cfg.autoClose == 1), rng_(cfg.seed) {}
 
 SandboxMediation::~SandboxMediation() { *alive_ = false; }
 
@@ -70,7 +116,26 @@ void SandboxMediation::after(double seconds, std::function<void()> fn) {
     });
 }
 
-bool SandboxMediation::draw() { return std::uniform_real_distribution<double>(0, 1)(rng_) < cfg_.fill; }
+void SandboxMediation::deliver(std::function<void()> raise) {
+    std::weak_ptr<bool> alive = alive_;
+    engine::MainThread::post([alive, raise = std::move(raise)] {
+        auto a = alive.lock();
+        if (a && *a) raise();
+    });
+}
+
+bool SandboxMediation::chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+bool SandboxMediation::decideLoad(const Format& f) { return chance(f.fill); }
+bool SandboxMediation::decideShow(const Format& f) { return f.showFailureRate <= 0 || !chance(f.showFailureRate); }
+
+SandboxAdOverlay* SandboxMediation::overlay() {
+    if (!overlay_) overlay_ = SandboxAdOverlay::Create();
+    return overlay_.get();
+}
+
+float SandboxMediation::pixelsPerDp() const {
+    return cfg_.screenWidth > 0 ? float(engine::Screen::width()) / float(cfg_.screenWidth) : 1.f;
+}
 
 void SandboxMediation::setMetaData(const std::string& key, const std::string& value) {
     Log::infof("[mediation sandbox] metadata {} = {}", key, value);
@@ -78,7 +143,7 @@ void SandboxMediation::setMetaData(const std::string& key, const std::string& va
 void SandboxMediation::setConsent(bool given) { Log::infof("[mediation sandbox] consent {}", given ? "given" : "refused"); }
 void SandboxMediation::setPauseGameOnFullScreenAds(bool on) { pauseOnFullScreen_ = on; }
 void SandboxMediation::validateIntegration() { Log::info("[mediation sandbox] integration: sandbox adapter, nothing to verify"); }
-std::string SandboxMediation::pluginVersion() const { return "sandbox-1.0.0"; }
+std::string SandboxMediation::pluginVersion() const { return "sandbox-1.1.0"; }
 
 void SandboxMediation::init(const std::string& appKey) {
     if (!validAppKey(appKey)) {
@@ -92,7 +157,7 @@ void SandboxMediation::init(const std::string& appKey) {
     initStarted_ = true;
     after(cfg_.initSeconds, [this] {
         initialized_ = true;
-        onInitializationCompleted.raise();
+        deliver([this] { onInitializationCompleted.raise(); });
         loadRewarded();
     });
 }
@@ -101,101 +166,161 @@ void SandboxMediation::onApplicationPause(bool paused) {
     Log::infof("[mediation sandbox] application {}", paused ? "paused" : "resumed");
 }
 
+// ------------------------------------------------------------------ banners
+
 int SandboxMediation::maximalAdaptiveHeight(int width) const { return width >= 728 ? 90 : 50; }
 
 void SandboxMediation::loadBanner(const BannerSize& size, BannerPosition position) {
     int id = ++bannerLoadId_;
+    bannerSize_ = size;
+    bannerPosition_ = position;
     Log::infof("[mediation sandbox] banner load {}x{} at the {}", size.adaptive ? size.containerWidth : size.width,
                size.adaptive ? size.containerHeight : size.height, position == BannerPosition::Top ? "top" : "bottom");
-    after(cfg_.loadSeconds, [this, id] {
+    after(cfg_.banner.loadSeconds, [this, id] {
         if (id != bannerLoadId_) return;  // destroyed or replaced meanwhile
-        if (!initialized_) return onBannerLoadFailed.raise(kNotInitialised);
-        if (!draw()) return onBannerLoadFailed.raise(kNoFill);
+        if (!initialized_) return deliver([this] { onBannerLoadFailed.raise(kNotInitialised); });
+        if (!decideLoad(cfg_.banner)) return deliver([this, e = noFill(cfg_.banner)] { onBannerLoadFailed.raise(e); });
         bannerLoaded_ = true;
-        onBannerLoaded.raise(kBannerInfo);
+        deliver([this] { onBannerLoaded.raise(kBannerInfo); });
     });
 }
 
 void SandboxMediation::displayBanner() {
     if (!bannerLoaded_ || bannerVisible_) return;
     bannerVisible_ = true;
-    impression(kBannerInfo);
+    int h = bannerSize_.adaptive ? bannerSize_.containerHeight : bannerSize_.height;
+    if (SandboxAdOverlay* o = overlay())
+        o->showBanner(float(h) * pixelsPerDp(), bannerPosition_, "TEST AD");
+    impression(kBannerInfo, cfg_.banner);
 }
 
 void SandboxMediation::destroyBanner() {
     ++bannerLoadId_;
     bannerLoaded_ = bannerVisible_ = false;
+    if (overlay_) overlay_->hideBanner();
 }
+
+float SandboxMediation::bannerInsetPixels(BannerPosition where) const {
+    if (!bannerVisible_ || where != bannerPosition_) return 0;
+    int h = bannerSize_.adaptive ? bannerSize_.containerHeight : bannerSize_.height;
+    return float(h) * pixelsPerDp();
+}
+
+// ------------------------------------------------------------------ interstitials
 
 void SandboxMediation::loadInterstitial() {
     if (interstitialLoading_ || interstitialReady_) return;
     interstitialLoading_ = true;
-    after(cfg_.loadSeconds, [this] {
+    after(cfg_.interstitial.loadSeconds, [this] {
         interstitialLoading_ = false;
-        if (!initialized_) return onInterstitialLoadFailed.raise(kNotInitialised);
-        if (!draw()) return onInterstitialLoadFailed.raise(kNoFill);
+        if (!initialized_) return deliver([this] { onInterstitialLoadFailed.raise(kNotInitialised); });
+        if (!decideLoad(cfg_.interstitial))
+            return deliver([this, e = noFill(cfg_.interstitial)] { onInterstitialLoadFailed.raise(e); });
         interstitialReady_ = true;
-        onInterstitialReady.raise(kInterstitialInfo);
+        deliver([this] { onInterstitialReady.raise(kInterstitialInfo); });
     });
 }
 
 void SandboxMediation::showInterstitial() {
-    if (fullScreen_ != FullScreen::None) return onInterstitialShowFailed.raise(kBusy, kInterstitialInfo);
-    if (!interstitialReady_) return onInterstitialShowFailed.raise(kNotReady, kInterstitialInfo);
+    if (fullScreen_ != FullScreen::None) return deliver([this] { onInterstitialShowFailed.raise(kBusy, kInterstitialInfo); });
+    if (!interstitialReady_) return deliver([this] { onInterstitialShowFailed.raise(kNotReady, kInterstitialInfo); });
     interstitialReady_ = false;
-    fullScreen_ = FullScreen::Interstitial;
-    int id = ++showId_;
-    if (pauseOnFullScreen_) {
-        timeScaleBefore_ = engine_.timeScale();
-        engine_.setTimeScale(0);
-    }
-    Log::infof("[mediation sandbox] interstitial open (closes after {} s)", cfg_.showSeconds);
-    onInterstitialOpened.raise(kInterstitialInfo);
-    onInterstitialShowSucceeded.raise(kInterstitialInfo);
-    impression(kInterstitialInfo);
-    after(cfg_.showSeconds, [this, id] {
-        if (id == showId_) closeFullScreen();
+    if (!decideShow(cfg_.interstitial))
+        return deliver([this, e = showFailure(cfg_.interstitial)] { onInterstitialShowFailed.raise(e, kInterstitialInfo); });
+    openFullScreen(FullScreen::Interstitial, cfg_.interstitial);
+    deliver([this] {
+        onInterstitialOpened.raise(kInterstitialInfo);
+        onInterstitialShowSucceeded.raise(kInterstitialInfo);
     });
+    impression(kInterstitialInfo, cfg_.interstitial);
 }
+
+// ------------------------------------------------------------------ rewarded
+
+void SandboxMediation::loadRewardedVideo() { loadRewarded(); }
 
 void SandboxMediation::loadRewarded() {
     if (rewardedLoading_ || rewardedAvailable_) return;
     rewardedLoading_ = true;
-    after(cfg_.loadSeconds, [this] {
+    after(cfg_.rewarded.loadSeconds, [this] {
         rewardedLoading_ = false;
-        if (!draw()) {
-            // The SDK retries by itself; the ad layer never asks for rewarded loads.
-            after(cfg_.loadSeconds * 4, [this] { loadRewarded(); });
+        if (!decideLoad(cfg_.rewarded)) {
+            // The SDK retries by itself.
+            after(cfg_.rewarded.loadSeconds * 4, [this] { loadRewarded(); });
             return;
         }
         rewardedAvailable_ = true;
-        onRewardedAvailable.raise(kRewardedInfo);
+        deliver([this] { onRewardedAvailable.raise(kRewardedInfo); });
     });
 }
 
 void SandboxMediation::showRewardedVideo() {
-    if (fullScreen_ != FullScreen::None) return onRewardedShowFailed.raise(kBusy, kRewardedInfo);
-    if (!rewardedAvailable_) return onRewardedShowFailed.raise(kNotReady, kRewardedInfo);
+    if (fullScreen_ != FullScreen::None) return deliver([this] { onRewardedShowFailed.raise(kBusy, kRewardedInfo); });
+    if (!rewardedAvailable_) return deliver([this] { onRewardedShowFailed.raise(kNotReady, kRewardedInfo); });
     rewardedAvailable_ = false;
-    fullScreen_ = FullScreen::Rewarded;
-    rewardPaid_ = false;
+    if (!decideShow(cfg_.rewarded)) {
+        deliver([this, e = showFailure(cfg_.rewarded)] { onRewardedShowFailed.raise(e, kRewardedInfo); });
+        loadRewarded();
+        return;
+    }
+    rewardEarned_ = false;
+    openFullScreen(FullScreen::Rewarded, cfg_.rewarded);
+    deliver([this] { onRewardedOpened.raise(kRewardedInfo); });
+    impression(kRewardedInfo, cfg_.rewarded);
+    tickRewarded(showId_, engine_.realTime() + cfg_.rewarded.rewardSeconds);
+}
+
+// The countdown shown on the ad, stepped to whole seconds; the reward when it ends.
+void SandboxMediation::tickRewarded(int id, double end) {
+    if (id != showId_ || fullScreen_ != FullScreen::Rewarded) return;
+    const double left = end - engine_.realTime();
+    if (left <= 1e-6) {
+        rewardEarned_ = true;
+        if (overlay_) {
+            overlay_->setCountdown("Reward earned!");
+            overlay_->showCloseButton(true);
+        }
+        if (cfg_.rewarded.rewardAfterClose) return;  // paid from the close
+        if (cfg_.rewarded.rewardCallbackDelay > 0) after(cfg_.rewarded.rewardCallbackDelay, [this] { payReward(); });
+        else payReward();
+        return;
+    }
+    const double whole = std::ceil(left - 1e-6);
+    if (overlay_) overlay_->setCountdown(fmt::format("Reward in {}", int(whole)));
+    // To the next whole second, or to the end.
+    after(std::max(left - (whole - 1), 1e-3), [this, id, end] { tickRewarded(id, end); });
+}
+
+void SandboxMediation::payReward() {
+    const int callbacks = 1 + cfg_.rewarded.duplicateRewardCallbacks;
+    for (int i = 0; i < callbacks; ++i) deliver([this] { onRewarded.raise(RewardPlacement{}, kRewardedInfo); });
+}
+
+// ------------------------------------------------------------------ full screen
+
+void SandboxMediation::openFullScreen(FullScreen kind, const Format& f) {
+    fullScreen_ = kind;
     int id = ++showId_;
     if (pauseOnFullScreen_) {
         timeScaleBefore_ = engine_.timeScale();
         engine_.setTimeScale(0);
     }
-    Log::infof("[mediation sandbox] rewarded open (pays after {} s, closes after {} s)", cfg_.rewardSeconds,
-               cfg_.showSeconds);
-    onRewardedOpened.raise(kRewardedInfo);
-    impression(kRewardedInfo);
-    after(cfg_.rewardSeconds, [this, id] {
-        if (id != showId_ || fullScreen_ != FullScreen::Rewarded) return;
-        rewardPaid_ = true;
-        onRewarded.raise(RewardPlacement{}, kRewardedInfo);
-    });
-    after(std::max(cfg_.showSeconds, cfg_.rewardSeconds), [this, id] {
-        if (id == showId_) closeFullScreen();
-    });
+    const bool rewarded = kind == FullScreen::Rewarded;
+    Log::infof("[mediation sandbox] {} open ({})", rewarded ? "rewarded" : "interstitial",
+               autoClose_ ? fmt::format("closes itself after {} s", rewarded ? std::max(f.showSeconds, f.rewardSeconds) : f.showSeconds)
+                          : std::string("the player closes it"));
+    if (SandboxAdOverlay* o = overlay()) {
+        o->openFullScreen(rewarded ? "Sandbox rewarded video" : "Sandbox interstitial", [this] { closeFullScreen(); });
+        if (f.closeButtonSeconds <= 0) o->showCloseButton(true);
+    }
+    if (f.closeButtonSeconds > 0)
+        after(f.closeButtonSeconds, [this, id] {
+            if (id == showId_ && overlay_) overlay_->showCloseButton(true);
+        });
+    if (autoClose_)
+        after(rewarded ? std::max(f.showSeconds, f.rewardSeconds) : f.showSeconds, [this, id] {
+            if (id == showId_) closeFullScreen();
+        });
 }
 
 void SandboxMediation::closeFullScreen() {
@@ -204,17 +329,21 @@ void SandboxMediation::closeFullScreen() {
     fullScreen_ = FullScreen::None;
     ++showId_;  // stale timers of this show do nothing now
     if (pauseOnFullScreen_) engine_.setTimeScale(timeScaleBefore_);
+    if (overlay_) overlay_->closeFullScreen();
     if (was == FullScreen::Interstitial) {
         Log::info("[mediation sandbox] interstitial closed");
-        onInterstitialClosed.raise(kInterstitialInfo);
-    } else {
-        Log::infof("[mediation sandbox] rewarded closed ({})", rewardPaid_ ? "reward paid" : "no reward");
-        onRewardedClosed.raise(kRewardedInfo);
-        loadRewarded();
+        deliver([this] { onInterstitialClosed.raise(kInterstitialInfo); });
+        return;
     }
+    Log::infof("[mediation sandbox] rewarded closed ({})", rewardEarned_ ? "watched to the end" : "given up");
+    deliver([this] { onRewardedClosed.raise(kRewardedInfo); });
+    if (rewardEarned_ && cfg_.rewarded.rewardAfterClose) {
+        after(cfg_.rewarded.rewardCallbackDelay, [this] { payReward(); });
+    }
+    loadRewarded();
 }
 
-void SandboxMediation::impression(const AdInfo& info) {
-    ImpressionData d{info.adUnit, info.adNetwork, info.instanceName, cfg_.revenue};
-    onImpressionDataReady.raise(d);
+void SandboxMediation::impression(const AdInfo& info, const Format& f) {
+    ImpressionData d{info.adUnit, info.adNetwork, info.instanceName, f.ecpm / 1000.0};
+    deliver([this, d] { onImpressionDataReady.raise(d); });
 }

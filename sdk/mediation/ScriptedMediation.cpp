@@ -32,6 +32,7 @@ void ScriptedMediation::displayBanner() { calls.push_back("displayBanner"); }
 void ScriptedMediation::destroyBanner() { calls.push_back("destroyBanner"); }
 void ScriptedMediation::loadInterstitial() { calls.push_back("loadInterstitial"); }
 void ScriptedMediation::showInterstitial() { calls.push_back("showInterstitial"); }
+void ScriptedMediation::loadRewardedVideo() { calls.push_back("loadRewardedVideo"); }
 void ScriptedMediation::showRewardedVideo() { calls.push_back("showRewardedVideo"); }
 
 int ScriptedMediation::count(const std::string& prefix) const {

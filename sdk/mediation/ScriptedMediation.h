@@ -28,6 +28,7 @@ public:
     void showInterstitial() override;
 
     bool isRewardedVideoAvailable() const override { return rewardedAvailable; }
+    void loadRewardedVideo() override;
     void showRewardedVideo() override;
 
     // Scripted answers.

@@ -77,18 +77,14 @@ TEST_F(AdConstantsTest, SwitchesWriteAndFlushWithoutAController) {
 }
 
 TEST_F(AdConstantsTest, SwitchingOffHidesTheControllersBannerAndSwitchingOnShowsNone) {
-    AdController* c = controller();
-    c->requests.clear();
+    controller();
     AdConstants::disableAds();
-    EXPECT_EQ(c->requests, std::vector<std::string>{"HideBanner"});
-    EXPECT_TRUE(mediation->has("destroyBanner"));
-
-    c->requests.clear();
+    EXPECT_EQ(mediation->count("destroyBanner"), 1);
     AdConstants::EnableAds();
-    EXPECT_TRUE(c->requests.empty());
-
+    EXPECT_EQ(mediation->count("destroyBanner"), 1);
+    EXPECT_EQ(mediation->count("loadBanner"), 0) << "switching on shows no banner";
     AdConstants::userHasRatedApp();
-    EXPECT_EQ(c->requests, std::vector<std::string>{"HideBanner"});
+    EXPECT_EQ(mediation->count("destroyBanner"), 2);
 }
 
 TEST_F(AdConstantsTest, GameSessionsCountWithoutFlushingAndPaceTheFirstAppOpen) {

@@ -4,6 +4,7 @@
 #include "ads/AdController.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
+#include "shell/InappReviewManager.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -31,6 +32,7 @@ protected:
             {"type": "AdsSettings", "deviceSettings": {"allDevicesSettings": {"banner": false, "RewardedAd": true, "AdDelay": 7}}}]})";
         engine::EngineConfig c;
         c.contentDir = dir.str();
+        c.settings["mediation"] = {{"sdkKey", "1c0f9e3a7"}};
         return c;
     }
     void SetUp() override {
@@ -41,11 +43,52 @@ protected:
     }
     void TearDown() override {
         engine::Log::onMessage().removeAll(this);
+        for (auto* e : {&AdController::gaveRewardMethod, &AdController::cancelRewardedAdMethod,
+                        &AdController::noRewardedVideoMethod, &AdController::interstitialLeadMethod})
+            e->removeAll(this);
+        AdController::adShownMethod.removeAll(this);
+        AdController::bannerShownMethod.removeAll(this);
+        AdController::updateGameSoundMethod.removeAll(this);
+        AdController::interstitialCooldownQuery.removeAll(this);
         AdConstants::ResetFlags();
         EngineFixture::TearDown();
     }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    int loggedCount(const std::string& line) const { return int(std::count(lines.begin(), lines.end(), line)); }
     AdController* controller() { return make("AdsManager")->AddComponent<AdController>(); }
+    // A controller whose SDK has started and answers the cooldown with `cooldown` seconds.
+    AdController* started(int cooldown = 0) {
+        cooldownSeconds = cooldown;
+        AdController::interstitialCooldownQuery.add(this, [this](int& s) { s = cooldownSeconds; });
+        AdController* c = controller();
+        c->StartAdController();
+        sdk->onInitializationCompleted.raise();
+        sdk->calls.clear();
+        return c;
+    }
+    // Records the rewarded outcomes in order.
+    void listen() {
+        AdController::gaveRewardMethod.add(this, [this] { outcomes.push_back("reward"); });
+        AdController::cancelRewardedAdMethod.add(this, [this] { outcomes.push_back("cancel"); });
+        AdController::noRewardedVideoMethod.add(this, [this] { outcomes.push_back("no ad"); });
+        AdController::adShownMethod.add(this, [this](AdType t) { shown.push_back(enumName(t)); });
+        AdController::bannerShownMethod.add(this, [this](Banner t) { shown.push_back(enumName(t)); });
+        AdController::updateGameSoundMethod.add(this, [this](bool on) { sound.push_back(on); });
+    }
+    void rewardedReady() { sdk->rewardedAvailable = true; }
+    void rewardNow() { sdk->onRewarded.raise(RewardPlacement{}, AdInfo{"rewarded_video", "sandbox", "Bidding"}); }
+    void closeRewarded() { sdk->onRewardedClosed.raise(AdInfo{"rewarded_video", "sandbox", "Bidding"}); }
+    void interstitialReady() {
+        sdk->interstitialReady = true;
+        sdk->onInterstitialReady.raise(AdInfo{"interstitial", "sandbox", "Bidding"});
+    }
+    void closeInterstitial() {
+        sdk->interstitialReady = false;
+        sdk->onInterstitialClosed.raise(AdInfo{"interstitial", "sandbox", "Bidding"});
+    }
+    int cooldownSeconds = 0;
+    std::vector<std::string> outcomes, shown;
+    std::vector<bool> sound;
 
     TempDir dir;
     ScriptedMediation* sdk = nullptr;
@@ -66,7 +109,9 @@ TEST_F(AdControllerTest, CreationRegistersCountsASessionAndPreparesTheSdk) {
     EXPECT_TRUE(logged("-------- Initializing interstitial Ad --------"));
     EXPECT_TRUE(logged("Start adcontroller"));
     EXPECT_EQ(sdk->onImpressionDataReady.size(), 1u);
-    EXPECT_TRUE(c->requests.empty());
+    ASSERT_TRUE(c->iapInstance) << "the rating runner is found or added on the same object";
+    EXPECT_EQ(&c->iapInstance->gameObject(), &c->gameObject());
+    EXPECT_EQ(InappReviewManager::Runner(), c->iapInstance.get());
 }
 
 TEST_F(AdControllerTest, CreationAppliesTheDeviceTiersOfItsObject) {
@@ -92,6 +137,10 @@ TEST_F(AdControllerTest, NoBannerSetUpWhenBannersAreSwitchedOff) {
     controller();
     EXPECT_FALSE(logged("-------- Initializing Banner ad --------"));
     EXPECT_TRUE(logged("-------- Initializing interstitial Ad --------"));
+    AdController::instance->ShowBannerAd(Banner::BANNER);
+    EXPECT_EQ(sdk->count("loadBanner"), 1) << "a show still asks for a banner";
+    sdk->onBannerLoaded.raise(AdInfo{});
+    EXPECT_EQ(sdk->count("displayBanner"), 0) << "but nobody answers its load";
 }
 
 TEST_F(AdControllerTest, ASecondControllerRemovesItselfAndCountsNothing) {
@@ -116,38 +165,367 @@ TEST_F(AdControllerTest, StaysInItsSceneWhenToldNotToSurvive) {
     EXPECT_TRUE(logged("AdController instance is null. Make sure the instance is initialized before accessing it."));
 }
 
-TEST_F(AdControllerTest, RequestsOfTheGameAreLoggedAndKept) {
+TEST_F(AdControllerTest, StartingInitialisesTheSdkAndTheFirstInterstitialLoadsWhenItIsUp) {
     AdController* c = controller();
-    c->ShowAd(AdType::INTERSTITIAL);
-    c->ShowAd(AdType::REWARDED);
-    c->LoadAd(AdType::STATIC);
+    seconds(3);
+    c->StartAdController();
+    EXPECT_NEAR(c->currentTime_Interstitial, engine::Time::realtimeSinceStartup(), 1e-9) << "the cooldown starts here";
+    EXPECT_TRUE(sdk->has("setConsent true"));
+    EXPECT_TRUE(sdk->has("validateIntegration"));
+    EXPECT_EQ(sdk->lastAppKey, "1c0f9e3a7");
+    EXPECT_FALSE(c->isSdkInitialized);
+    EXPECT_EQ(sdk->count("loadInterstitial"), 0);
+    sdk->onInitializationCompleted.raise();
+    EXPECT_TRUE(c->isSdkInitialized);
+    EXPECT_EQ(sdk->count("loadInterstitial"), 1);
+    EXPECT_EQ(sdk->count("loadBanner"), 0) << "showBannerOnIntialization is off";
+}
+
+// Formerly the recorder's log-and-keep test: each request now reaches the SDK.
+TEST_F(AdControllerTest, RequestsOfTheGameReachTheSdk) {
+    started();
+    listen();
+    AdController* c = AdController::instance.get();
     c->ShowBannerAd(Banner::BANNER);
-    c->ResetInterstitialTime();
-    c->PromptRateMenu(false);
-    const std::vector<std::string> expected = {"ShowAd INTERSTITIAL", "ShowAd REWARDED",       "LoadAd STATIC",
-                                               "ShowBannerAd BANNER", "ResetInterstitialTime", "PromptRateMenu false",
-                                               "HideBanner"};
-    EXPECT_EQ(c->requests, expected);
-    EXPECT_TRUE(logged("-------- ShowAd INTERSTITIAL requested --------"));
-    EXPECT_TRUE(logged("-------- ShowBannerAd BANNER requested --------"));
-    EXPECT_TRUE(logged("-------- Hiding Banner ad --------"));
+    EXPECT_EQ(sdk->calls, (std::vector<std::string>{"loadBanner 320x50 Bottom"}));
+    c->ShowAd(AdType::INTERSTITIAL);  // the first load is still in flight
+    EXPECT_TRUE(logged("-------- Interstitial Ad is not ready yet --------"));
+    EXPECT_EQ(sdk->count("loadInterstitial"), 0);
+    c->ShowAd(AdType::REWARDED);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"no ad"});
+    rewardedReady();
+    c->ShowAd(AdType::REWARDED_INTERSTITIAL);
+    EXPECT_TRUE(sdk->has("showRewardedVideo"));
+    EXPECT_EQ(shown, std::vector<std::string>{"REWARDED"});
+    EXPECT_EQ(sound, std::vector<bool>{false});
+    EXPECT_TRUE(AdConstants::resumeFromAds);
+    for (const char* line : {"-------- Initializing interstitial Ad --------", "Start adcontroller"})
+        EXPECT_TRUE(logged(line)) << line;
+    for (const std::string& l : lines) EXPECT_EQ(l.find("requested"), std::string::npos) << l;
 }
 
-TEST_F(AdControllerTest, KeptRequestsAreBoundedAndKeepTheLatest) {
-    AdController* c = controller();
-    for (int i = 0; i < 1000; ++i) c->ShowAd(i % 2 ? AdType::REWARDED : AdType::INTERSTITIAL);
+// Formerly the bounded request list: repeated requests cost one load at a time.
+TEST_F(AdControllerTest, RepeatedRequestsAskForOneLoadAtATime) {
+    AdController* c = started();
+    sdk->onInterstitialReady.raise(AdInfo{});  // the start-up load came back empty-handed
+    for (int i = 0; i < 1000; ++i) c->ShowAd(i % 2 ? AdType::STATIC : AdType::INTERSTITIAL);
     c->LoadAd(AdType::STATIC);
-    EXPECT_LE(c->requests.size(), AdController::kKeptRequests);
-    EXPECT_GE(c->requests.size(), AdController::kKeptRequests / 2);
-    EXPECT_EQ(c->requests.back(), "LoadAd STATIC");
-    EXPECT_EQ(c->requests[c->requests.size() - 2], "ShowAd REWARDED");
+    EXPECT_EQ(sdk->count("loadInterstitial"), 1);
+    EXPECT_EQ(loggedCount("-------- Interstitial Ad is not ready yet --------"), 1000);
+    EXPECT_TRUE(c->isInterstitialAdisbeingLoaded);
 }
 
+// Formerly the by-name recorder test: content bindings drive the real calls.
 TEST_F(AdControllerTest, RequestsArriveByNameFromContentBindings) {
     AdController* c = controller();
+    EXPECT_TRUE(c->SendMessage("StartAdController"));
+    EXPECT_TRUE(sdk->has("init 1c0f9e3a7"));
+    sdk->rewardedAvailable = true;
     EXPECT_TRUE(c->SendMessage("ShowAd", engine::Arg::ofInt(int(AdType::REWARDED))));
     EXPECT_TRUE(c->SendMessage("ShowBannerAd", engine::Arg::ofInt(int(Banner::ADAPTIVE))));
-    EXPECT_EQ(c->requests, (std::vector<std::string>{"ShowAd REWARDED", "ShowBannerAd ADAPTIVE"}));
+    EXPECT_EQ(sdk->count("showRewardedVideo"), 1);
+    EXPECT_EQ(sdk->count("loadBanner 320x50 Bottom"), 1) << "the kind follows isAdaptiveBanner, not the argument";
+}
+
+TEST_F(AdControllerTest, TheKindsThatDoNothingDoNothing) {
+    AdController* c = started();
+    listen();
+    rewardedReady();
+    interstitialReady();
+    for (AdType t : {AdType::NO_AD, AdType::OPEN_AD, AdType::OPEN_AD_MAX, AdType::INTERSTITIAL_LIMITED}) {
+        c->ShowAd(t);
+        c->LoadAd(t);
+    }
+    c->LoadAd(AdType::REWARDED);
+    c->ShowBannerAd(Banner::IDLE_NATIVE);
+    c->HideBannerAd(Banner::IDLE_NATIVE);
+    frames(120);
+    EXPECT_TRUE(sdk->calls.empty()) << sdk->calls.front();
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(AdControllerTest, WithAdsSwitchedOffOnlyRewardedAdsShow) {
+    AdController* c = started();
+    listen();
+    interstitialReady();
+    rewardedReady();
+    AdConstants::disableAds();
+    sdk->calls.clear();
+    lines.clear();
+    c->ShowBannerAd(Banner::BANNER);
+    c->ShowAd(AdType::INTERSTITIAL);
+    c->ShowAd(AdType::STATIC);
+    c->LoadAd(AdType::INTERSTITIAL);
+    seconds(2);
+    EXPECT_TRUE(sdk->calls.empty()) << sdk->calls.front();
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    c->ShowAd(AdType::REWARDED);
+    EXPECT_EQ(sdk->calls, std::vector<std::string>{"showRewardedVideo"});
+}
+
+TEST_F(AdControllerTest, InterstitialsWaitForTheCooldownAndShowAfterARealTimeLead) {
+    AdController* c = started(30);
+    listen();
+    int leads = 0;
+    AdController::interstitialLeadMethod.add(this, [&] { ++leads; });
+    c->ShowAd(AdType::INTERSTITIAL);
+    EXPECT_TRUE(logged("-------- Interstitial Ad is not ready yet --------")) << "readiness is tested before the cooldown";
+    interstitialReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    EXPECT_TRUE(logged("Interstitial on Cooldown Delay = 30")) << "the first one waits 30 s from the start";
+    seconds(30.05);
+    engine->setTimeScale(0);  // a paused game still gets its ad
+    c->ShowAd(AdType::INTERSTITIAL);
+    EXPECT_EQ(shown, std::vector<std::string>{"INTERSTITIAL"});
+    EXPECT_EQ(leads, 1);
+    EXPECT_EQ(sound, std::vector<bool>{false});
+    EXPECT_TRUE(AdConstants::resumeFromAds);
+    seconds(1.4);
+    EXPECT_EQ(sdk->count("showInterstitial"), 0);
+    seconds(0.15);
+    EXPECT_EQ(sdk->count("showInterstitial"), 1);
+    engine->setTimeScale(1);
+
+    seconds(10);  // the cooldown runs from the close, not the show
+    closeInterstitial();
+    EXPECT_EQ(sound, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(AdConstants::resumeFromAds);
+    EXPECT_TRUE(AdConstants::IsAdWasShowing);
+    EXPECT_EQ(sdk->count("loadInterstitial"), 1) << "a close reloads";
+    interstitialReady();
+    lines.clear();
+    seconds(29.5);
+    c->ShowAd(AdType::INTERSTITIAL);
+    EXPECT_TRUE(logged("Interstitial on Cooldown Delay = 30"));
+    seconds(0.6);
+    c->ShowAd(AdType::INTERSTITIAL);
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(AdControllerTest, WithoutACooldownAnswerInterstitialsAreNotHeldBackAndItIsSaid) {
+    AdController* c = controller();
+    c->StartAdController();
+    sdk->onInitializationCompleted.raise();
+    interstitialReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(1.6);
+    EXPECT_EQ(sdk->count("showInterstitial"), 1);
+    EXPECT_EQ(loggedCount("AdsManager: no remote-configuration manager answers the interstitial cooldown; using 0 s"), 1);
+}
+
+TEST_F(AdControllerTest, InterstitialLoadAndShowFailuresRetryAndReload) {
+    AdController* c = started();
+    listen();
+    const MediationError noFill{509, "No fill"};
+    for (float wait : {2.f, 4.f, 8.f}) {
+        sdk->onInterstitialLoadFailed.raise(noFill);
+        sdk->calls.clear();
+        seconds(wait - 0.1);
+        EXPECT_EQ(sdk->count("loadInterstitial"), 0) << wait;
+        seconds(0.2);
+        EXPECT_EQ(sdk->count("loadInterstitial"), 1) << wait;
+    }
+    EXPECT_TRUE(logged("-------- Interstitial failed to load with error code: No fill --------"));
+    interstitialReady();
+    EXPECT_EQ(c->interstitialRetryAttempt, 0);
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(1.6);
+    sdk->calls.clear();
+    sdk->interstitialReady = false;
+    sdk->onInterstitialShowFailed.raise(MediationError{520, "not ready"}, AdInfo{});
+    EXPECT_EQ(sound, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(AdConstants::resumeFromAds);
+    EXPECT_EQ(sdk->calls, std::vector<std::string>{"loadInterstitial"});
+}
+
+TEST_F(AdControllerTest, ARewardedRequestEndsInExactlyOneOutcome) {
+    // Reward before the close, none, duplicates, a late one inside the grace,
+    // and one after it.
+    struct Case {
+        const char* what;
+        std::vector<double> rewardsAt;  // seconds after the close (negative: before it)
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"reward before the close", {-1}, {"reward"}},
+        {"no reward", {}, {"cancel"}},
+        {"duplicate rewards", {-2, -1, -0.5}, {"reward"}},
+        {"duplicates trailing the close", {0.1, 0.2, 0.3}, {"reward"}},
+        {"a reward 0.4 s after the close", {0.4}, {"reward"}},
+        {"a reward 0.6 s after the close", {0.6}, {"cancel"}},
+    };
+    AdController* c = started();
+    listen();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        outcomes.clear();
+        seconds(1.1);  // past the previous ad's rewarded delay
+        rewardedReady();
+        c->ShowAd(AdType::REWARDED);
+        ASSERT_TRUE(c->rewardedDecisionPending());
+        for (double t : k.rewardsAt)
+            if (t < 0) rewardNow();
+        seconds(0.05);
+        closeRewarded();
+        double at = 0;
+        for (double t : k.rewardsAt) {
+            if (t < 0) continue;
+            seconds(t - at);
+            at = t;
+            rewardNow();
+        }
+        seconds(2);
+        EXPECT_EQ(outcomes, k.expected);
+        EXPECT_FALSE(c->rewardedDecisionPending());
+    }
+}
+
+TEST_F(AdControllerTest, ASecondRewardedRequestWithinASecondOfTheCloseGetsNoAd) {
+    AdController* c = started();
+    listen();
+    rewardedReady();
+    c->ShowAd(AdType::REWARDED);
+    rewardNow();
+    closeRewarded();
+    seconds(0.9);
+    c->ShowAd(AdType::REWARDED);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"reward", "no ad"}));
+    EXPECT_TRUE(logged("-------- Rewarded Ad is not ready yet --------"));
+    seconds(0.2);
+    c->ShowAd(AdType::REWARDED);
+    EXPECT_EQ(sdk->count("showRewardedVideo"), 2);
+}
+
+TEST_F(AdControllerTest, ALateRewardAfterTheDecisionPaysNothingAndTheNextRequestStartsClean) {
+    AdController* c = started();
+    listen();
+    rewardedReady();
+    c->ShowAd(AdType::REWARDED);
+    closeRewarded();
+    seconds(0.6);
+    rewardNow();  // too late: already decided
+    EXPECT_EQ(outcomes, std::vector<std::string>{"cancel"});
+    EXPECT_TRUE(AdConstants::sawRewarded);
+    seconds(1);
+    c->ShowAd(AdType::REWARDED);
+    EXPECT_FALSE(AdConstants::sawRewarded);
+    closeRewarded();
+    seconds(1);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"cancel", "cancel"}));
+}
+
+TEST_F(AdControllerTest, ARewardedCloseCancelsAnInterstitialInItsLead) {
+    AdController* c = started();
+    listen();
+    interstitialReady();
+    rewardedReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(0.5);
+    c->ShowAd(AdType::REWARDED);
+    rewardNow();
+    closeRewarded();
+    seconds(3);
+    EXPECT_EQ(sdk->count("showInterstitial"), 0);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"reward"});
+}
+
+TEST_F(AdControllerTest, APaidRewardRestartsTheCooldownWhenAsked) {
+    AdController* c = started(30);
+    c->shouldResetIntersititialTimeOnReward = true;
+    seconds(40);
+    rewardedReady();
+    c->ShowAd(AdType::REWARDED);
+    rewardNow();
+    closeRewarded();
+    interstitialReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    EXPECT_TRUE(logged("Interstitial on Cooldown Delay = 30"));
+}
+
+TEST_F(AdControllerTest, ARewardedShowFailureGetsNoAdAndReloadsAfterTheBackOff) {
+    AdController* c = started();
+    listen();
+    rewardedReady();
+    c->ShowAd(AdType::REWARDED);
+    sdk->rewardedAvailable = false;
+    sdk->calls.clear();
+    sdk->onRewardedShowFailed.raise(MediationError{520, "gone"}, AdInfo{});
+    EXPECT_EQ(outcomes, std::vector<std::string>{"no ad"});
+    EXPECT_EQ(sound, (std::vector<bool>{false, true}));
+    closeRewarded();  // a stray close after the failure decides nothing more
+    seconds(1);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"no ad"});
+    seconds(0.9);
+    EXPECT_EQ(sdk->count("loadRewardedVideo"), 0);
+    seconds(0.2);
+    EXPECT_EQ(sdk->count("loadRewardedVideo"), 1) << "2 s after the first failure";
+    EXPECT_TRUE(c->isRewardedAdisbeingLoaded);
+    sdk->onRewardedAvailable.raise(AdInfo{});
+    EXPECT_FALSE(c->isRewardedAdisbeingLoaded);
+}
+
+TEST_F(AdControllerTest, BannerLoadsRetryAfterTwoFourAndEightSecondsUntilTheFirstLoads) {
+    AdController* c = started();
+    listen();
+    c->showBannerOnIntialization = true;
+    c->ShowBannerAd(Banner::BANNER);
+    const MediationError noFill{509, "No fill"};
+    for (float wait : {2.f, 4.f, 8.f}) {
+        sdk->onBannerLoadFailed.raise(noFill);
+        sdk->calls.clear();
+        seconds(wait - 0.1);
+        EXPECT_EQ(sdk->count("loadBanner"), 0) << wait;
+        seconds(0.2);
+        EXPECT_EQ(sdk->count("loadBanner"), 1) << wait;
+    }
+    EXPECT_FALSE(c->showBannerOnIntialization);
+    EXPECT_TRUE(logged("-------- Banner ad failed to load with error code: No fill --------"));
+    sdk->onBannerLoaded.raise(AdInfo{"banner", "sandbox", "Bidding"});
+    EXPECT_TRUE(sdk->has("displayBanner"));
+    EXPECT_TRUE(c->bannerShowing());
+    EXPECT_EQ(shown, std::vector<std::string>{"BANNER"});
+    c->ShowBannerAd(Banner::NATIVE);
+    EXPECT_TRUE(logged("-------- Showing banner ad --------"));
+    // After the first banner, a failed reload waits for the next show.
+    c->HideBannerAd(Banner::BANNER);
+    c->ShowBannerAd(Banner::BANNER);
+    sdk->onBannerLoadFailed.raise(noFill);
+    sdk->calls.clear();
+    seconds(70);
+    EXPECT_EQ(sdk->count("loadBanner"), 0);
+}
+
+TEST_F(AdControllerTest, AdaptiveBannersTakeTheScreenWidthAndReportTheirKind) {
+    AdController* c = started();
+    listen();
+    c->isAdaptiveBanner = true;
+    c->shouldBannerIgnoreNotchArea = true;
+    sdk->screenWidth = 800;
+    c->ShowBannerAd(Banner::BANNER);
+    EXPECT_EQ(sdk->calls, std::vector<std::string>{"loadBanner 800x90 Bottom adaptive"});
+    EXPECT_TRUE(sdk->lastBannerSize.respectDisplayCutouts);
+    sdk->onBannerLoaded.raise(AdInfo{});
+    EXPECT_EQ(shown, std::vector<std::string>{"ADAPTIVE"});
+}
+
+TEST_F(AdControllerTest, TwoShowsBeforeTheFirstBannerLoadsStartTwoLoads) {
+    AdController* c = started();
+    c->ShowBannerAd(Banner::BANNER);
+    c->ShowBannerAd(Banner::BANNER);
+    EXPECT_EQ(sdk->count("loadBanner"), 2);
+}
+
+TEST_F(AdControllerTest, ImpressionDataIsHandedUpUnchanged) {
+    started();
+    std::vector<ImpressionData> seen;
+    AdController::impressionDataMethod.add(this, [&](const ImpressionData& d) { seen.push_back(d); });
+    sdk->onImpressionDataReady.raise(ImpressionData{"rewarded_video", "sandbox", "Bidding", 0.012});
+    AdController::impressionDataMethod.removeAll(this);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].adUnit, "rewarded_video");
+    EXPECT_EQ(seen[0].instanceName, "Bidding");
+    EXPECT_DOUBLE_EQ(*seen[0].revenue, 0.012);
 }
 
 TEST_F(AdControllerTest, HidingDestroysTheBannerExceptForIdleNative) {
@@ -157,16 +535,19 @@ TEST_F(AdControllerTest, HidingDestroysTheBannerExceptForIdleNative) {
         c->DestroyBannerAd(b);
     }
     EXPECT_EQ(sdk->count("destroyBanner"), 6);
-    EXPECT_EQ(c->requests, std::vector<std::string>(6, "HideBanner"));
+    EXPECT_EQ(loggedCount("-------- Hiding Banner ad --------"), 6);
 }
 
+// Formerly checked the recorder; now the prompt's own effects.
 TEST_F(AdControllerTest, ARatedAppGetsNoRatingPromptAndKeepsItsBanner) {
     AdController* c = controller();
+    c->PromptRateMenu(false);
+    EXPECT_EQ(sdk->count("destroyBanner"), 1) << "the prompt hides the banner";
     AdConstants::userHasRatedApp();  // hides once itself
-    c->requests.clear();
+    lines.clear();
     c->PromptRateMenu(true);
-    EXPECT_EQ(c->requests, std::vector<std::string>{"PromptRateMenu true"});
-    EXPECT_EQ(sdk->count("destroyBanner"), 1);
+    EXPECT_EQ(sdk->count("destroyBanner"), 2);
+    EXPECT_TRUE(lines.empty()) << "no dialog is looked for: " << lines.front();
 }
 
 TEST_F(AdControllerTest, ResetInterstitialTimeRestartsTheCooldownNow) {

@@ -132,6 +132,7 @@ TEST_F(PluginSceneTest, FetchesOnceAnalyticsIsUpAndAppliesByName) {
     ASSERT_TRUE(engine->LoadSceneNow("PluginScene"));
     frames(5);
     EXPECT_EQ(remote->fetches, 1) << "FetchFireBase follows OnFirebaseInitialized";
+    EXPECT_EQ(mediation->count("init"), 1) << "so does StartAdController, once";
     const auto& d = analysis().remote_Data;
     EXPECT_EQ(d[5].DefaultValue_Number, 45);
     EXPECT_EQ(d[3].DefaultValue_Number, 5);

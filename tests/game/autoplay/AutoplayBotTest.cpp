@@ -19,7 +19,7 @@ namespace {
 struct Outcome {
     int code = -1;
     std::string summary, failure;
-    int levels = 0, kills = 0, buildings = 0;
+    int levels = 0, kills = 0, buildings = 0, adsWatched = 0;
     bool finished = false;
     // Saved at the end: level number, list index, completed buildings.
     int savedLevel = -1, savedIndex = -1, savedBuildings = -1;
@@ -27,8 +27,10 @@ struct Outcome {
 };
 
 // One whole run in a fresh engine; `maxSeconds` of game time at most;
-// `saved` sets preferences before the first scene loads.
-Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::function<void()> saved = {}) {
+// `saved` sets preferences before the first scene loads; `settings` are the
+// service settings of the run.
+Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::function<void()> saved = {},
+             nlohmann::json settings = nlohmann::json::object()) {
     // Process-wide state starts as at a launch.
     GameManager::streak = 1;
     OpponentScript::lookAtDead = false;
@@ -37,6 +39,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::fun
     Screen::set(1080, 1920);
     EngineConfig cfg;
     cfg.contentDir = KB_CONTENT_DIR;
+    cfg.settings = std::move(settings);
     auto e = std::make_unique<Engine>(cfg);
     AutoplayBot* bot = Autoplay::Start(*e, o, seed);
     Outcome r;
@@ -52,6 +55,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::fun
         r.savedIndex = PreferenceStore::GetInt(SavedKeys::levelNo, SavedKeys::levelNoDefault);
         r.savedBuildings = PreferenceStore::GetInt(SavedKeys::completedBuildings, 0);
         r.savedTheme = PreferenceStore::GetInt(SavedKeys::Theme, 0);
+        r.adsWatched = b.adsWatched();
     };
     if (saved) saved();
     EXPECT_TRUE(e->LoadSceneNow(e->buildOrder().at(0)));
@@ -124,6 +128,15 @@ TEST(AutoplayBot, ALevelNotWonInTimeEndsTheRunWithCode1NamingIt) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.failure.find("level 1 "), std::string::npos) << r.failure;
     EXPECT_EQ(r.levels, 0);
+}
+
+TEST(AutoplayBot, WatchesAnAdThatWaitsForItsPlayerToTheEndAndClosesIt) {
+    // As in a window: the sandbox's full-screen ads stay until closed.
+    nlohmann::json settings = {{"mediation", {{"sdkKey", "1c0f9e3a7"}, {"sandbox", {{"autoClose", false}}}}}};
+    Outcome r = play(levels(12), 41, 900, {}, settings);
+    ASSERT_TRUE(r.finished) << "an ad nobody closes would hold the run";
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_GE(r.adsWatched, 1);
 }
 
 TEST(AutoplayBot, WorldOnlyPlaysEveryBuildingTheBrowserOffers) {

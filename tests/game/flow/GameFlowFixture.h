@@ -21,6 +21,8 @@
 #include "game/unlockables/PluginCallbackManager.h"
 #include "sdk/analytics/AnalyticsHost.h"
 #include "sdk/analytics/ScriptedAnalytics.h"
+#include "sdk/mediation/MediationHost.h"
+#include "sdk/mediation/ScriptedMediation.h"
 #include "telemetry/MivraAnalysisManager.h"
 #include "tests/support/EngineFixture.h"
 
@@ -80,8 +82,12 @@ protected:
                       {"children", {{{"name", "Fist"}}}}});
     }
 
+    // An ad controller over a scripted network that never fills, so each
+    // request of the game leaves its one line in the log (see requests()).
     AdController* makeAds() {
+        engine->service<MediationHost>().install<ScriptedMediation>();
         ads = make("Plugins")->AddComponent<AdController>();
+        clearRequests();
         return ads;
     }
     MivraAnalysisManager* makeRemote(const RemoteEntries& r) {
@@ -151,12 +157,30 @@ protected:
         const std::string& n = gm->currentLevel->gameObject().name();
         return n.rfind("Level", 0) == 0 ? std::stoi(n.substr(5)) : -1;
     }
+    // The game's ad requests since clearRequests(), each by the line it
+    // leaves with a network that never fills. ResetInterstitialTime leaves no
+    // line: it counts 1 when the cooldown start moved at all.
     int requests(const std::string& what) const {
-        return ads ? int(std::count(ads->requests.begin(), ads->requests.end(), what)) : 0;
+        if (!ads) return 0;
+        if (what == "ResetInterstitialTime") return ads->currentTime_Interstitial != resetBaseline_ ? 1 : 0;
+        static const std::pair<const char*, const char*> kLines[] = {
+            {"ShowAd INTERSTITIAL", "-------- Interstitial Ad is not ready yet --------"},
+            {"ShowAd REWARDED", "-------- Rewarded Ad is not ready yet --------"},
+            {"ShowBannerAd BANNER", "-------- Banner show called--------"},
+            {"PromptRateMenu false", "-------- Hiding Banner ad --------"},
+        };
+        for (auto& [request, line] : kLines)
+            if (what == request)
+                return int(std::count_if(logs.begin() + long(logsCleared_), logs.end(), [&](const Line& l) { return l.text == line; }));
+        ADD_FAILURE() << "no line known for the request " << what;
+        return 0;
     }
     void clearRequests() {
-        if (ads) ads->requests.clear();
+        logsCleared_ = logs.size();
+        if (ads) resetBaseline_ = ads->currentTime_Interstitial;
     }
+    size_t logsCleared_ = 0;
+    double resetBaseline_ = 0;
     int logged(LogKind kind, const std::string& part) const {
         return int(std::count_if(logs.begin(), logs.end(), [&](const Line& l) {
             return l.kind == kind && l.text.find(part) != std::string::npos;

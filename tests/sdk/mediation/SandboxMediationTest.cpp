@@ -1,6 +1,14 @@
 #include "sdk/mediation/MediationHost.h"
+#include "engine/ui/Button.h"
+#include "sdk/mediation/SandboxAdOverlay.h"
 #include "sdk/mediation/SandboxMediation.h"
+#include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -54,29 +62,45 @@ protected:
     static SandboxMediation::Config quick() {
         SandboxMediation::Config c;
         c.initSeconds = 0.5;
-        c.loadSeconds = 1;
-        c.showSeconds = 5;
-        c.rewardSeconds = 3;
-        c.revenue = 0.002;
+        for (auto* f : {&c.banner, &c.interstitial, &c.rewarded}) f->loadSeconds = 1;
+        c.interstitial.showSeconds = 5;
+        c.interstitial.ecpm = 2;  // 0.002 USD an impression
+        c.rewarded.showSeconds = 5;
+        c.rewarded.rewardSeconds = 3;
         return c;
     }
     // A sandbox that has finished its start-up and holds a rewarded ad.
     SandboxMediation& ready(SandboxMediation::Config c = quick()) {
         auto& s = sandbox(c);
         s.init("1c0f9e3a7");
-        seconds(c.initSeconds + c.loadSeconds + 0.1);
+        seconds(c.initSeconds + c.rewarded.loadSeconds + 0.1);
         return s;
     }
 };
 
 TEST_F(SandboxMediationTest, TheHostBuildsTheSandboxFromTheSettings) {
     engine::EngineConfig c;
-    c.settings["mediation"] = {{"sandbox", {{"fill", 0.25}, {"screenWidth", 400}}}};
+    c.settings["mediation"] = {{"sandbox", {{"interstitial", {{"fill", 0.25}}}, {"screenWidth", 400}}}};
     engine::Engine e(c);
     auto* s = dynamic_cast<SandboxMediation*>(&MediationSdk::current());
     ASSERT_NE(s, nullptr);
-    EXPECT_DOUBLE_EQ(s->config().fill, 0.25);
+    EXPECT_DOUBLE_EQ(s->config().interstitial.fill, 0.25);
+    EXPECT_DOUBLE_EQ(s->config().banner.fill, 1.0);
     EXPECT_EQ(s->deviceScreenWidth(), 400);
+    EXPECT_TRUE(s->autoClosing()) << "a headless engine closes its ads itself";
+}
+
+TEST_F(SandboxMediationTest, TheShippedSettingsReadWithoutErrors) {
+    std::vector<std::string> errors;
+    engine::Log::onMessage().add(this, [&](const std::string& m, engine::LogKind k) {
+        if (k == engine::LogKind::Error) errors.push_back(m);
+    });
+    std::ifstream in(std::string(KB_CONTENT_DIR) + "/settings/mediation.json");
+    auto c = SandboxMediation::readConfig(nlohmann::json::parse(in).at("sandbox"));
+    engine::Log::onMessage().removeAll(this);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_GT(c.rewarded.ecpm, c.interstitial.ecpm);
+    EXPECT_GT(c.interstitial.ecpm, c.banner.ecpm);
 }
 
 TEST_F(SandboxMediationTest, BadSettingsKeepTheirDefaultsAndSaySo) {
@@ -84,16 +108,25 @@ TEST_F(SandboxMediationTest, BadSettingsKeepTheirDefaultsAndSaySo) {
     engine::Log::onMessage().add(this, [&](const std::string& m, engine::LogKind k) {
         if (k == engine::LogKind::Error) errors.push_back(m);
     });
-    auto c = SandboxMediation::readConfig({{"fill", 1.5}, {"loadSeconds", "slow"}, {"screenWidth", 360.5}, {"showSeconds", 2}});
+    auto c = SandboxMediation::readConfig({{"screenWidth", 360.5},
+                                           {"banner", {{"fill", 1.5}, {"loadSeconds", "slow"}}},
+                                           {"interstitial", {{"showSeconds", 2}}},
+                                           {"rewarded", {{"rewardAfterClose", 1}, {"duplicateRewardCallbacks", 2}}},
+                                           {"autoClose", "yes"}});
     engine::Log::onMessage().removeAll(this);
-    EXPECT_DOUBLE_EQ(c.fill, 1.0);
-    EXPECT_DOUBLE_EQ(c.loadSeconds, 1.0);
+    EXPECT_DOUBLE_EQ(c.banner.fill, 1.0);
+    EXPECT_DOUBLE_EQ(c.banner.loadSeconds, 1.0);
     EXPECT_EQ(c.screenWidth, 360);
-    EXPECT_DOUBLE_EQ(c.showSeconds, 2.0);
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0].find("settings mediation.sandbox.loadSeconds"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("settings mediation.sandbox.fill"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[2].find("settings mediation.sandbox.screenWidth"), std::string::npos) << errors[2];
+    EXPECT_DOUBLE_EQ(c.interstitial.showSeconds, 2.0);
+    EXPECT_FALSE(c.rewarded.rewardAfterClose);
+    EXPECT_EQ(c.rewarded.duplicateRewardCallbacks, 2);
+    EXPECT_EQ(c.autoClose, -1);
+    const V where = {"mediation.sandbox.screenWidth", "mediation.sandbox.autoClose", "mediation.sandbox.banner.fill",
+                     "mediation.sandbox.banner.loadSeconds", "mediation.sandbox.rewarded.rewardAfterClose"};
+    ASSERT_EQ(errors.size(), where.size());
+    for (const auto& w : where)
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& e) { return e.find(w) != std::string::npos; }))
+            << w;
 }
 
 TEST_F(SandboxMediationTest, InitialisesAfterItsLatencyThenKeepsARewardedAdLoaded) {
@@ -119,6 +152,16 @@ TEST_F(SandboxMediationTest, AMalformedAppKeyNeverInitialises) {
     EXPECT_FALSE(s.initialized());
 }
 
+TEST_F(SandboxMediationTest, EventsArriveThroughTheMainThreadQueueNotInsideTheCall) {
+    auto& s = ready();
+    Recorder r(s);
+    s.showRewardedVideo();
+    EXPECT_TRUE(r.events.empty()) << "nothing is raised inside the SDK call";
+    EXPECT_GT(engine::MainThread::pending(), 0u);
+    frames(1);
+    EXPECT_EQ(r.take(), (V{"rewarded opened", "impression rewarded_video"}));
+}
+
 TEST_F(SandboxMediationTest, InterstitialLoadsShowsPaysAndClosesByItself) {
     auto& s = ready();
     Recorder r(s);
@@ -128,27 +171,42 @@ TEST_F(SandboxMediationTest, InterstitialLoadsShowsPaysAndClosesByItself) {
     EXPECT_EQ(r.take(), V{"interstitial ready"});
     ASSERT_TRUE(s.isInterstitialReady());
     s.showInterstitial();
+    frames(1);
     EXPECT_EQ(r.take(), (V{"interstitial opened", "interstitial shown", "impression interstitial"}));
-    EXPECT_DOUBLE_EQ(r.revenue, 0.002);
+    EXPECT_DOUBLE_EQ(r.revenue, 0.002) << "eCPM 2 USD: 0.002 an impression";
     EXPECT_FALSE(s.isInterstitialReady());
     EXPECT_FLOAT_EQ(engine->timeScale(), 0.f) << "the game pauses while the ad is open";
-    seconds(4.9);
+    seconds(4.8);
     EXPECT_TRUE(r.events.empty());
-    seconds(0.2);
+    seconds(0.3);
     EXPECT_EQ(r.take(), V{"interstitial closed"});
     EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
 }
 
-TEST_F(SandboxMediationTest, ShowingWithNothingReadyFails) {
-    auto& s = ready();
+TEST_F(SandboxMediationTest, ShowingWithNothingReadyOrAConfiguredFailureFails) {
+    auto c = quick();
+    c.interstitial.showFailureRate = 1;
+    c.interstitial.showFailureCode = 1037;
+    auto& s = ready(c);
     Recorder r(s);
     s.showInterstitial();
+    frames(1);
     EXPECT_EQ(r.take(), V{"interstitial show failed 520"});
+    s.loadInterstitial();
+    seconds(1.1);
+    r.take();
+    s.showInterstitial();
+    frames(1);
+    EXPECT_EQ(r.take(), V{"interstitial show failed 1037"});
+    EXPECT_FALSE(s.fullScreenOpen());
 }
 
-TEST_F(SandboxMediationTest, NoFillFailsEveryLoad) {
+TEST_F(SandboxMediationTest, NoFillFailsEveryLoadWithItsCode) {
     auto c = quick();
-    c.fill = 0;
+    c.interstitial.fill = 0;
+    c.banner.fill = 0;
+    c.banner.loadFailureCode = 606;
+    c.rewarded.fill = 0;
     auto& s = sandbox(c);
     s.init("1c0f9e3a7");
     seconds(0.6);
@@ -156,7 +214,7 @@ TEST_F(SandboxMediationTest, NoFillFailsEveryLoad) {
     s.loadInterstitial();
     s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
     seconds(1.1);
-    EXPECT_EQ(r.take(), (V{"interstitial failed 509", "banner failed 509"}));
+    EXPECT_EQ(r.take(), (V{"interstitial failed 509", "banner failed 606"}));
     EXPECT_FALSE(s.isRewardedVideoAvailable());
 }
 
@@ -164,7 +222,9 @@ TEST_F(SandboxMediationTest, RewardedPaysAfterItsCountdownUnlessClosedEarly) {
     auto& s = ready();
     Recorder r(s);
     s.showRewardedVideo();
+    frames(1);
     EXPECT_EQ(r.take(), (V{"rewarded opened", "impression rewarded_video"}));
+    EXPECT_DOUBLE_EQ(r.revenue, 0.012) << "the shipped rewarded eCPM of 12 USD";
     seconds(3.05);
     EXPECT_EQ(r.take(), V{"rewarded paid"});
     seconds(2.0);
@@ -181,6 +241,71 @@ TEST_F(SandboxMediationTest, RewardedPaysAfterItsCountdownUnlessClosedEarly) {
     EXPECT_EQ(std::count(e.begin(), e.end(), "rewarded closed"), 1);
 }
 
+TEST_F(SandboxMediationTest, RewardCallbacksCanBeDuplicatedDelayedOrComeAfterTheClose) {
+    struct Case {
+        double delay;
+        int duplicates;
+        bool afterClose;
+        V expected;
+    };
+    const Case cases[] = {
+        {0, 2, false, {"rewarded paid", "rewarded paid", "rewarded paid", "rewarded closed"}},
+        {3, 0, false, {"rewarded closed", "rewarded paid"}},  // the callback trails a close at 5 s
+        {0.2, 0, true, {"rewarded closed", "rewarded paid"}},
+    };
+    for (const Case& k : cases) {
+        auto c = quick();
+        c.rewarded.rewardCallbackDelay = k.delay;
+        c.rewarded.duplicateRewardCallbacks = k.duplicates;
+        c.rewarded.rewardAfterClose = k.afterClose;
+        auto& s = ready(c);
+        Recorder r(s);
+        s.showRewardedVideo();
+        seconds(9);
+        auto e = r.take();
+        std::erase_if(e, [](const std::string& x) { return x.rfind("rewarded paid") != 0 && x != "rewarded closed"; });
+        EXPECT_EQ(e, k.expected) << "delay " << k.delay << " duplicates " << k.duplicates << " after close " << k.afterClose;
+    }
+}
+
+TEST_F(SandboxMediationTest, TheAdsAreDrawnAboveTheGameAndTheCloseButtonComesLate) {
+    auto c = quick();
+    c.autoClose = 0;  // as in a window: the player closes
+    c.interstitial.closeButtonSeconds = 2;
+    auto& s = ready(c);
+    s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
+    seconds(1.1);
+    s.displayBanner();
+    SandboxAdOverlay* o = s.overlay();
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->bannerShown());
+    EXPECT_FLOAT_EQ(s.bannerInsetPixels(BannerPosition::Bottom), 50.f * 1080 / 360) << "50 dp on a 360 dp wide screen";
+    EXPECT_FLOAT_EQ(s.bannerInsetPixels(BannerPosition::Top), 0.f);
+    s.destroyBanner();
+    EXPECT_FALSE(o->bannerShown());
+    EXPECT_FLOAT_EQ(s.bannerInsetPixels(BannerPosition::Bottom), 0.f);
+
+    s.loadInterstitial();
+    seconds(1.1);
+    s.showInterstitial();
+    frames(1);
+    EXPECT_TRUE(o->fullScreenShown());
+    EXPECT_FALSE(o->closeButtonShown());
+    seconds(2.1);
+    EXPECT_TRUE(o->closeButtonShown());
+    seconds(30);
+    EXPECT_TRUE(s.fullScreenOpen()) << "in a window the ad waits for the player";
+    Recorder r(s);
+    engine::SceneObject* close = engine->FindObject(SandboxAdOverlay::kCloseButtonName);
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(close->GetComponent<engine::Button>(), nullptr);
+    close->GetComponent<engine::Button>()->Press();
+    frames(1);
+    EXPECT_FALSE(s.fullScreenOpen());
+    EXPECT_FALSE(o->fullScreenShown());
+    EXPECT_EQ(r.take(), V{"interstitial closed"});
+}
+
 TEST_F(SandboxMediationTest, ADestroyedBannerLoadReportsNothing) {
     auto& s = ready();
     Recorder r(s);
@@ -193,6 +318,7 @@ TEST_F(SandboxMediationTest, ADestroyedBannerLoadReportsNothing) {
     EXPECT_EQ(r.take(), V{"banner loaded"});
     s.displayBanner();
     EXPECT_TRUE(s.bannerVisible());
+    frames(1);
     EXPECT_EQ(r.take(), V{"impression banner"});
 }
 

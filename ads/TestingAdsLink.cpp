@@ -1,0 +1,13 @@
+#include "ads/TestingAdsLink.h"
+
+KB_COMPONENT(TestingAdsLink);
+
+void TestingAdsLink::reflect(Reflector<TestingAdsLink>& r) {
+    r.field("sceneName", &TestingAdsLink::sceneName).method("Open", &TestingAdsLink::Open);
+}
+
+void TestingAdsLink::Open() {
+    // The ad controller and the sandbox's drawn ads survive the load.
+    Log::info("-------- Opening scene " + sceneName + " --------");
+    SceneManager::LoadScene(sceneName);
+}
