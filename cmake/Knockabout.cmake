@@ -8,8 +8,11 @@ if(KB_SANITIZE)
   # GCC 12 with ASan instrumentation reports false maybe-uninitialized
   # warnings inside std::variant and std::string.
   list(APPEND KB_WARNINGS -Wno-maybe-uninitialized)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of GCC's "undefined" group: an
+  # out-of-range float-to-int conversion is undefined all the same.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 # Registration of component types happens in static initialisers of the
 # module libraries: keep every listed library, used or not.

@@ -7,6 +7,7 @@
 
 #include "ads/AdController.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -307,7 +308,7 @@ void GameManager::IncreaseLevel() {
         return;
     }
     int a = savedListIndex();
-    int b = levelNo + 1;
+    int b = SaturatingAdd(levelNo, 1);  // a saved number at INT_MAX stays there
     levelNo = b;
     // Past the end of the list every level is a random entry (it may repeat).
     int c = b > L ? Random::Range(0, L) : (a + 1) % L;
