@@ -20,10 +20,11 @@ using AdType = AdController::AdType;
 // What one request window saw.
 struct Window {
     bool rewarded = false;     // a rewarded request was made
+    bool doubleTap = false;    // ... and a second one at once, which gets no ad
     bool interstitial = false; // an interstitial request was made
     int rewards = 0, cancels = 0, noAds = 0;
     int rewardCallbacks = 0;   // reward callbacks the network delivered
-    int outcomes() const { return rewards + cancels + noAds; }
+    int outcomes() const { return rewards + cancels + noAds - doubleTap; }
 };
 
 class AdControllerFaultyNetworkTest : public testing_support::AdsFixture {
@@ -128,6 +129,15 @@ TEST_F(AdControllerFaultyNetworkTest, AThousandRequestsThroughAFaultyNetworkKeep
             w.rewarded = true;
             ++requests;
             controller->ShowAd(AdType::REWARDED);
+            if (requests < kRequests && controller->rewardedDecisionPending() && chance(0.05)) {
+                // A second tap on the reward button while the ad is up.
+                const int before = w.noAds;
+                w.doubleTap = true;
+                ++requests;
+                ++rewardedRequests;
+                controller->ShowAd(AdType::REWARDED);
+                if (w.noAds != before + 1) ++doubleOutcomes, fault("the second tap did not get its no-ad at once");
+            }
             if (chance(0.25)) giveUpLater(uniform(0.1, 1.4));
         } else {
             w.interstitial = true;
@@ -189,8 +199,9 @@ TEST_F(AdControllerFaultyNetworkTest, AThousandRequestsThroughAFaultyNetworkKeep
 
     const SandboxFaults::Tally& t = sandbox->faults().tally();
     std::printf("faulty network: %d requests (%d rewarded, %d interstitial): %d rewards, %d cancels, %d no-ads; "
-                "%d faults injected (%s)\n",
-                requests, rewardedRequests, interstitialRequests, rewards, cancels, noAds, t.total(), t.describe().c_str());
+                "%d faults injected (%s); %.0f s on the manual clock\n",
+                requests, rewardedRequests, interstitialRequests, rewards, cancels, noAds, t.total(), t.describe().c_str(),
+                engine->realTime());
     for (const auto& f : faults) ADD_FAILURE() << f;
     EXPECT_EQ(requests, kRequests);
     EXPECT_EQ(rewards + cancels + noAds, rewardedRequests) << "every rewarded request ends in exactly one outcome";
