@@ -1,5 +1,7 @@
 #include "engine/app/App.h"
 
+#include "engine/core/JsonDocument.h"
+
 #include <unistd.h>
 
 #include <charconv>
@@ -156,22 +158,19 @@ bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
         for (auto& e : fs::directory_iterator(dir, ec))
             if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    std::string error;
     for (auto& f : files) {
-        std::ifstream in(f);
-        try {
-            out[f.stem().string()] = nlohmann::json::parse(in);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "knockabout: %s: not valid JSON: %s\n", f.c_str(), e.what());
+        // Depth-limited: a settings file nested too deep is refused before
+        // anything walks it.
+        if (!JsonDocument::readFile(f.string(), out[f.stem().string()], error)) {
+            std::fprintf(stderr, "knockabout: %s\n", error.c_str());
             return false;
         }
     }
     if (!g_opt.settingsFile.empty()) {
-        std::ifstream in(g_opt.settingsFile);
         nlohmann::json user;
-        try {
-            user = nlohmann::json::parse(in);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "knockabout: --settings %s: not valid JSON: %s\n", g_opt.settingsFile.c_str(), e.what());
+        if (!JsonDocument::readFile(g_opt.settingsFile, user, error)) {
+            std::fprintf(stderr, "knockabout: --settings %s\n", error.c_str());
             return false;
         }
         if (!user.is_object()) {

@@ -306,7 +306,7 @@ void SandboxMediation::showRewardedVideo() {
         return;
     }
     rewardEarned_ = false;
-    lateReward_ = faults_.lateReward();
+    lateReward_ = false;
     openFullScreen(FullScreen::Rewarded, cfg_.rewarded);
     deliver([this] { onRewardedOpened.raise(kRewardedInfo); });
     impression(kRewardedInfo, cfg_.rewarded);
@@ -323,6 +323,7 @@ void SandboxMediation::tickRewarded(int id, double end) {
             overlay_->setCountdown("Reward earned!");
             overlay_->showCloseButton(true);
         }
+        lateReward_ = faults_.lateReward();
         if (cfg_.rewarded.rewardAfterClose || lateReward_) return;  // paid from the close
         if (cfg_.rewarded.rewardCallbackDelay > 0)
             after(cfg_.rewarded.rewardCallbackDelay, [this, id] {

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/JsonDocument.h"
 #include "sdk/analytics/JsonLinesFile.h"
 
 namespace {
@@ -117,23 +118,18 @@ bool RemoteConfigSandbox::readSource(RemoteValues& out, std::string& why) const 
         saidNoSource_ = true;
         return true;
     }
-    std::ifstream in(source_, std::ios::binary);
-    if (!in) {
-        why = "remote-config source " + source_ + " not found";
+    nlohmann::json doc;
+    std::string text, error;
+    if (!engine::JsonDocument::readText(source_, text, error)) {
+        why = engine::JsonDocument::isFile(source_) || std::filesystem::exists(source_, ec)
+                  ? "remote-config source " + error
+                  : "remote-config source " + source_ + " not found";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        // Parse again for the position of the fault.
-        try {
-            nlohmann::json again = nlohmann::json::parse(text.str());
-            (void)again;
-        } catch (const std::exception& e) {
-            why = "remote-config source " + source_ + " is malformed: " + e.what();
-            return false;
-        }
+    // Depth-limited: a source nested too deep is refused before anything walks it.
+    if (!engine::JsonDocument::parse(text, doc, error)) {
+        why = "remote-config source " + source_ + " is malformed: " + error;
+        return false;
     }
     if (!doc.is_object()) {
         why = "remote-config source " + source_ + " is malformed: expected an object of key -> value, got " +

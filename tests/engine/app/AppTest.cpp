@@ -75,3 +75,15 @@ TEST(App, AFailedScreenshotIsOneLineAndExitOne) {
         EXPECT_EQ(count(r.err, "screenshot"), 1) << r.err;
     }
 }
+
+// A settings file nested far deeper than any real one is refused before
+// anything walks it, with the file named; nothing overflows the stack.
+TEST(App, ADeeplyNestedSettingsFileIsRefusedWithExitTwo) {
+    TempDir tmp;
+    std::string path = tmp.str() + "/deep.json";
+    std::ofstream(path) << std::string(100000, '[') << std::string(100000, ']');
+    RunResult r = run({"--headless", "--frames", "2", "--settings", path}, tmp);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("--settings " + path), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nested deeper"), std::string::npos) << r.err;
+}

@@ -80,6 +80,7 @@ TEST_F(RemoteConfigSandboxTest, InFlightFetchIsPendingUntilItsLatencyHasPassed) 
 }
 
 TEST_F(RemoteConfigSandboxTest, MissingOrMalformedSourcesFailWithTheirReason) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     struct Case {
         const char* text;  // null: no file
         const char* reason;
@@ -88,6 +89,7 @@ TEST_F(RemoteConfigSandboxTest, MissingOrMalformedSourcesFailWithTheirReason) {
         {nullptr, "not found"},  // named by the settings: its absence is a fault
         {R"({"Interstitial_Cooldown": 45,)", "is malformed"},
         {R"([1, 2])", "expected an object"},
+        {deep.c_str(), "nested deeper"},  // refused before anything walks it
     };
     RemoteConfigService& s = sandbox({{"latencySeconds", 0.5}, {"source", dir.str() + "/remote_config.json"}});
     for (const Case& c : cases) {
