@@ -91,7 +91,11 @@ void AdController::AttachRatingRunner() {
 }
 
 void AdController::OnApplicationPause(bool paused) {
-    if (registered_) sdk().onApplicationPause(paused);
+    if (!registered_) return;
+    // Waits on the ad (the reward grace, the lost-ad bound) count foreground time only.
+    appPaused_ = paused;
+    if (!paused) resumedAt_ = now();
+    sdk().onApplicationPause(paused);
 }
 
 void AdController::StartAdController() {
@@ -300,6 +304,8 @@ void AdController::ShowInterstitial() {
 Routine AdController::_ShowInterstitial() {
     // Real time: a game frozen by a time scale of 0 still gets its ad.
     co_await WaitForSecondsRealtime{kInterstitialLead};
+    StopFullScreenWatch(false);
+    interstitialWatch_ = StartCoroutine(FullScreenWatch(false, Time::timeScale()));
     sdk().showInterstitial();
 }
 
@@ -317,6 +323,7 @@ void AdController::InterstitialOnAdLoadFailed(const MediationError& error) {
 }
 
 void AdController::InterstitialOnAdShowFailedEvent(const MediationError& error, const AdInfo&) {
+    StopFullScreenWatch(false);
     AdConstants::resumeFromAds = false;
     Log::info("-------- Interstitial failed to display with error code: " + error.description + " --------");
     UpdateGameSound(true);
@@ -324,6 +331,7 @@ void AdController::InterstitialOnAdShowFailedEvent(const MediationError& error, 
 }
 
 void AdController::InterstitialOnAdClosedEvent(const AdInfo&) {
+    StopFullScreenWatch(false);
     AdConstants::resumeFromAds = false;
     AdConstants::IsAdWasShowing = true;
     Log::info("-------- Interstitial dismissed --------");
@@ -379,6 +387,8 @@ void AdController::ShowRewardedAd() {
     UpdateGameSound(false);
     AdConstants::resumeFromAds = true;
     rewardedInFlight_ = true;
+    StopFullScreenWatch(true);
+    rewardedWatch_ = StartCoroutine(FullScreenWatch(true, Time::timeScale()));
     sdk().showRewardedVideo();
 }
 
@@ -406,6 +416,7 @@ void AdController::RewardedOnAdRewardedEvent(const RewardPlacement&, const AdInf
 }
 
 void AdController::RewardedOnAdClosedEvent(const AdInfo&) {
+    StopFullScreenWatch(true);
     AdConstants::resumeFromAds = false;
     Log::info("-------- Rewarded ad dismissed --------");
     ResetRewardedTime();
@@ -420,12 +431,38 @@ void AdController::RewardedOnAdClosedEvent(const AdInfo&) {
 }
 
 Routine AdController::RewardGrace() {
-    co_await WaitForSecondsRealtime{kRewardGrace};
+    // Foreground time: a reward held back while the application was paused
+    // arrives on the resume, inside the grace.
+    const double since = now();
+    while (!ForegroundElapsed(since, kRewardGrace)) co_await NextFrame{};
     graceRoutine_ = {};
     DecideForReward();
 }
 
+bool AdController::ForegroundElapsed(double since, double seconds) const {
+    return !appPaused_ && now() - std::max(since, resumedAt_) >= seconds;
+}
+
+Routine AdController::FullScreenWatch(bool rewarded, float timeScale) {
+    const double since = now();
+    while (!ForegroundElapsed(since, kFullScreenTimeout)) co_await NextFrame{};
+    (rewarded ? rewardedWatch_ : interstitialWatch_) = {};
+    Log::warning(std::string("-------- ") + (rewarded ? "Rewarded ad" : "Interstitial") +
+                 " neither closed nor failed: taken as closed --------");
+    // The SDK's pause of the game ends with the close that never came.
+    Time::setTimeScale(timeScale);
+    if (rewarded) RewardedOnAdClosedEvent(AdInfo{});
+    else InterstitialOnAdClosedEvent(AdInfo{});
+}
+
+void AdController::StopFullScreenWatch(bool rewarded) {
+    Coroutine& watch = rewarded ? rewardedWatch_ : interstitialWatch_;
+    StopCoroutine(watch);
+    watch = {};
+}
+
 void AdController::RewardedOnAdShowFailedEvent(const MediationError&, const AdInfo&) {
+    StopFullScreenWatch(true);
     ++rewardedRetryAttempt;
     AdConstants::resumeFromAds = false;
     Log::info("-------- Rewarded ad failed to display --------");

@@ -8,7 +8,9 @@
 // loaded yet; interstitials show after a 1.5 s real-time lead, no sooner
 // than the remote cooldown after the last restart; a rewarded request ends
 // in exactly one of gaveRewardMethod, cancelRewardedAdMethod or
-// noRewardedVideoMethod, and pays at most once.
+// noRewardedVideoMethod, and pays at most once. A full-screen ad that
+// neither closes nor fails within kFullScreenTimeout (a network lost mid-ad)
+// is taken as closed: clock and sound come back, the request is decided.
 //
 // Telemetry sits above this layer: analytics hand-offs, the remote cooldown
 // and the device tiers at creation are events that telemetry subscribes to.
@@ -60,6 +62,10 @@ public:
     static constexpr double kInterstitialLead = 1.5;
     // Real seconds a closed rewarded ad waits for a reward callback still on its way.
     static constexpr double kRewardGrace = 0.5;
+    // Real seconds in the foreground after which an open full-screen ad that
+    // has reported neither its close nor a failure counts as closed; ads run
+    // 5 to 60 s, so only a lost one gets here.
+    static constexpr double kFullScreenTimeout = 120;
     // Retry delay after the n-th consecutive failure: 2, 4, ... 64 s.
     static float RetryDelay(int attempt);
 
@@ -164,6 +170,13 @@ private:
     void UpdateGameSound(bool status);
     int InterstitialCooldown() const;
     Routine RewardGrace();
+    // Takes the ad as closed when it has not closed within kFullScreenTimeout;
+    // `timeScale` is the game clock's before the show.
+    Routine FullScreenWatch(bool rewarded, float timeScale);
+    void StopFullScreenWatch(bool rewarded);
+    // `seconds` of real time have passed since `since` and since the last
+    // resume, and the application is in the foreground.
+    bool ForegroundElapsed(double since, double seconds) const;
 
     // SDK events.
     void SdkInitializationCompletedEvent();
@@ -189,6 +202,9 @@ private:
     bool registered_ = false;        // this controller is `instance` (a duplicate is not)
     bool rewardedInFlight_ = false;  // a rewarded show was asked for and is not decided yet
     Coroutine graceRoutine_;
+    Coroutine interstitialWatch_, rewardedWatch_;
+    bool appPaused_ = false;
+    double resumedAt_ = -1e300;  // real time of the last resume
     mutable bool cooldownUnansweredLogged_ = false;  // the missing answer is said once
 };
 

@@ -61,6 +61,22 @@ void readFormat(const nlohmann::json& j, const std::string& where, SandboxMediat
     readBool(j, where, "rewardAfterClose", f.rewardAfterClose);
 }
 
+void readFaults(const nlohmann::json& j, const std::string& where, SandboxFaults::Config& f) {
+    if (!j.is_object()) {
+        Log::errorf("settings {}: expected an object, got {}; no faults", where, j.dump());
+        return;
+    }
+    readBool(j, where, "enabled", f.enabled);
+    for (auto [key, rate] : {std::pair{"loadFailureRate", &f.loadFailureRate}, {"showFailureRate", &f.showFailureRate},
+                             {"duplicateRewardRate", &f.duplicateRewardRate}, {"lateRewardRate", &f.lateRewardRate},
+                             {"pauseRate", &f.pauseRate}, {"holdWhilePausedRate", &f.holdWhilePausedRate},
+                             {"dropRate", &f.dropRate}})
+        readNumber(j, where, key, *rate, 0, 1);
+    readNumber(j, where, "latencySeconds", f.latencySeconds, 0, 60);
+    readNumber(j, where, "lateRewardSeconds", f.lateRewardSeconds, 0, 60);
+    readNumber(j, where, "pauseSeconds", f.pauseSeconds, 0.1, 3600);
+}
+
 bool validAppKey(const std::string& k) {
     if (k.size() != 9) return false;
     for (char c : k)
@@ -100,11 +116,13 @@ SandboxMediation::Config SandboxMediation::readConfig(const nlohmann::json& j) {
     }
     for (auto [key, f] : {std::pair{"banner", &c.banner}, {"interstitial", &c.interstitial}, {"rewarded", &c.rewarded}})
         if (j.contains(key)) readFormat(j.at(key), where + "." + key, *f);
+    if (j.contains("faults")) readFaults(j.at("faults"), where + ".faults", c.faults);
     return c;
 }
 
 SandboxMediation::SandboxMediation(engine::Engine& e, Config cfg)
-    : engine_(e), cfg_(cfg), autoClose_(cfg.autoClose < 0 ? e.config().headless : cfg.autoClose == 1), rng_(cfg.seed) {}
+    : engine_(e), cfg_(cfg), autoClose_(cfg.autoClose < 0 ? e.config().headless : cfg.autoClose == 1), rng_(cfg.seed),
+      faults_(cfg.faults, cfg.seed + 1) {}
 
 SandboxMediation::~SandboxMediation() { *alive_ = false; }
 
@@ -117,16 +135,30 @@ void SandboxMediation::after(double seconds, std::function<void()> fn) {
 }
 
 void SandboxMediation::deliver(std::function<void()> raise) {
+    const double late = faults_.latency();
+    if (late > 0) after(late, [this, raise = std::move(raise)] { raiseOnMain(raise); });
+    else raiseOnMain(std::move(raise));
+}
+
+void SandboxMediation::raiseOnMain(std::function<void()> raise) {
     std::weak_ptr<bool> alive = alive_;
-    engine::MainThread::post([alive, raise = std::move(raise)] {
+    engine::MainThread::post([this, alive, raise = std::move(raise)] {
         auto a = alive.lock();
-        if (a && *a) raise();
+        if (!a || !*a) return;
+        if (holding_) {
+            faults_.countHeld();
+            held_.push_back(raise);
+            return;
+        }
+        raise();
     });
 }
 
 bool SandboxMediation::chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
-bool SandboxMediation::decideLoad(const Format& f) { return chance(f.fill); }
-bool SandboxMediation::decideShow(const Format& f) { return f.showFailureRate <= 0 || !chance(f.showFailureRate); }
+bool SandboxMediation::decideLoad(const Format& f) { return !faults_.failLoad() && chance(f.fill); }
+bool SandboxMediation::decideShow(const Format& f) {
+    return !faults_.failShow() && (f.showFailureRate <= 0 || !chance(f.showFailureRate));
+}
 
 SandboxAdOverlay* SandboxMediation::overlay() {
     if (!overlay_) overlay_ = SandboxAdOverlay::Shared();
@@ -164,6 +196,16 @@ void SandboxMediation::init(const std::string& appKey) {
 
 void SandboxMediation::onApplicationPause(bool paused) {
     Log::infof("[mediation sandbox] application {}", paused ? "paused" : "resumed");
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        holding_ = faults_.holdWhilePaused();
+        return;
+    }
+    holding_ = false;
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& raise : held) raiseOnMain(std::move(raise));  // in their order
 }
 
 // ------------------------------------------------------------------ banners
@@ -264,6 +306,7 @@ void SandboxMediation::showRewardedVideo() {
         return;
     }
     rewardEarned_ = false;
+    lateReward_ = false;
     openFullScreen(FullScreen::Rewarded, cfg_.rewarded);
     deliver([this] { onRewardedOpened.raise(kRewardedInfo); });
     impression(kRewardedInfo, cfg_.rewarded);
@@ -280,8 +323,12 @@ void SandboxMediation::tickRewarded(int id, double end) {
             overlay_->setCountdown("Reward earned!");
             overlay_->showCloseButton(true);
         }
-        if (cfg_.rewarded.rewardAfterClose) return;  // paid from the close
-        if (cfg_.rewarded.rewardCallbackDelay > 0) after(cfg_.rewarded.rewardCallbackDelay, [this] { payReward(); });
+        lateReward_ = faults_.lateReward();
+        if (cfg_.rewarded.rewardAfterClose || lateReward_) return;  // paid from the close
+        if (cfg_.rewarded.rewardCallbackDelay > 0)
+            after(cfg_.rewarded.rewardCallbackDelay, [this, id] {
+                if (id != droppedShow_) payReward();  // a dropped network sends nothing more
+            });
         else payReward();
         return;
     }
@@ -292,7 +339,7 @@ void SandboxMediation::tickRewarded(int id, double end) {
 }
 
 void SandboxMediation::payReward() {
-    const int callbacks = 1 + cfg_.rewarded.duplicateRewardCallbacks;
+    const int callbacks = 1 + cfg_.rewarded.duplicateRewardCallbacks + faults_.extraRewardCallbacks();
     for (int i = 0; i < callbacks; ++i) deliver([this] { onRewarded.raise(RewardPlacement{}, kRewardedInfo); });
 }
 
@@ -317,10 +364,40 @@ void SandboxMediation::openFullScreen(FullScreen kind, const Format& f) {
         after(f.closeButtonSeconds, [this, id] {
             if (id == showId_ && overlay_) overlay_->showCloseButton(true);
         });
+    const double length = rewarded ? std::max(f.showSeconds, f.rewardSeconds) : f.showSeconds;
     if (autoClose_)
-        after(rewarded ? std::max(f.showSeconds, f.rewardSeconds) : f.showSeconds, [this, id] {
+        after(length, [this, id] {
             if (id == showId_) closeFullScreen();
         });
+    strikeDuringAd(id, length);
+}
+
+void SandboxMediation::strikeDuringAd(int id, double length) {
+    // The player leaves during the ad or just after it, while its last
+    // callbacks are still on their way.
+    if (faults_.pause())
+        after(faults_.within(length + 1), [this] {
+            if (paused_) return;  // away already
+            Log::info("[mediation sandbox] fault: the application goes to the background");
+            engine_.SendApplicationPause(true);
+            after(faults_.pauseLength(), [this] { engine_.SendApplicationPause(false); });
+        });
+    if (faults_.drop())
+        after(faults_.within(length), [this, id] {
+            if (id == showId_) dropFullScreen();
+        });
+}
+
+// The network is gone mid-ad: the ad disappears and neither its close nor a
+// reward still to come is reported; the game stays paused as the ad left it.
+void SandboxMediation::dropFullScreen() {
+    const bool rewarded = fullScreen_ == FullScreen::Rewarded;
+    Log::infof("[mediation sandbox] fault: the network drops the open {}", rewarded ? "rewarded ad" : "interstitial");
+    droppedShow_ = showId_;
+    fullScreen_ = FullScreen::None;
+    ++showId_;
+    if (overlay_) overlay_->closeFullScreen();
+    if (rewarded) loadRewarded();
 }
 
 void SandboxMediation::closeFullScreen() {
@@ -337,8 +414,10 @@ void SandboxMediation::closeFullScreen() {
     }
     Log::infof("[mediation sandbox] rewarded closed ({})", rewardEarned_ ? "watched to the end" : "given up");
     deliver([this] { onRewardedClosed.raise(kRewardedInfo); });
-    if (rewardEarned_ && cfg_.rewarded.rewardAfterClose) {
-        after(cfg_.rewarded.rewardCallbackDelay, [this] { payReward(); });
+    if (rewardEarned_ && (cfg_.rewarded.rewardAfterClose || lateReward_)) {
+        const double delay = (cfg_.rewarded.rewardAfterClose ? cfg_.rewarded.rewardCallbackDelay : 0) +
+                             (lateReward_ ? faults_.lateRewardDelay() : 0);
+        after(delay, [this] { payReward(); });
     }
     loadRewarded();
 }

@@ -9,18 +9,23 @@
 //
 // Settings: section "mediation", object "sandbox" (see
 // content/settings/mediation.json), one block per format. Every outcome of
-// the network goes through decideLoad, decideShow and deliver, the places
-// where injected faults (latency, failures, duplicate or late callbacks)
-// belong.
+// the network goes through decideLoad, decideShow and deliver, where the
+// faults of a misbehaving network are injected (object "faults", see
+// SandboxFaults; off unless enabled): latency, load and show failures,
+// duplicate and late reward callbacks, pauses of the application during an
+// ad with callbacks held until the resume or delivered while paused, and a
+// network that drops an open ad without its close event.
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Ref.h"
 #include "sdk/mediation/MediationSdk.h"
+#include "sdk/mediation/SandboxFaults.h"
 
 namespace engine {
 class Engine;
@@ -52,6 +57,7 @@ public:
         unsigned seed = 7;         // fill draws, independent of the game's random
         int autoClose = -1;        // 1: full-screen ads close themselves; 0: the player closes; -1: when headless
         Format banner, interstitial, rewarded;
+        SandboxFaults::Config faults;
         Config();
     };
     // Reads the config from `sandbox` (an object, or null for defaults);
@@ -91,6 +97,10 @@ public:
     bool bannerVisible() const { return bannerVisible_; }
     bool autoClosing() const { return autoClose_; }
     const Config& config() const { return cfg_; }
+    const SandboxFaults& faults() const { return faults_; }
+    // Callbacks held while the application is paused, raised on the resume.
+    size_t heldCallbacks() const { return held_.size(); }
+    bool applicationPaused() const { return paused_; }
     // The drawn ads (made on first use), or null.
     SandboxAdOverlay* overlay();
 
@@ -100,6 +110,8 @@ private:
     void after(double seconds, std::function<void()> fn);
     // Hands an event to the main-thread queue.
     void deliver(std::function<void()> raise);
+    // Raises on the main thread, or holds until the resume while a pause holds.
+    void raiseOnMain(std::function<void()> raise);
     bool decideLoad(const Format& f);
     bool decideShow(const Format& f);
     bool chance(double p);
@@ -108,6 +120,10 @@ private:
     void openFullScreen(FullScreen kind, const Format& f);
     void tickRewarded(int id, double endRealTime);
     void payReward();
+    // A drop at a random moment of the open ad `id`, a pause during it or in
+    // the second after it.
+    void strikeDuringAd(int id, double length);
+    void dropFullScreen();
     float pixelsPerDp() const;
 
     engine::Engine& engine_;
@@ -132,4 +148,10 @@ private:
     int showId_ = 0;
     bool rewardEarned_ = false;
     float timeScaleBefore_ = 1;
+    SandboxFaults faults_;
+    bool paused_ = false;
+    bool holding_ = false;  // this pause holds callbacks until the resume
+    std::vector<std::function<void()>> held_;
+    bool lateReward_ = false;  // this show's reward callback comes after its close
+    int droppedShow_ = 0;      // the show the network dropped last
 };

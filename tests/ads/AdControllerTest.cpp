@@ -586,3 +586,85 @@ TEST_F(AdControllerTest, PausePassesToTheSdk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdControllerTest, ARewardedAdThatNeverEndsIsTakenAsClosedAfterTheBound) {
+    // A network lost mid-ad: no close, no failure. The SDK froze the game at the show.
+    struct Case {
+        const char* what;
+        bool rewardBeforeTheLoss;
+        std::string expected;
+    };
+    AdController* c = started();
+    listen();
+    for (const Case& k : {Case{"reward reported", true, "reward"}, Case{"no reward", false, "cancel"}}) {
+        SCOPED_TRACE(k.what);
+        outcomes.clear();
+        sound.clear();
+        sdk->calls.clear();
+        rewardedReady();
+        engine->setTimeScale(0.5f);  // slow motion when the player asked
+        c->ShowAd(AdType::REWARDED);
+        engine->setTimeScale(0);
+        if (k.rewardBeforeTheLoss) rewardNow();
+        seconds(60);
+        engine->SendApplicationPause(true);  // time in the background does not count
+        seconds(100);
+        engine->SendApplicationPause(false);
+        seconds(AdController::kFullScreenTimeout - 1);
+        EXPECT_TRUE(outcomes.empty());
+        EXPECT_TRUE(c->rewardedDecisionPending());
+        seconds(2);
+        EXPECT_EQ(outcomes, std::vector<std::string>{k.expected});
+        EXPECT_FALSE(c->rewardedDecisionPending());
+        EXPECT_FLOAT_EQ(engine->timeScale(), 0.5f) << "the clock as it was before the show";
+        EXPECT_EQ(sound, (std::vector<bool>{false, true}));
+        EXPECT_FALSE(AdConstants::resumeFromAds);
+        closeRewarded();  // the close that comes after all decides nothing more
+        seconds(2);
+        EXPECT_EQ(outcomes.size(), 1u);
+        c->ShowAd(AdType::REWARDED);
+        EXPECT_EQ(sdk->count("showRewardedVideo"), 2) << "the next request gets its ad";
+        rewardNow();
+        closeRewarded();
+        seconds(2);
+    }
+}
+
+TEST_F(AdControllerTest, AnInterstitialThatNeverEndsGivesBackClockSoundAndTheAppOpenFlag) {
+    AdController* c = started();
+    listen();
+    interstitialReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(AdController::kInterstitialLead + 0.1);
+    ASSERT_EQ(sdk->count("showInterstitial"), 1);
+    engine->setTimeScale(0);
+    seconds(AdController::kFullScreenTimeout - 1);
+    EXPECT_TRUE(AdConstants::resumeFromAds);
+    seconds(2);
+    EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
+    EXPECT_EQ(sound, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(AdConstants::resumeFromAds);
+    EXPECT_TRUE(logged("-------- Interstitial neither closed nor failed: taken as closed --------"));
+    EXPECT_EQ(sdk->count("loadInterstitial"), 1) << "a new one is asked for, as after a close";
+}
+
+TEST_F(AdControllerTest, AClosedAdsRewardHeldWhileTheAppIsAwayStillPays) {
+    // The player leaves right after the close; the reward callback waits for the resume.
+    AdController* c = started();
+    listen();
+    rewardedReady();
+    c->ShowAd(AdType::REWARDED);
+    closeRewarded();
+    seconds(0.1);
+    engine->SendApplicationPause(true);
+    seconds(5);
+    EXPECT_TRUE(outcomes.empty()) << "the grace counts foreground time";
+    engine->SendApplicationPause(false);
+    rewardNow();
+    seconds(1);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"reward"});
+}
+
+}  // namespace

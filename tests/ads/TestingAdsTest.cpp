@@ -7,29 +7,20 @@
 #include "engine/ui/Button.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/AdsFixture.h"
 
 namespace {
 
-using testing_support::EngineFixture;
-
-class TestingAdsTest : public EngineFixture {
+class TestingAdsTest : public testing_support::AdsFixture {
 protected:
-    engine::EngineConfig config() override {
-        engine::EngineConfig c;
-        c.settings["mediation"] = {{"sdkKey", "1c0f9e3a7"}};
-        return c;
-    }
     void SetUp() override {
-        EngineFixture::SetUp();
-        AdConstants::ResetFlags();
+        AdsFixture::SetUp();
         sdk = &engine->service<MediationHost>().install<ScriptedMediation>();
         AdController::interstitialCooldownQuery.add(this, [](int& s) { s = 30; });
     }
     void TearDown() override {
         AdController::interstitialCooldownQuery.removeAll(this);
-        AdConstants::ResetFlags();
-        EngineFixture::TearDown();
+        AdsFixture::TearDown();
     }
     TestingAds* panel() {
         engine::SceneObject* o = make("Panel");

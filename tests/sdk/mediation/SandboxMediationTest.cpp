@@ -99,6 +99,8 @@ TEST_F(SandboxMediationTest, TheShippedSettingsReadWithoutErrors) {
     auto c = SandboxMediation::readConfig(nlohmann::json::parse(in).at("sandbox"));
     engine::Log::onMessage().removeAll(this);
     EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_FALSE(c.faults.enabled) << "the shipped network behaves";
+    EXPECT_GT(c.faults.dropRate, 0) << "with faults to try when switched on";
     EXPECT_GT(c.rewarded.ecpm, c.interstitial.ecpm);
     EXPECT_GT(c.interstitial.ecpm, c.banner.ecpm);
 }
@@ -330,6 +332,108 @@ TEST_F(SandboxMediationTest, ReplacingTheSandboxCancelsItsPendingCallbacks) {
     sandbox(quick());  // the first one is gone; its timer must not touch it
     seconds(2);
     EXPECT_EQ(inits, 0);
+}
+
+// A sandbox whose network shows only the faults given.
+SandboxMediation::Config faultsOnly(void (*set)(SandboxFaults::Config&)) {
+    SandboxMediation::Config c;
+    c.initSeconds = 0.5;
+    for (auto* f : {&c.banner, &c.interstitial, &c.rewarded}) f->loadSeconds = 1;
+    c.rewarded.showSeconds = 5;
+    c.rewarded.rewardSeconds = 3;
+    SandboxFaults::Config& f = c.faults;
+    f.enabled = true;
+    f.latencySeconds = f.loadFailureRate = f.showFailureRate = f.duplicateRewardRate = f.lateRewardRate = f.pauseRate =
+        f.holdWhilePausedRate = f.dropRate = 0;
+    set(f);
+    return c;
+}
+
+TEST_F(SandboxMediationTest, FaultSettingsAreReadWithTheirNamesAndBadOnesSaySo) {
+    std::vector<std::string> errors;
+    engine::Log::onMessage().add(this, [&](const std::string& m, engine::LogKind k) {
+        if (k == engine::LogKind::Error) errors.push_back(m);
+    });
+    auto c = SandboxMediation::readConfig({{"faults", {{"enabled", true}, {"dropRate", 2}, {"latencySeconds", 0.25}}}});
+    auto off = SandboxMediation::readConfig({{"faults", "many"}});
+    engine::Log::onMessage().removeAll(this);
+    EXPECT_TRUE(c.faults.enabled);
+    EXPECT_DOUBLE_EQ(c.faults.latencySeconds, 0.25);
+    EXPECT_DOUBLE_EQ(c.faults.dropRate, SandboxFaults::Config{}.dropRate);
+    EXPECT_FALSE(off.faults.enabled);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("mediation.sandbox.faults.dropRate"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("mediation.sandbox.faults"), std::string::npos) << errors[1];
+}
+
+TEST_F(SandboxMediationTest, WhileTheApplicationIsPausedCallbacksAreHeldUntilTheResumeOrDelivered) {
+    for (double hold : {1.0, 0.0}) {
+        SCOPED_TRACE(hold);
+        auto c = faultsOnly([](SandboxFaults::Config&) {});
+        c.faults.holdWhilePausedRate = hold;
+        auto& s = ready(c);
+        Recorder r(s);
+        s.onApplicationPause(true);
+        s.showRewardedVideo();
+        seconds(5.5);
+        const V watched = {"rewarded opened", "impression rewarded_video", "rewarded paid", "rewarded closed"};
+        if (hold > 0) {
+            EXPECT_TRUE(r.events.empty());
+            EXPECT_EQ(s.heldCallbacks(), 4u);
+            s.onApplicationPause(false);
+            frames(1);
+            EXPECT_EQ(s.heldCallbacks(), 0u);
+            EXPECT_EQ(s.faults().tally().heldCallbacks, 4);
+        } else {
+            s.onApplicationPause(false);
+        }
+        EXPECT_EQ(r.take(), watched) << "in their order either way";
+    }
+}
+
+TEST_F(SandboxMediationTest, ADroppedAdEndsWithoutItsCloseAndLeavesTheGamePaused) {
+    auto& s = ready(faultsOnly([](SandboxFaults::Config& f) { f.dropRate = 1; }));
+    s.setPauseGameOnFullScreenAds(true);
+    Recorder r(s);
+    s.showRewardedVideo();
+    seconds(6);
+    auto e = r.take();
+    EXPECT_EQ(std::count(e.begin(), e.end(), "rewarded closed"), 0);
+    EXPECT_EQ(std::count(e.begin(), e.end(), "rewarded opened"), 1);
+    EXPECT_FALSE(s.fullScreenOpen());
+    EXPECT_FALSE(s.overlay()->fullScreenShown());
+    EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
+    EXPECT_EQ(s.faults().tally().drops, 1);
+    seconds(1.1);
+    EXPECT_TRUE(s.isRewardedVideoAvailable()) << "the network comes back with a new ad";
+}
+
+TEST_F(SandboxMediationTest, InjectedFailuresDuplicatesAndLateRewardsShowInTheEventsAndTheTally) {
+    auto& s = ready(faultsOnly([](SandboxFaults::Config& f) {
+        f.duplicateRewardRate = 1;
+        f.lateRewardRate = 1;
+        f.lateRewardSeconds = 0.4;
+    }));
+    Recorder r(s);
+    s.showRewardedVideo();
+    seconds(6);
+    auto e = r.take();
+    std::erase_if(e, [](const std::string& x) { return x != "rewarded paid" && x != "rewarded closed"; });
+    ASSERT_GE(e.size(), 3u) << "one reward callback and at least one duplicate";
+    EXPECT_EQ(e.front(), "rewarded closed") << "the reward comes after the close";
+    EXPECT_EQ(s.faults().tally().lateRewards, 1);
+    EXPECT_EQ(s.faults().tally().duplicateRewards, 1);
+
+    auto& f = ready(faultsOnly([](SandboxFaults::Config& k) {
+        k.loadFailureRate = 1;
+        k.showFailureRate = 1;
+    }));
+    Recorder rf(f);
+    f.loadInterstitial();
+    seconds(1.1);
+    EXPECT_EQ(rf.take(), V{"interstitial failed 509"}) << "a full fill fails all the same";
+    EXPECT_FALSE(f.isRewardedVideoAvailable());
+    EXPECT_GE(f.faults().tally().loadFailures, 2);
 }
 
 }  // namespace
