@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputService.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,7 @@ SessionRecorder::~SessionRecorder() {
     if (!engine_) return;
     engine_->removeHook(hook_);
     if (auto* in = engine_->findService<InputService>()) in->setTap(nullptr);
+    App::onFrameEnd().remove(this);
     Network::pinSources(nullptr);
 }
 
@@ -68,6 +71,7 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
     h.headless = e.config().headless;
     h.interactive = e.config().interactive;
     h.steadyClock = e.manualClock() == nullptr;
+    h.render = render_ = e.renderEnabled();
     h.frameTime = e.config().frameTime;
     h.screen = screen_ = currentScreen();
     h.settings = e.config().settings;
@@ -88,6 +92,8 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
     e.service<InputService>().setTap([this](const InputService::Event& ev) {
         write(SessionRecording::eventJson(engine_->frameCount(), ev));
     });
+    // Each frame's hash lets a replay name the first frame where it went another way.
+    App::onFrameEnd().add(this, [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
     Log::infof("recording the session to {}", file());
     return !failed_;
 }
@@ -98,6 +104,11 @@ void SessionRecorder::frameBegin() {
     if (auto s = currentScreen(); !(s == screen_)) {
         screen_ = s;
         write(SessionRecording::screenJson(f, s));
+    }
+    // Drawn frames move interpolating bodies' transforms between frames, which the game can feel.
+    if (engine_->renderEnabled() != render_) {
+        render_ = engine_->renderEnabled();
+        write(SessionRecording::renderJson(f, render_));
     }
     Network::pinSources(nullptr);
     if (auto n = Network::readSources(); !(n == network_)) {

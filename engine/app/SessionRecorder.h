@@ -38,6 +38,7 @@ private:
     std::ofstream out_;
     SessionRecording::ScreenSize screen_;
     Network::Sources network_;
+    bool render_ = false;
     bool failed_ = false;
 };
 

@@ -54,6 +54,14 @@ const json& object(const json& j, const char* key) {
     return v;
 }
 
+std::string hashFrom(const json& j, const char* key) {
+    const json& h = need(j, key);
+    if (!h.is_string() || h.get<std::string>().size() != 16 ||
+        h.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
+        throw Bad{fmt::format("\"{}\" must be 16 hex digits, got {}", key, h.dump())};
+    return h.get<std::string>();
+}
+
 SessionRecording::ScreenSize screenFrom(const json& j) {
     const json& v = need(j, "screen");
     if (!v.is_array() || v.size() != 3 || !v[0].is_number_integer() || !v[1].is_number_integer() || !v[2].is_number() ||
@@ -111,6 +119,7 @@ json SessionRecording::headerJson() const {
     h["headless"] = headless;
     h["interactive"] = interactive;
     h["steadyClock"] = steadyClock;
+    h["render"] = render;
     h["frameTime"] = frameTime;
     h["screen"] = {screen.width, screen.height, screen.dpi};
     h["offline"] = offline;
@@ -127,6 +136,8 @@ json SessionRecording::screenJson(long frame, const ScreenSize& s) { return {{"f
 json SessionRecording::networkJson(long frame, const Network::Sources& s) {
     return {{"f", frame}, {"network", {s.switchFile, s.route}}};
 }
+json SessionRecording::renderJson(long frame, bool on) { return {{"f", frame}, {"render", on}}; }
+json SessionRecording::checkJson(long frame, uint64_t hash) { return {{"f", frame}, {"check", hashText(hash)}}; }
 json SessionRecording::endJson(long frame, uint64_t hash) { return {{"end", frame}, {"hash", hashText(hash)}}; }
 
 json SessionRecording::eventJson(long frame, const InputService::Event& ev) {
@@ -184,6 +195,7 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
                 headless = boolean(j, "headless");
                 interactive = boolean(j, "interactive");
                 steadyClock = boolean(j, "steadyClock");
+                render = boolean(j, "render");
                 frameTime = number(j, "frameTime");
                 if (!(frameTime > 0 && frameTime <= 1)) throw Bad{"\"frameTime\" must be above 0 and at most 1 second"};
                 screen = screenFrom(j);
@@ -197,11 +209,7 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
             }
             if (j.contains("end")) {
                 endFrame = long(integer(j, "end", lastFrame, INT32_MAX));
-                const json& h = need(j, "hash");
-                if (!h.is_string() || h.get<std::string>().size() != 16 ||
-                    h.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
-                    throw Bad{"\"hash\" must be 16 hex digits, got " + h.dump()};
-                endHash = h.get<std::string>();
+                endHash = hashFrom(j, "hash");
                 sawEnd = true;
                 continue;
             }
@@ -216,10 +224,14 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
                 fr.screen = screenFrom(j);
             } else if (j.contains("network")) {
                 fr.network = networkFrom(j);
+            } else if (j.contains("render")) {
+                fr.render = boolean(j, "render");
+            } else if (j.contains("check")) {
+                fr.check = hashFrom(j, "check");
             } else if (j.contains("in")) {
                 fr.events.push_back(eventFrom(j));
             } else {
-                throw Bad{"a frame line needs one of \"dt\", \"screen\", \"network\" or \"in\""};
+                throw Bad{"a frame line needs one of \"dt\", \"screen\", \"network\", \"render\", \"in\" or \"check\""};
             }
         }
     } catch (const Bad& b) {

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputService.h"
+#include "engine/physics/Physics.h"
 
 namespace fs = std::filesystem;
 
@@ -83,8 +84,23 @@ bool SessionReplayer::prepareMachine(const std::string& dataDir) const {
 
 void SessionReplayer::start(Engine& e) {
     Log::infof("replaying {}: {} frames", file(), rec_.endFrame);
+    // Nothing is drawn without a context, but drawn frames interpolate bodies as the recording's did.
+    e.setRenderEnabled(rec_.render);
     feed(e, 1);
-    App::onFrameEnd().add(this, [this](Engine& eng) { feed(eng, eng.frameCount() + 1); });
+    App::onFrameEnd().add(this, [this](Engine& eng) {
+        check(eng.frameCount());
+        feed(eng, eng.frameCount() + 1);
+    });
+}
+
+void SessionReplayer::check(long frame) {
+    if (diverged_) return;
+    auto it = rec_.frames.find(frame);
+    if (it == rec_.frames.end() || it->second.check.empty()) return;
+    std::string now = SessionRecording::hashText(Physics::StateHash());
+    if (now == it->second.check) return;
+    diverged_ = true;
+    Log::errorf("replay: the physics state went another way at frame {} (recorded {}, replayed {})", frame, it->second.check, now);
 }
 
 void SessionReplayer::feed(Engine& e, long frame) {
@@ -94,6 +110,7 @@ void SessionReplayer::feed(Engine& e, long frame) {
     if (f.step >= 0) e.setNextFrameStep(f.step);
     if (f.screen) Screen::set(f.screen->width, f.screen->height, f.screen->dpi);
     if (f.network) Network::pinSources(&*f.network);
+    if (f.render) e.setRenderEnabled(*f.render);
     InputService& in = e.service<InputService>();
     for (const auto& ev : f.events) in.push(ev);
 }

@@ -37,8 +37,10 @@ public:
 
 private:
     void feed(Engine& e, long frame);
+    void check(long frame);  // logs the first frame whose hash differs from the recording's
 
     SessionRecording rec_;
+    bool diverged_ = false;
 };
 
 }  // namespace engine
