@@ -3,6 +3,7 @@
 #include "shell/NativeAndroidRateDialogListener.h"
 
 #include "ads/AdController.h"
+#include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "sdk/nativebridge/NativeClass.h"
 
@@ -80,7 +81,7 @@ bool AdConstants::shouldDisplayCPMenu() { return PreferenceStore::GetInt(kCpMenu
 
 int AdConstants::getGameSession() { return PreferenceStore::GetInt(kGameSessionKey, 0); }
 
-void AdConstants::CountGameSession() { PreferenceStore::SetInt(kGameSessionKey, getGameSession() + 1); }
+void AdConstants::CountGameSession() { PreferenceStore::SetInt(kGameSessionKey, engine::SaturatingAdd(getGameSession(), 1)); }
 
 bool AdConstants::CanShowFirstAppOpen() {
     // A zero period has no multiples to wait for: never the first-open case.

@@ -8,7 +8,7 @@
 namespace {
 
 bool allOf(const std::string& s, size_t from, size_t to, int (*pred)(int)) {
-    return std::all_of(s.begin() + long(from), s.begin() + long(to), [pred](char c) { return pred((unsigned char)c) != 0; });
+    return std::all_of(s.begin() + long(from), s.begin() + long(to), [pred](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
 }
 int isLowerHex(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 int isUpperHex(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }

@@ -1,15 +1,24 @@
 # Shared build rules for the project's own targets.
 
-# -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (fixed in GCC 13).
-set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+set(KB_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
+    -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # -Wrestrict: GCC 12 reports false positives inside std::string at -O3 (fixed in GCC 13).
+  list(APPEND KB_WARNINGS -Wno-restrict)
+endif()
 set(KB_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 
 if(KB_SANITIZE)
-  # GCC 12 with ASan instrumentation reports false maybe-uninitialized
-  # warnings inside std::variant and std::string.
-  list(APPEND KB_WARNINGS -Wno-maybe-uninitialized)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 with ASan instrumentation reports false maybe-uninitialized
+    # warnings inside std::variant and std::string.
+    list(APPEND KB_WARNINGS -Wno-maybe-uninitialized)
+  endif()
+  # float-cast-overflow is not part of GCC's "undefined" group: an
+  # out-of-range float-to-int conversion is undefined all the same.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 # Registration of component types happens in static initialisers of the
 # module libraries: keep every listed library, used or not.
@@ -45,20 +54,33 @@ function(kb_module name)
   kb_warnings(${name})
 endfunction()
 
-# kb_tests(NAME DIRS dir... DEPS target...)
-# One GoogleTest executable from every .cpp under the given test folders.
+# kb_tests(NAME [GL] DIRS dir... DEPS target... [ENV VAR=value])
+# One GoogleTest executable from every .cpp under the given test folders;
+# ctest lists each of its tests (discovered when ctest runs, so building
+# stays fast). GL: its tests take the "gl" lock, one at a time (llvmpipe
+# already draws on every core), while other tests run beside them.
+# ENV: one variable the tests need.
+include(GoogleTest)
 function(kb_tests name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "GL" "ENV" "DIRS;DEPS" ${ARGN})
   kb_glob_sources(srcs ${T_DIRS})
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE KB_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              KB_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   kb_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;KB_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content" TIMEOUT 600)
+  # TestMain sets the audio driver and content folder; a list value cannot
+  # pass through the discovery script, so ENV takes one variable.
+  set(props TIMEOUT 600)
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
+  endif()
+  if(T_GL)
+    list(APPEND props RESOURCE_LOCK gl)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()

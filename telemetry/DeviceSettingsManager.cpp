@@ -63,7 +63,10 @@ void DeviceSettingsManager::ApplyDeviceSettings() {
         return;
     }
     _adsSettings = settings;
-    if (deviceSettingsJson.empty()) deviceSettingsJson = DeviceSettingsCodec::modelJson(settings->deviceSettings).dump();
+    // The readable form, whose outer battery thresholds are the template's:
+    // read back, the model form would give every rule 20.
+    if (deviceSettingsJson.empty())
+        deviceSettingsJson = DeviceSettingsCodec::readableJson(DeviceSettingsCodec::toReadable(settings->deviceSettings)).dump();
 
     DeviceSettingsJson read;
     if (!ReadIntoCopy(deviceSettingsJson, read)) return;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ads/AdConstants.h"
+#include "engine/core/IntRange.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/analytics/CrashReporter.h"
 #include "sdk/attribution/AttributionService.h"
@@ -280,6 +281,11 @@ void MivraAnalysisManager::OnRemoteDataFetched() {
     try {
         const RemoteValues values = RemoteConfigService::current().allValues();
         for (const auto& [key, value] : values) {
+            if (key.empty()) {
+                // By the substring rule an empty key would match every entry.
+                Log::warning(fmt::format("remote value with an empty key ignored (value \"{}\")", value.asString()));
+                continue;
+            }
             // By index: a listener may look at the list while it is walked.
             for (size_t i = 0; i < remote_Data.size(); ++i) {
                 if (remote_Data[i].name.find(key) == std::string::npos) continue;
@@ -306,7 +312,7 @@ bool MivraAnalysisManager::ApplyRemoteValue(FirebaseRemoteData& entry, const std
             std::optional<double> d = value.asDouble();
             if (!d) return reject("a number");
             double t = std::trunc(*d);  // toward zero: 12.9 -> 12, -3.7 -> -3
-            if (t < double(INT32_MIN) || t > double(INT32_MAX)) return reject("a 32-bit whole number");
+            if (!FitsInt(t)) return reject("a 32-bit whole number");
             entry.DefaultValue_Number = int(t);
             return true;
         }

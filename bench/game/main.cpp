@@ -405,6 +405,99 @@ double instantiateMedian(Engine& e, SceneObject* proto, double& maxMs) {
     return t[t.size() / 2];
 }
 
+// What the game did, for the bare world to replay: every opponent body's
+// pose and the glove's after each physics step, ragdoll switches with
+// their push, and level restarts.
+struct Recorder {
+    struct Pose {
+        Vec3 p;
+        Quat q;
+    };
+    long step = 0;
+    bool recording = false;
+    std::vector<Event> events;
+    std::vector<Ref<OpponentScript>> ops;
+    std::vector<bool> wasRagdoll;
+    std::vector<OpponentDesc> descs;
+    Ref<Rigidbody> gloveBody;
+    std::vector<Pose> poses;  // since the last replay: every opponent body after every step, then the glove
+    size_t bodiesPerStep = 0;
+    double recordMs = 0;      // the bench's own bookkeeping, not the game's
+    long replayed = 0;
+    size_t next = 0;
+
+    // After each physics step of the game.
+    void record(GameManager* gm) {
+        if (!recording) return;
+        auto h0 = Clock::now();
+        ++step;
+        size_t at = poses.size();
+        poses.resize(at + bodiesPerStep + 1, Pose{Vec3(0), Quat(1, 0, 0, 0)});
+        if (Rigidbody* g = gloveBody.get()) poses[at + bodiesPerStep] = {g->position(), g->rotation()};
+        for (size_t i = 0, n = 0; i < ops.size() && i < descs.size(); ++i) {
+            OpponentScript* s = ops[i].get();
+            size_t count = descs[i].bodies.size();
+            if (s)
+                for (size_t k = 0; k < count && k < s->ragdollRigidbodies.size(); ++k)
+                    if (Rigidbody* b = s->ragdollRigidbodies[k].get())
+                        poses[at + n + k] = {b->position(), b->rotation()};
+            n += count;
+        }
+        for (size_t i = 0; i < ops.size(); ++i) {
+            OpponentScript* s = ops[i].get();
+            if (!s || wasRagdoll[i] || !s->isRagdoll()) continue;
+            wasRagdoll[i] = true;
+            ArmController* arm = nullptr;
+            if (gm->currentPunch)
+                for (ArmController* a : gm->currentPunch->GetComponentsInChildren<ArmController>())
+                    if (!a->onlyVisuals) arm = a;
+            Vec3 push = arm ? arm->transform().forward() * arm->punchForce * arm->forceMultiplier : Vec3(0, 0, 500);
+            events.push_back({step, int(i), push});
+        }
+        recordMs += msSince(h0);  // the bench's own bookkeeping, not the game's
+    }
+
+    // The steps recorded since the last replay, in the bare world; its milliseconds.
+    double replay(RawWorld& raw) {
+        auto t1 = Clock::now();
+        for (long s = replayed + 1; s <= step; ++s) {
+            const Pose* at = poses.data() + size_t(s - replayed - 1) * (bodiesPerStep + 1);
+            for (size_t i = 0, n = 0; i < descs.size(); n += descs[i].bodies.size(), ++i)
+                for (size_t k = 0; k < descs[i].bodies.size(); ++k) raw.follow(int(i), k, at[n + k].p, at[n + k].q);
+            raw.moveGlove(at[bodiesPerStep].p, at[bodiesPerStep].q);
+            raw.step();
+            for (; next < events.size() && events[next].step == s; ++next) {
+                if (events[next].opponent < 0) raw.restart();
+                else raw.ragdoll(events[next].opponent, events[next].push);
+            }
+        }
+        replayed = step;
+        poses.clear();
+        return msSince(t1);
+    }
+};
+
+// The glove (a sphere on the punch) and the floor box of the game, for the bare world.
+void describeGloveAndFloor(GameManager& gm, GloveDesc& glove, Ref<Rigidbody>& gloveBody, FloorDesc& floor) {
+    if (gm.currentPunch)
+        for (PunchCollider* pc : gm.currentPunch->GetComponentsInChildren<PunchCollider>())
+            if (auto* rb = pc->GetComponent<Rigidbody>(); rb && !glove.present)
+                if (auto* c = pc->GetComponent<Collider>(); c && c->shape().kind == ColliderKind::Sphere) {
+                    Vec3 sc = rb->transform().lossyScale();
+                    glove.present = true;
+                    glove.radius = c->shape().radius * std::max({sc.x, sc.y, sc.z});
+                    gloveBody = Ref<Rigidbody>(rb);
+                }
+    if (SceneObject* g = gm.ground.get())
+        if (auto* box = g->GetComponent<BoxCollider>()) {
+            Vec3 sc = g->transform().lossyScale();
+            ColliderShape fs = box->shape();
+            floor.half = fs.size * sc * 0.5f;
+            floor.center = g->transform().TransformPoint(fs.center);
+            floor.friction = box->friction();
+        }
+}
+
 CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     CostResult r;
     Engine e(headlessConfig());
@@ -420,63 +513,18 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     o.levelTimeLimit = 1e9f;
     AutoplayBot* bot = Autoplay::Start(e, o, 12345);
 
-    // Steps, ragdoll switches and restarts, recorded after each physics step.
-    long step = 0;
-    std::vector<Event> events;
-    std::vector<Ref<OpponentScript>> ops;
-    std::vector<bool> wasRagdoll;
-    std::vector<OpponentDesc> descs;
+    Recorder rec;
     GloveDesc glove;
     FloorDesc floor;
-    Ref<Rigidbody> gloveBody;
-    bool recording = false;
-    struct Pose {
-        Vec3 p;
-        Quat q;
-    };
-    std::vector<Pose> poses;  // since the last replay: every opponent body after every step, then the glove
-    double recordMs = 0;
-    size_t bodiesPerStep = 0;
     auto restart = [&] {
         gm->CancelInvoke("StartNextLevel");
         gm->StartCustomLevel(proto, false);
-        ops.clear();
-        for (OpponentScript* s : gm->currentLevel->GetComponentsInChildren<OpponentScript>()) ops.emplace_back(s);
-        wasRagdoll.assign(ops.size(), false);
-        if (recording) events.push_back({step, -1, Vec3(0)});
+        rec.ops.clear();
+        for (OpponentScript* s : gm->currentLevel->GetComponentsInChildren<OpponentScript>()) rec.ops.emplace_back(s);
+        rec.wasRagdoll.assign(rec.ops.size(), false);
+        if (rec.recording) rec.events.push_back({rec.step, -1, Vec3(0)});
     };
-    auto hook = e.addHook(
-        Phase::FixedStep,
-        [&] {
-            if (!recording) return;
-            auto h0 = Clock::now();
-            ++step;
-            size_t at = poses.size();
-            poses.resize(at + bodiesPerStep + 1, Pose{Vec3(0), Quat(1, 0, 0, 0)});
-            if (Rigidbody* g = gloveBody.get()) poses[at + bodiesPerStep] = {g->position(), g->rotation()};
-            for (size_t i = 0, n = 0; i < ops.size() && i < descs.size(); ++i) {
-                OpponentScript* s = ops[i].get();
-                size_t count = descs[i].bodies.size();
-                if (s)
-                    for (size_t k = 0; k < count && k < s->ragdollRigidbodies.size(); ++k)
-                        if (Rigidbody* b = s->ragdollRigidbodies[k].get())
-                            poses[at + n + k] = {b->position(), b->rotation()};
-                n += count;
-            }
-            for (size_t i = 0; i < ops.size(); ++i) {
-                OpponentScript* s = ops[i].get();
-                if (!s || wasRagdoll[i] || !s->isRagdoll()) continue;
-                wasRagdoll[i] = true;
-                ArmController* arm = nullptr;
-                if (gm->currentPunch)
-                    for (ArmController* a : gm->currentPunch->GetComponentsInChildren<ArmController>())
-                        if (!a->onlyVisuals) arm = a;
-                Vec3 push = arm ? arm->transform().forward() * arm->punchForce * arm->forceMultiplier : Vec3(0, 0, 500);
-                events.push_back({step, int(i), push});
-            }
-            recordMs += msSince(h0);  // the bench's own bookkeeping, not the game's
-        },
-        1000);
+    auto hook = e.addHook(Phase::FixedStep, [&] { rec.record(gm); }, 1000);
 
     // Where the game's time goes: the physics step and the animation phase.
     Clock::time_point phaseStart;
@@ -489,76 +537,42 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
 
     restart();
     for (int i = 0; i < 60; ++i) e.Step();  // set-up, first frames
-    for (auto& s : ops) descs.push_back(describe(*s));
-    for (auto& d : descs) bodiesPerStep += d.bodies.size();
-    if (gm->currentPunch)
-        for (PunchCollider* pc : gm->currentPunch->GetComponentsInChildren<PunchCollider>())
-            if (auto* rb = pc->GetComponent<Rigidbody>(); rb && !glove.present)
-                if (auto* c = pc->GetComponent<Collider>(); c && c->shape().kind == ColliderKind::Sphere) {
-                    Vec3 sc = rb->transform().lossyScale();
-                    glove.present = true;
-                    glove.radius = c->shape().radius * std::max({sc.x, sc.y, sc.z});
-                    gloveBody = Ref<Rigidbody>(rb);
-                }
-    if (SceneObject* g = gm->ground.get())
-        if (auto* box = g->GetComponent<BoxCollider>()) {
-            Vec3 sc = g->transform().lossyScale();
-            ColliderShape fs = box->shape();
-            floor.half = fs.size * sc * 0.5f;
-            floor.center = g->transform().TransformPoint(fs.center);
-            floor.friction = box->friction();
-        }
+    for (auto& s : rec.ops) rec.descs.push_back(describe(*s));
+    for (auto& d : rec.descs) rec.bodiesPerStep += d.bodies.size();
+    describeGloveAndFloor(*gm, glove, rec.gloveBody, floor);
     // The same bodies, switches and pushes in a bare world, replayed in short
     // chunks between stretches of the game: both halves of a chunk run within
     // a fraction of a second of each other, so a machine that slows down for
     // a while slows both sides alike.
     PhysicsSettings ps = PhysicsSettings::fromJson(e.settings("physics"), "settings physics");
-    RawWorld raw(descs, glove, floor, ps);
+    RawWorld raw(rec.descs, glove, floor, ps);
     constexpr long kChunkFrames = 120;
-    long replayed = 0;
-    size_t next = 0;
-    auto replay = [&] {
-        auto t1 = Clock::now();
-        for (long s = replayed + 1; s <= step; ++s) {
-            const Pose* at = poses.data() + size_t(s - replayed - 1) * (bodiesPerStep + 1);
-            for (size_t i = 0, n = 0; i < descs.size(); n += descs[i].bodies.size(), ++i)
-                for (size_t k = 0; k < descs[i].bodies.size(); ++k) raw.follow(int(i), k, at[n + k].p, at[n + k].q);
-            raw.moveGlove(at[bodiesPerStep].p, at[bodiesPerStep].q);
-            raw.step();
-            for (; next < events.size() && events[next].step == s; ++next) {
-                if (events[next].opponent < 0) raw.restart();
-                else raw.ragdoll(events[next].opponent, events[next].push);
-            }
-        }
-        replayed = step;
-        poses.clear();
-        r.rawMs += msSince(t1);
-    };
-    poses.reserve((bodiesPerStep + 1) * size_t(kChunkFrames + 10));
+    auto replay = [&] { r.rawMs += rec.replay(raw); };
+    rec.poses.reserve((rec.bodiesPerStep + 1) * size_t(kChunkFrames + 10));
     restart();
-    recording = true;
+    rec.recording = true;
     physicsMs = animationMs = 0;
 
     long frames = long(simSeconds * 60);
     for (long f = 0; f < frames;) {
         long end = std::min(frames, f + kChunkFrames);
-        recordMs = 0;
+        rec.recordMs = 0;
         auto t0 = Clock::now();
         for (; f < end; ++f) {
             e.Step();
             LevelManager* lvl = gm->currentLevel.get();
             if (!lvl || lvl->totalEnemies <= 0 || gm->nextLevelPending()) restart();
         }
-        r.gameMs += msSince(t0) - recordMs;
+        r.gameMs += msSince(t0) - rec.recordMs;
         replay();
     }
-    recording = false;
+    rec.recording = false;
     e.removeHook(hook);
     for (auto h : timers) e.removeHook(h);
     r.physicsMs = physicsMs;
     r.animationMs = animationMs;
-    r.steps = step;
-    r.simSeconds = double(step) * 0.02;
+    r.steps = rec.step;
+    r.simSeconds = double(rec.step) * 0.02;
     r.levels = bot->levelsCompleted();
     r.kills = bot->kills();
     r.ok = true;

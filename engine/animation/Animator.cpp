@@ -52,6 +52,84 @@ struct Animator::Binding {
     Vec4 last{0};
 };
 
+namespace {
+
+// What a float curve writes on target: its active switch, a blend shape
+// weight, or a number or bool field of one of its components; bd and
+// current (the value now) filled in. Empty when bound, else why not.
+std::string bindFloat(const ClipCurve& c, const std::string& clip, const SceneObject& self, SceneObject& target,
+                      Animator::Binding& bd, Vec4& current) {
+    using Kind = Animator::Binding::Kind;
+    const std::string& ft = c.floatTarget;
+    if (ft == "active") {
+        bd.kind = Kind::Active;
+        bd.object = &target;
+        current.x = target.activeSelf() ? 1.f : 0.f;
+        if (&target == &self) return "Animator: clip \"" + clip + "\" cannot switch the animator's own object";
+        return {};
+    }
+    if (ft.starts_with("blendShape.")) {
+        bd.kind = Kind::BlendShape;
+        auto* mesh = target.GetComponent<SkinnedMesh>();
+        if (!mesh) return "Animator: clip \"" + clip + "\" animates " + ft + " on \"" + c.path + "\", which has no SkinnedMesh";
+        bd.mesh = mesh;
+        bd.shapeName = ft.substr(11);
+        bd.shape = mesh->GetBlendShapeIndex(bd.shapeName);
+        if (bd.shape < 0) {
+            char* end = nullptr;
+            long idx = std::strtol(bd.shapeName.c_str(), &end, 10);
+            if (end && *end == 0 && !bd.shapeName.empty() && idx >= 0) bd.shape = int(idx);
+        }
+        if (bd.shape < 0) return "Animator: clip \"" + clip + "\": no blend shape \"" + bd.shapeName + "\" on \"" + c.path + "\"";
+        current.x = mesh->GetBlendShapeWeight(bd.shape);
+        return {};
+    }
+    bd.kind = Kind::Field;
+    auto dot = ft.find('.');
+    std::string typeName = ft.substr(0, dot), fieldName = ft.substr(dot + 1);
+    const TypeInfo* t = TypeRegistry::find(typeName);
+    Component* comp = t ? target.GetComponent(*t) : nullptr;
+    const FieldInfo* fi = nullptr;
+    const TypeInfo* owner = comp ? declaringType(&comp->type(), fieldName, &fi) : nullptr;
+    if (!owner) return "Animator: clip \"" + clip + "\" animates " + ft + " on \"" + c.path + "\", which has no such component field";
+    nlohmann::json v;
+    fi->save(owner->fromComponent(comp), v);
+    if (!v.is_number() && !v.is_boolean()) return "Animator: clip \"" + clip + "\": " + ft + " is not a number or bool field";
+    bd.component = comp;
+    bd.field = fi;
+    bd.fieldOwner = owner;
+    current.x = v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : v.get<float>();
+    return {};
+}
+
+// The property a curve writes on target, as bindFloat.
+std::string bindCurve(const ClipCurve& c, const std::string& clip, const SceneObject& self, SceneObject& target,
+                      Animator::Binding& bd, Vec4& current) {
+    using Kind = Animator::Binding::Kind;
+    switch (c.property) {
+        case CurveProperty::Position:
+            bd.kind = Kind::Position;
+            bd.transform = &target.transform();
+            current = Vec4(target.transform().localPosition(), 0);
+            break;
+        case CurveProperty::Rotation:
+        case CurveProperty::Euler:
+            bd.kind = Kind::Rotation;
+            bd.transform = &target.transform();
+            current = quatToVec(target.transform().localRotation());
+            break;
+        case CurveProperty::Scale:
+            bd.kind = Kind::Scale;
+            bd.transform = &target.transform();
+            current = Vec4(target.transform().localScale(), 0);
+            break;
+        case CurveProperty::Float: return bindFloat(c, clip, self, target, bd, current);
+    }
+    return {};
+}
+
+}  // namespace
+
 struct Animator::Runtime {
     std::shared_ptr<const AnimatorController> ctrl;
     std::shared_ptr<AnimatorOverrideController> boundOverrides;
@@ -112,7 +190,7 @@ std::shared_ptr<const AnimatorController> Animator::runtimeAnimatorController() 
     return controller.ptr;
 }
 
-void Animator::setController(std::shared_ptr<const AnimatorController> c) {
+void Animator::setController(const std::shared_ptr<const AnimatorController>& c) {
     controller.ptr = std::const_pointer_cast<AnimatorController>(c);
     controller.name = c ? c->name : std::string();
     if (overrides_) overrides_->setRuntimeAnimatorController(c);
@@ -155,11 +233,8 @@ bool Animator::bind() const {
     r.ctrl = ctrl;
     r.boundOverrides = overrides_;
     r.overrideVersion = overrides_ ? overrides_->version() : 0;
-    if (newController || !r.bound) {
-        // A new state machine starts over; a new override set keeps the state playing.
-        if (newController) resetState();
-        else if (r.f.size() != ctrl->parameters.size()) resetState();
-    }
+    // A new state machine starts over; a new override set keeps the state playing.
+    if (newController || (!r.bound && r.f.size() != ctrl->parameters.size())) resetState();
     r.bound = true;
     r.bindings.clear();
     r.states.assign(ctrl->states.size(), {});
@@ -187,88 +262,9 @@ bool Animator::bind() const {
             Binding bd;
             bd.key = key;
             Vec4 current(0);
-            bool ok = true;
-            switch (c.property) {
-            case CurveProperty::Position:
-                bd.kind = Binding::Kind::Position;
-                bd.transform = &target->transform();
-                current = Vec4(target->transform().localPosition(), 0);
-                break;
-            case CurveProperty::Rotation:
-            case CurveProperty::Euler:
-                bd.kind = Binding::Kind::Rotation;
-                bd.transform = &target->transform();
-                current = quatToVec(target->transform().localRotation());
-                break;
-            case CurveProperty::Scale:
-                bd.kind = Binding::Kind::Scale;
-                bd.transform = &target->transform();
-                current = Vec4(target->transform().localScale(), 0);
-                break;
-            case CurveProperty::Float: {
-                const std::string& ft = c.floatTarget;
-                if (ft == "active") {
-                    bd.kind = Binding::Kind::Active;
-                    bd.object = target;
-                    current.x = target->activeSelf() ? 1.f : 0.f;
-                    if (target == &self) {
-                        warnOnce("Animator: clip \"" + clip->name + "\" cannot switch the animator's own object");
-                        ok = false;
-                    }
-                } else if (ft.starts_with("blendShape.")) {
-                    bd.kind = Binding::Kind::BlendShape;
-                    auto* mesh = target->GetComponent<SkinnedMesh>();
-                    if (!mesh) {
-                        warnOnce("Animator: clip \"" + clip->name + "\" animates " + ft + " on \"" + c.path +
-                                 "\", which has no SkinnedMesh");
-                        ok = false;
-                        break;
-                    }
-                    bd.mesh = mesh;
-                    bd.shapeName = ft.substr(11);
-                    bd.shape = mesh->GetBlendShapeIndex(bd.shapeName);
-                    if (bd.shape < 0) {
-                        char* end = nullptr;
-                        long idx = std::strtol(bd.shapeName.c_str(), &end, 10);
-                        if (end && *end == 0 && !bd.shapeName.empty() && idx >= 0) bd.shape = int(idx);
-                    }
-                    if (bd.shape < 0) {
-                        warnOnce("Animator: clip \"" + clip->name + "\": no blend shape \"" + bd.shapeName + "\" on \"" +
-                                 c.path + "\"");
-                        ok = false;
-                        break;
-                    }
-                    current.x = mesh->GetBlendShapeWeight(bd.shape);
-                } else {
-                    bd.kind = Binding::Kind::Field;
-                    auto dot = ft.find('.');
-                    std::string typeName = ft.substr(0, dot), fieldName = ft.substr(dot + 1);
-                    const TypeInfo* t = TypeRegistry::find(typeName);
-                    Component* comp = t ? target->GetComponent(*t) : nullptr;
-                    const FieldInfo* fi = nullptr;
-                    const TypeInfo* owner = comp ? declaringType(&comp->type(), fieldName, &fi) : nullptr;
-                    if (!owner) {
-                        warnOnce("Animator: clip \"" + clip->name + "\" animates " + ft + " on \"" + c.path +
-                                 "\", which has no such component field");
-                        ok = false;
-                        break;
-                    }
-                    nlohmann::json v;
-                    fi->save(owner->fromComponent(comp), v);
-                    if (!v.is_number() && !v.is_boolean()) {
-                        warnOnce("Animator: clip \"" + clip->name + "\": " + ft + " is not a number or bool field");
-                        ok = false;
-                        break;
-                    }
-                    bd.component = comp;
-                    bd.field = fi;
-                    bd.fieldOwner = owner;
-                    current.x = v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : v.get<float>();
-                }
-                break;
-            }
-            }
-            if (!ok) {
+            std::string why = bindCurve(c, clip->name, self, *target, bd, current);
+            if (!why.empty()) {
+                warnOnce(why);
                 byKey[key] = -1;
                 r.states[s].binding.push_back(-1);
                 continue;

@@ -37,7 +37,7 @@ public:
 
     // --- controller ----------------------------------------------------
     std::shared_ptr<const AnimatorController> runtimeAnimatorController() const;
-    void setController(std::shared_ptr<const AnimatorController> c);
+    void setController(const std::shared_ptr<const AnimatorController>& c);
     // Installs an override set (null: none). Its base controller, when set,
     // replaces the animator's controller.
     void setOverrideController(std::shared_ptr<AnimatorOverrideController> o);

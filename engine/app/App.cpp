@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
 
@@ -38,6 +40,18 @@ std::string g_checkDir;
 bool g_logFile = false;
 std::string g_lastLine;
 bool g_hasLastLine = false;
+std::string g_tempDataDir;  // made for this headless run, removed at exit
+
+// Removes the temporary data folder of a headless run on every way out of main.
+struct TempDataDirCleanup {
+    ~TempDataDirCleanup() {
+        if (g_tempDataDir.empty()) return;
+        Log::setFile({});
+        std::error_code ec;
+        fs::remove_all(g_tempDataDir, ec);
+        g_tempDataDir.clear();
+    }
+};
 
 template <class T>
 std::string parseNumber(const std::string& v, T& out, T min) {
@@ -52,11 +66,12 @@ std::string parseSeconds(const std::string& v, double& out) {
     try {
         size_t used = 0;
         double d = std::stod(v, &used);
-        if (used != v.size() || !(d >= 0)) throw std::invalid_argument(v);
+        // inf would never end a run, nan never compares: both refused.
+        if (used != v.size() || !std::isfinite(d) || !(d > 0)) throw std::invalid_argument(v);
         out = d;
         return {};
     } catch (...) {
-        return "expected seconds >= 0, got '" + v + "'";
+        return "expected a finite number of seconds > 0, got '" + v + "'";
     }
 }
 
@@ -179,6 +194,25 @@ bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void onSignal(int) { g_interrupted = 1; }
+// A window, or an offscreen target for a picture. A window that cannot open
+// falls back to headless; false (reported) when a wanted picture cannot be made.
+bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
+    if (!factory()) {
+        Log::warning("this build has no renderer: running headless");
+        return true;
+    }
+    std::string err;
+    presenter = factory()(engine, g_opt, err);
+    if (!presenter) {
+        if (g_opt.headless) {
+            std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
+            return false;
+        }
+        Log::warningf("no window ({}): running headless", err);
+    }
+    return true;
+}
+
 }  // namespace
 
 const AppOptions& App::options() { return g_opt; }
@@ -208,9 +242,11 @@ void App::setLastLine(std::string line) {
     g_hasLastLine = true;
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): as in App.h
 int App::main(int argc, char** argv) {
     int rc = CommandLine::parse(argc, argv);
     if (rc >= 0) return rc;
+    TempDataDirCleanup cleanup;  // declared before the engine: runs after it has flushed
     std::unique_ptr<SessionReplayer> replay;
     if (!SessionReplayer::file().empty() && !(replay = std::make_unique<SessionReplayer>())->load(g_opt)) return 2;
 
@@ -256,18 +292,23 @@ int App::main(int argc, char** argv) {
                 return 1;
             }
             g_opt.dataDir = buf.data();
+            g_tempDataDir = g_opt.dataDir;
         } else {
             g_opt.dataDir = defaultDataDir();
         }
     }
-    std::error_code ec;
-    fs::create_directories(g_opt.dataDir, ec);
-    if (!fs::is_directory(g_opt.dataDir, ec)) {
-        std::fprintf(stderr, "knockabout: --data-dir %s: cannot create the folder\n", g_opt.dataDir.c_str());
+    std::string folderError, folderNote;
+    if (!DataFolder::prepare(g_opt.dataDir, folderError, folderNote)) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
         return 2;
     }
     cfg.dataDir = g_opt.dataDir;
-    if (g_logFile) Log::setFile(g_opt.dataDir + "/knockabout.log");
+    if (g_logFile) {
+        std::string logPath = g_opt.dataDir + "/knockabout.log";
+        DataFolder::touchPrivate(logPath);
+        Log::setFile(logPath);
+    }
+    if (!folderNote.empty()) Log::warning(folderNote);
 
     Random::InitState(g_opt.seed);
     if (g_opt.headless) CommandLine::has("--window") ? Screen::set(g_opt.windowWidth, g_opt.windowHeight) : Screen::set(1080, 1920);
@@ -279,19 +320,7 @@ int App::main(int argc, char** argv) {
     Engine engine(cfg);
     std::unique_ptr<Presenter> presenter;
     if (!g_opt.headless || wantPicture) {
-        if (factory()) {
-            std::string err;
-            presenter = factory()(engine, g_opt, err);
-            if (!presenter) {
-                if (g_opt.headless) {
-                    std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
-                    return 1;
-                }
-                Log::warningf("no window ({}): running headless", err);
-            }
-        } else {
-            Log::warning("this build has no renderer: running headless");
-        }
+        if (!openPresenter(engine, presenter)) return 1;
     }
     engine.setRenderEnabled(presenter != nullptr);
 

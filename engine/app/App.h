@@ -42,6 +42,7 @@ public:
 
 class App {
 public:
+    // NOLINTNEXTLINE(bugprone-exception-escape): taken for the program's main by its name; nothing is caught there
     static int main(int argc, char** argv);
 
     static const AppOptions& options();

@@ -80,6 +80,12 @@ int CommandLine::parse(int argc, char** argv) {
         }
         given()[arg] = value;
     }
+    for (auto& o : options())
+        if (!o.desc.needs.empty() && given().count(o.desc.name) && !given().count(o.desc.needs)) {
+            // Ignoring it silently would run something else than was asked.
+            std::fprintf(stderr, "knockabout: %s needs %s\n", o.desc.name.c_str(), o.desc.needs.c_str());
+            return 2;
+        }
     if (given().count("--help")) {
         std::fputs(helpText().c_str(), stdout);
         return 0;

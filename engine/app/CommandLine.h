@@ -13,6 +13,7 @@ struct OptionSpec {
     std::string valueName;  // "N"; empty for a flag
     std::string help;
     std::string group;      // "engine", "render", "game", ...
+    std::string needs;      // another option without which this one means nothing ("--autoplay")
 };
 
 class CommandLine {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputService.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,9 @@ SessionRecorder::~SessionRecorder() {
 }
 
 bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string& error) {
+    // Owner-only: the settings it keeps hold service keys.
+    DataFolder::touchPrivate(file());
+    DataFolder::tighten(file());
     out_.open(file(), std::ios::binary | std::ios::trunc);
     if (!out_) {
         error = "--record " + file() + ": cannot write the file";

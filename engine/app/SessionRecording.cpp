@@ -32,7 +32,7 @@ double number(const json& j, const char* key) {
 long long integer(const json& j, const char* key, long long min, long long max) {
     const json& v = need(j, key);
     if (!v.is_number_integer()) throw Bad{fmt::format("\"{}\" must be a whole number, got {}", key, v.dump())};
-    long long x = v.is_number_unsigned() ? (v.get<uint64_t>() > uint64_t(INT64_MAX) ? max + 1 : (long long)v.get<uint64_t>())
+    long long x = v.is_number_unsigned() ? (v.get<uint64_t>() > uint64_t(INT64_MAX) ? max + 1 : static_cast<long long>(v.get<uint64_t>()))
                                          : v.get<long long>();
     if (x < min || x > max) throw Bad{fmt::format("\"{}\" must be from {} to {}, got {}", key, min, max, v.dump())};
     return x;

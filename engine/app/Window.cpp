@@ -208,6 +208,7 @@ void Window::present(long frame) {
         if (frame != captureFrame_) return;
         lastPixels_ = r.readPixels();
         captured_ = writeScreenshot(options_.screenshot);
+        screenshotTried_ = true;
     } else {
         lastPixels_ = r.readPixels();
     }
@@ -215,11 +216,15 @@ void Window::present(long frame) {
 
 void Window::finish() {
     if (!offscreen_ || options_.screenshot.empty() || captured_) return;
-    if (captureFrame_ >= 0 && engine_.frameCount() < captureFrame_) {
-        Log::errorf("--screenshot-frame {}: the run ended at frame {}, no picture written", captureFrame_, engine_.frameCount());
-        return;
+    // A picture that was asked for and not written fails the run (exit 1),
+    // with the one line that said why.
+    if (!screenshotTried_) {
+        if (captureFrame_ >= 0 && engine_.frameCount() < captureFrame_)
+            Log::errorf("--screenshot-frame {}: the run ended at frame {}, no picture written", captureFrame_, engine_.frameCount());
+        else
+            captured_ = writeScreenshot(options_.screenshot);
     }
-    captured_ = writeScreenshot(options_.screenshot);
+    if (!captured_) App::requestExit(1);
 }
 
 bool Window::writeScreenshot(const std::string& path) {

@@ -48,6 +48,7 @@ private:
     int drawableW_ = 0, drawableH_ = 0, windowW_ = 0, windowH_ = 0;
     long captureFrame_ = -1;  // -1: keep the last frame
     bool captured_ = false;
+    bool screenshotTried_ = false;  // at the capture frame: finish() does not try again
     std::vector<uint8_t> lastPixels_;
 };
 

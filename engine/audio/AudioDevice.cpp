@@ -44,7 +44,7 @@ AudioDevice::~AudioDevice() {
 int AudioDevice::queuedFrames() const { return int(SDL_GetQueuedAudioSize(id_) / (2 * sizeof(float))); }
 
 void AudioDevice::queue(const float* stereo, int frames) {
-    if (frames > 0) SDL_QueueAudio(id_, stereo, Uint32(frames) * 2 * sizeof(float));
+    if (frames > 0) SDL_QueueAudio(id_, stereo, Uint32(size_t(frames) * 2 * sizeof(float)));
 }
 
 }  // namespace engine

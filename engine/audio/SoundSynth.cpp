@@ -220,7 +220,7 @@ std::shared_ptr<AudioClip> SoundSynth::build(const nlohmann::json& doc, const st
             }
             double amp = L.gain * envelope(L, t);
             if (L.tremDepth > 0) amp *= 1 - L.tremDepth * 0.5 * (1 + std::sin(kTwoPi * L.tremRate * t));
-            clip->samples[size_t(first + n)] += float(s * amp);
+            clip->samples[size_t(first) + size_t(n)] += float(s * amp);
         }
     }
     for (float& s : clip->samples) s = std::clamp(float(s * volume), -1.f, 1.f);

@@ -15,7 +15,8 @@ struct Collision;  // engine/physics
 class Collider;    // engine/physics
 
 // Behaviour attached to a scene object. The engine calls the virtual steps
-// in the order of DESIGN.md; components run in creation order.
+// in the order docs/ARCHITECTURE.md gives ("Frame phases and lifecycle");
+// components run in creation order.
 class Component : public Object {
 public:
     ~Component() override;

@@ -33,7 +33,8 @@ struct EngineConfig {
     nlohmann::json settings = nlohmann::json::object();  // service settings, a section per service
 };
 
-// Phases where modules hook into the frame (see DESIGN.md for the order).
+// Phases where modules hook into the frame (docs/ARCHITECTURE.md, "Frame
+// phases and lifecycle", gives the whole order).
 enum class Phase {
     FrameBegin,    // after the clock advance: input poll
     FixedStep,     // after FixedUpdate: physics step and contact dispatch
@@ -203,7 +204,8 @@ private:
     bool renderEnabled_ = false;
 };
 
-// Unity-style helpers on the current engine.
+// Free helpers on the current engine, so game code calls Instantiate,
+// Destroy and FindObjectOfType without holding the engine.
 SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
 SceneObject* Instantiate(const SceneObject& original, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
 template <class T>

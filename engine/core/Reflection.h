@@ -16,8 +16,8 @@ namespace engine {
 class Component;
 class Object;
 class SceneObject;
-struct LoadContext;   // content/Codecs.h
-struct CloneContext;  // content/Codecs.h
+struct LoadContext;   // engine/core/ReflectionImpl.h
+struct CloneContext;  // engine/core/ReflectionImpl.h
 
 // The kinds of argument a method callable by name can take.
 enum class ArgKind { None, Int, Float, String, Bool, Object, Record };

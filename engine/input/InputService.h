@@ -2,7 +2,7 @@
 // Per-engine input state: a queue of raw events (InputFeed) applied once
 // per frame at Phase::FrameBegin, and the latched state that Input reads.
 //
-// Settings section "input" (content/settings/input.json):
+// Settings section "input" (a content/settings/input.json file, or --settings):
 //   "mouseEmulatesTouch": true   mouse button 0 also reports a touch
 //   "touchEmulatesMouse": true   the first touch drives mouse button 0
 #include <array>

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-// Queries on the current engine's physics world, Unity style.
+// Queries on the current engine's physics world, as static calls the game
+// makes without holding the world.
 class Physics {
 public:
     static constexpr int AllLayers = ~0;

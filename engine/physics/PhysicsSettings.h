@@ -9,7 +9,8 @@ namespace engine {
 
 // Tuning of the physics world. Defaults suit ragdolls of about a dozen
 // bodies at 50 steps per second; the engine settings section "physics"
-// (content/settings/physics.json) overrides any of them by the same names,
+// (a content/settings/physics.json file, or --settings) overrides any of
+// them by the same names,
 // and a scene's settings["physics"] may override "gravity".
 struct PhysicsSettings {
     Vec3 gravity{0, -9.81f, 0};       // m/s^2

@@ -74,7 +74,8 @@ public:
     // FNV-1a over every body's pose and velocities in creation order; two
     // runs of the same scene give the same value after the same steps.
     uint64_t StateHash();
-    // Every enabled collider, for the renderer's debug overlay.
+    // Every enabled collider as a shape in world space, for tests and tools
+    // that show what the world collides with.
     std::vector<PhysicsDebugShape> DebugShapes();
 
     long stepCount() const;

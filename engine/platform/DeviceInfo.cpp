@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <sys/utsname.h>
 
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/IntRange.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -100,10 +103,14 @@ void DeviceInfo::configure(const nlohmann::json& profile) {
             }
         };
         auto num = [&](const char* k, auto& out) {
-            if (profile.contains(k)) {
-                if (profile[k].is_number()) out = profile[k].get<std::remove_reference_t<decltype(out)>>();
-                else Log::errorf("device profile: \"{}\" must be a number, got {}", k, profile[k].dump());
-            }
+            using T = std::remove_reference_t<decltype(out)>;
+            if (!profile.contains(k)) return;
+            const auto& x = profile[k];
+            // Range-checked: a number past the target's range converts to undefined values.
+            bool fits = x.is_number() && (std::is_same_v<T, int> ? FitsInt(x.get<double>())
+                                                                 : std::fabs(x.get<double>()) <= double(FLT_MAX));
+            if (fits) out = std::is_same_v<T, int> ? T(ClampToInt(x.get<double>())) : T(x.get<double>());
+            else Log::errorf("device profile: \"{}\" must be a number in range, got {}", k, x.dump());
         };
         str("operatingSystem", f.operatingSystem);
         str("deviceModel", f.deviceModel);
@@ -204,8 +211,8 @@ long long Memory::heapInUse() {
     double now = e ? e->realTime() : -1;
     if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 2.0) return g_heapCached;
     struct mallinfo2 mi = mallinfo2();
-    g_heapCached = (long long)(mi.uordblks + mi.hblkhd);
-    g_freeCached = (long long)mi.fordblks;
+    g_heapCached = static_cast<long long>(mi.uordblks) + static_cast<long long>(mi.hblkhd);
+    g_freeCached = static_cast<long long>(mi.fordblks);
     g_heapReadAt = now;
     ++g_reading;
     return g_heapCached;

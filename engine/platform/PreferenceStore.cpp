@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/IntRange.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -36,45 +41,141 @@ PreferenceStore::PreferenceStore(Engine& engine)
 
 PreferenceStore::~PreferenceStore() {
     for (int h : hooks_) engine_->removeHook(h);
-    flush();
+    // flush() reports its own failures; only running out of memory throws here.
+    try {
+        flush();
+    } catch (...) {
+    }
 }
 
 PreferenceStore& PreferenceStore::of(Engine& engine) { return engine.service<PreferenceStore>(); }
 
+namespace {
+// A number past the double range (1e400) would fail the whole parse; it is
+// read as null instead, so only its own key is dropped. Strings are skipped.
+std::string nullOverflowingNumbers(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size()) out += text[++i];
+            else if (c == '"') inString = false;
+            ++i;
+        } else if (c == '"') {
+            inString = true;
+            out += c;
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            while (j < text.size() && std::strchr("+-.eE0123456789", text[j])) ++j;
+            std::string token = text.substr(i, j - i);
+            double d = std::strtod(token.c_str(), nullptr);
+            out += std::isinf(d) ? "null" : token;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string why(const nlohmann::json& x, const char* expected) { return fmt::format("{} expected, got {}", expected, x.dump()); }
+}  // namespace
+
 void PreferenceStore::load() {
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return;
-    std::ifstream f(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    std::string why;
+    auto st = fs::status(path_, ec);
+    if (st.type() == fs::file_type::not_found) return;
+    std::string text;
+    bool readable = st.type() == fs::file_type::regular;
+    std::string failure = readable ? std::string() : "not a file";
+    if (readable) {
+        std::ifstream f(path_, std::ios::binary);
+        std::stringstream ss;
+        if (f) ss << f.rdbuf();
+        if (!f || f.bad()) {
+            readable = false;
+            failure = std::strerror(errno);
+        }
+        text = ss.str();
+    }
+    if (!readable) {
+        // Not damaged, only out of reach: keep it and write nothing over it.
+        memoryOnly_ = true;
+        Log::errorf("preferences {} cannot be read ({}); left in place, this run keeps its values in memory only", path_,
+                    failure);
+        return;
+    }
+    std::string error;
     try {
-        auto j = nlohmann::json::parse(ss.str());
-        if (!j.is_object()) throw std::runtime_error("the top level is not an object");
-        std::map<std::string, Value> v;
-        const auto ints = j.value("int", nlohmann::json::object());
-        const auto strings = j.value("string", nlohmann::json::object());
-        const auto floats = j.value("float", nlohmann::json::object());
-        for (auto& [k, x] : ints.items()) v[k] = x.get<int>();
-        for (auto& [k, x] : strings.items()) v[k] = x.get<std::string>();
-        for (auto& [k, x] : floats.items()) v[k] = x.get<float>();
-        values_ = std::move(v);
+        readValues(text);
         return;
     } catch (const std::exception& e) {
-        why = e.what();
+        error = e.what();
     }
     // Keep the damaged file for inspection and start from defaults.
     auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
     std::string aside = path_ + ".damaged-" + std::to_string(stamp);
     fs::rename(path_, aside, ec);
-    Log::errorf("preferences {} are damaged ({}); moved to {} and starting from defaults", path_, why, aside);
+    if (!ec) DataFolder::tighten(aside);
+    Log::errorf("preferences {} are damaged ({}); moved to {} and starting from defaults", path_, error, aside);
+}
+
+// Throws only when the file as a whole is unusable; a bad value is dropped
+// alone with a warning.
+void PreferenceStore::readValues(const std::string& text) {
+    auto j = nlohmann::json::parse(nullOverflowingNumbers(text));
+    if (!j.is_object()) throw std::runtime_error("the top level is not an object");
+    std::map<std::string, Value> v;
+    auto section = [&](const char* name, auto read) {
+        if (!j.contains(name)) return;
+        const auto& sec = j[name];
+        if (!sec.is_object()) {
+            Log::warningf("preferences {}: \"{}\" dropped: {}", path_, name, why(sec, "an object"));
+            return;
+        }
+        for (auto& [k, x] : sec.items()) {
+            std::string bad = read(k, x);
+            if (!bad.empty()) Log::warningf("preferences {}: {}/\"{}\" dropped: {}", path_, name, k, bad);
+        }
+    };
+    section("int", [&](const std::string& k, const nlohmann::json& x) -> std::string {
+        if (x.is_number_integer() && x.get<long long>() >= INT_MIN && x.get<long long>() <= INT_MAX) {
+            v[k] = int(x.get<long long>());
+            return {};
+        }
+        if (x.is_number_unsigned() && x.get<unsigned long long>() <= INT_MAX) {
+            v[k] = int(x.get<unsigned long long>());
+            return {};
+        }
+        if (x.is_number_float() && FitsInt(x.get<double>()) && std::trunc(x.get<double>()) == x.get<double>()) {
+            v[k] = int(x.get<double>());
+            return {};
+        }
+        return why(x, "a whole number in the int range");
+    });
+    section("string", [&](const std::string& k, const nlohmann::json& x) -> std::string {
+        if (!x.is_string()) return why(x, "text");
+        v[k] = x.get<std::string>();
+        return {};
+    });
+    section("float", [&](const std::string& k, const nlohmann::json& x) -> std::string {
+        if (!x.is_number() || !(std::fabs(x.get<double>()) <= double(FLT_MAX))) return why(x, "a number in the float range");
+        v[k] = float(x.get<double>());
+        return {};
+    });
+    values_ = std::move(v);
 }
 
 int PreferenceStore::getInt(const std::string& key, int def) const {
     auto it = values_.find(key);
     if (it == values_.end()) return def;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
-    if (auto* f = std::get_if<float>(&it->second)) return int(*f);
+    if (auto* f = std::get_if<float>(&it->second)) return ClampToInt(*f);
     return def;
 }
 
@@ -116,6 +217,11 @@ void PreferenceStore::setString(const std::string& key, const std::string& v) {
     markWritten();
 }
 void PreferenceStore::setFloat(const std::string& key, float v) {
+    if (!std::isfinite(v)) {
+        // JSON has no infinity: it would come back as null and cost the key.
+        Log::warningf("preferences: {} = {} refused: not a finite number", key, v);
+        return;
+    }
     values_[key] = v;
     markWritten();
 }
@@ -125,6 +231,7 @@ bool PreferenceStore::flush() {
         dirty_ = false;
         return true;
     }
+    if (memoryOnly_) return false;  // said once at load
     nlohmann::json j = {{"format", 1}, {"int", nlohmann::json::object()}, {"string", nlohmann::json::object()},
                         {"float", nlohmann::json::object()}};
     for (auto& [k, v] : values_) {
@@ -133,10 +240,12 @@ bool PreferenceStore::flush() {
         else j["float"][k] = std::get<float>(v);
     }
     std::string text = j.dump(1);
-    std::error_code ec;
-    fs::create_directories(fs::path(path_).parent_path(), ec);
+    fs::path folder = fs::path(path_).parent_path();
+    if (!folder.empty()) DataFolder::ensure(folder.string());
     std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // 0600 from the start: the temporary file is never readable by others,
+    // not even for the moment before the rename.
+    int fd = DataFolder::openPrivate(tmp, O_WRONLY | O_TRUNC);
     bool ok = fd >= 0;
     size_t off = 0;
     while (ok && off < text.size()) {
@@ -149,9 +258,16 @@ bool PreferenceStore::flush() {
     if (fd >= 0) ::close(fd);
     if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) ok = false;
     if (!ok) {
-        Log::errorf("preferences: cannot write {}: {}", path_, std::strerror(errno));
+        // Once per failing spell, not once per frame: a read-only folder
+        // stays read-only for a while. Retried after 1, 2, 4 ... 60 s.
+        if (retryDelay_ == 0)
+            Log::errorf("preferences: cannot write {}: {}; values are kept and the write retried", path_, std::strerror(errno));
+        retryDelay_ = std::min(60.0, retryDelay_ == 0 ? 1.0 : retryDelay_ * 2);
+        retryAt_ = realNow() + retryDelay_;
         return false;
     }
+    if (retryDelay_ != 0) Log::infof("preferences: {} written again", path_);
+    retryDelay_ = 0;
     // The rename is durable once the folder entry is.
     int dfd = ::open(fs::path(path_).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -163,7 +279,7 @@ bool PreferenceStore::flush() {
 }
 
 void PreferenceStore::tick(double now, double maxAge) {
-    if (dirty_ && now - dirtySince_ >= maxAge) flush();
+    if (dirty_ && !memoryOnly_ && now - dirtySince_ >= maxAge && (retryDelay_ == 0 || now >= retryAt_)) flush();
 }
 
 int PreferenceStore::GetInt(const std::string& key, int def) { return of(Engine::current()).getInt(key, def); }

@@ -3,6 +3,9 @@
 // Writes are seen by reads at once; a flush writes a temporary file, syncs
 // it and renames it over the old one, so a crash never leaves a torn file.
 // Pending writes reach the file on their own within a second of real time.
+// Bad input loses as little as it can: a bad value is dropped alone, an
+// unreadable file is left in place (the run keeps its values in memory), a
+// failed write is reported once and retried with a growing delay.
 #include <map>
 #include <string>
 #include <variant>
@@ -31,9 +34,13 @@ public:
     void setString(const std::string& key, const std::string& v);
     void setFloat(const std::string& key, float v);
     bool hasKey(const std::string& key) const;
-    // Writes now when anything changed; false (logged) when the file cannot be written.
+    // Writes now when anything changed; false (logged once) when the file cannot be written.
     bool flush();
     bool dirty() const { return dirty_; }
+    // The file could not be read: nothing is written over it this run.
+    bool memoryOnly() const { return memoryOnly_; }
+    // Seconds until the next write attempt after a failed one (0: none failed).
+    double retryDelay() const { return retryDelay_; }
     // Called once a frame with real time: flushes when a write is older than maxAge.
     void tick(double realNow, double maxAge = 0.5);
     const std::string& path() const { return path_; }
@@ -52,11 +59,15 @@ public:
 private:
     void load();
     void markWritten();
+    void readValues(const std::string& text);
     using Value = std::variant<int, std::string, float>;
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     double dirtySince_ = -1;
+    bool memoryOnly_ = false;
+    double retryDelay_ = 0;   // doubles per failed write, 1 s to 60 s
+    double retryAt_ = 0;      // real time of the next automatic attempt
     Engine* engine_ = nullptr;  // the service's engine, for its hooks
     std::vector<int> hooks_;
 };

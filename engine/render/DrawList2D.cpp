@@ -3,6 +3,7 @@
 namespace engine {
 
 uint32_t DrawList2D::pack(const Color& c) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is clamped to [0, 1], where +0.5 rounds right
     auto b = [](float v) { return uint32_t(Mathf::Clamp01(v) * 255.f + 0.5f); };
     return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }

@@ -334,7 +334,7 @@ bool GpuDevice::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     for (int i = 0; i < 3; ++i) {
         glEnableVertexAttribArray(GLuint(i));
-        glVertexAttribPointer(GLuint(i), 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstanceGpu), (void*)(sizeof(Vec4) * size_t(i)));
+        glVertexAttribPointer(GLuint(i), 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstanceGpu), reinterpret_cast<void*>(sizeof(Vec4) * size_t(i)));
         glVertexAttribDivisor(GLuint(i), 1);
     }
 
@@ -345,11 +345,11 @@ bool GpuDevice::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, position));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, uv));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
     glBindVertexArray(0);
 
     glGenTextures(1, &whiteTex_);
@@ -378,11 +378,11 @@ GpuDevice::MeshGpu& GpuDevice::mesh(Mesh* m) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)), m->indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
     g.indexCount = int(m->indices.size());
     g.version = m->version();
     return g;
@@ -478,7 +478,7 @@ void GpuDevice::bindInstanceAttribs(unsigned buffer, size_t offset, bool full) {
     for (int i = 0; i < count; ++i) {
         GLuint l = GLuint(3 + i);
         glEnableVertexAttribArray(l);
-        glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, stride, (void*)(offset + sizeof(Vec4) * size_t(i)));
+        glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + sizeof(Vec4) * size_t(i)));
         glVertexAttribDivisor(l, 1);
     }
     for (int i = count; i < 9; ++i) glDisableVertexAttribArray(GLuint(3 + i));
@@ -653,7 +653,7 @@ void GpuDevice::overlay(const DrawList2D& list, int w, int h) {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, texture(c.texture.get()));
-        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, (void*)(size_t(c.firstIndex) * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
         ++drawCalls;
         triangles += int(c.indexCount / 3);
     }

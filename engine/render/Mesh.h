@@ -53,10 +53,11 @@ public:
     uint64_t version() const { return version_; }
     void markChanged();
 
-    // "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad" (Unity-sized:
-    // unit box, 1 m diameter sphere, 2 m capsule of 0.5 m radius, 2 m
-    // cylinder, 10 m plane, 1 m quad facing -z) and "Torso" (the capsule
-    // with a body-type blend shape); null for other names.
+    // "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad" (content is
+    // authored for these sizes: unit box, 1 m diameter sphere, 2 m capsule
+    // of 0.5 m radius, 2 m cylinder, 10 m plane, 1 m quad facing -z) and
+    // "Torso" (the capsule with a body-type blend shape); null for other
+    // names.
     static std::shared_ptr<Mesh> primitive(const std::string& name);
     static std::shared_ptr<Mesh> box();
     static std::shared_ptr<Mesh> sphere(int slices = 16, int stacks = 8);

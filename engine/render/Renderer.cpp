@@ -112,6 +112,16 @@ struct Renderer::CachedMaterial {
 };
 
 struct Renderer::Frame {
+    // The camera being drawn.
+    const RenderSettingsData* st = nullptr;
+    float aspect = 1, pixelsPerRadian = 0;
+    Mat4 view{1}, proj{1}, viewProj{1};
+    Vec3 camPos{0};
+    Frustum frustum{Mat4(1)};
+    Light* light = nullptr;
+    bool wantShadows = false;
+    detail::LitFrame lit;
+    // Its lists, kept between cameras and frames for their capacity.
     std::vector<Item> opaque, transparent;
     std::vector<std::pair<Mesh*, Mat4>> casters;
     std::vector<InstanceData> instances;
@@ -271,6 +281,22 @@ void Renderer::render() {
 }
 
 void Renderer::drawCamera(Camera& cam, Frame& f) {
+    beginCamera(cam, f);
+    collectRenderers(f);
+    groupInstances(f);
+    if (f.wantShadows && !f.casters.empty()) fitShadows(cam, f);
+    gpu_->uploadInstances(f.instances, f.shadowInstances);
+    if (f.lit.shadows) gpu_->shadowPass(f.shadowGroups, f.lit.lightViewProj, kShadowMapSize);
+    clearFor(cam);
+    setLighting(f);
+    gpu_->litPass(f.opaqueGroups, f.lit);
+    if (cam.clearFlags == CameraClearFlags::Skybox) drawSky(f);
+    gpu_->litPass(f.transparentGroups, f.lit);
+    drawParticles(f);
+}
+
+// The camera's matrices and this camera's empty lists.
+void Renderer::beginCamera(Camera& cam, Frame& f) {
     f.opaque.clear();
     f.transparent.clear();
     f.casters.clear();
@@ -280,16 +306,25 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
     f.transparentGroups.clear();
     f.shadowGroups.clear();
     f.particles.clear();
+    f.lit = {};
 
-    RenderSettingsData& st = sceneSettings();
-    float aspect = float(targetW_) / float(targetH_);
-    Mat4 view = cam.viewMatrix(), proj = cam.projectionMatrix(aspect), viewProj = proj * view;
-    Vec3 camPos = cam.transform().position();
-    Frustum frustum(viewProj);
-    float pixelsPerRadian = cam.orthographic ? 0.f : float(targetH_) / (cam.fieldOfView * Mathf::Deg2Rad);
-    Light* light = mainLight();
-    bool wantShadows = light && light->shadows && light->shadowStrength > 0;
+    f.st = &sceneSettings();
+    f.aspect = float(targetW_) / float(targetH_);
+    f.view = cam.viewMatrix();
+    f.proj = cam.projectionMatrix(f.aspect);
+    f.viewProj = f.proj * f.view;
+    f.camPos = cam.transform().position();
+    f.frustum = Frustum(f.viewProj);
+    f.pixelsPerRadian = cam.orthographic ? 0.f : float(targetH_) / (cam.fieldOfView * Mathf::Deg2Rad);
+    f.light = mainLight();
+    f.wantShadows = f.light && f.light->shadows && f.light->shadowStrength > 0;
+}
 
+// Every visible renderer as an item (opaque or transparent), every shadow
+// caster near enough as a caster.
+void Renderer::collectRenderers(Frame& f) {
+    const RenderSettingsData& st = *f.st;
+    const Vec3& camPos = f.camPos;
     for (auto& ref : renderers_) {
         MeshRenderer* r = ref.get();
         if (!r || !r->isActiveAndEnabled()) continue;
@@ -301,9 +336,9 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         float radius = glm::length(lb.size()) * 0.5f * scale;
         float dist = glm::length(centre - camPos);
-        if (wantShadows && r->castShadows && dist - radius < st.shadowDistance)
+        if (f.wantShadows && r->castShadows && dist - radius < st.shadowDistance)
             f.casters.push_back({mesh->coarsest(), model});
-        if (!frustum.sphere(centre, radius)) continue;
+        if (!f.frustum.sphere(centre, radius)) continue;
         const Material& mat = r->drawMaterial();
         CachedMaterial& cm = (*materialCache_)[&mat];
         if (cm.version != mat.version()) {
@@ -315,7 +350,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         // Detail by size on screen: full above ~60 pixels across, coarser below
         // (the silhouette is all a 20-pixel limb shows).
         Mesh* drawn = mesh;
-        float px = dist > 0 ? radius / dist * pixelsPerRadian : 1e9f;
+        float px = dist > 0 ? radius / dist * f.pixelsPerRadian : 1e9f;
         if (mesh->lod && px < 30.f) drawn = mesh->lod.get();
         if (drawn->lod && px < 12.f) drawn = drawn->lod.get();
         // Big objects (floors, walls) go last among the opaque ones, so the
@@ -330,7 +365,11 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         (mv.transparent ? f.transparent : f.opaque).push_back(it);
     }
     stats_.instances += int(f.opaque.size() + f.transparent.size());
+}
 
+// Opaque items into instanced groups, nearest group first; transparent ones
+// one by one, farthest first.
+void Renderer::groupInstances(Frame& f) {
     // Opaque: one instanced draw per (mesh, texture, sidedness); groups front to back.
     std::stable_sort(f.opaque.begin(), f.opaque.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
@@ -355,6 +394,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return groupDist[a] < groupDist[b]; });
         std::vector<DrawGroup> sorted;
+        sorted.reserve(order.size());
         for (size_t i : order) sorted.push_back(f.opaqueGroups[i]);
         f.opaqueGroups.swap(sorted);
     }
@@ -364,62 +404,66 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         f.transparentGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 1, it.doubleSided, true});
         f.instances.push_back(it.data);
     }
+}
 
-    // Shadow casters, grouped by mesh, in a tight light frustum around them.
-    detail::LitFrame lit;
-    if (wantShadows && !f.casters.empty()) {
-        Vec3 toLight = -glm::normalize(light->direction());
-        Vec3 up = std::fabs(toLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 lightView = glm::lookAt(Vec3(0), -toLight, up);
-        // Fit around the solid casters (a floor plane would spread the map
-        // over the whole level), clipped to what the camera sees up to the
-        // shadow distance; flat meshes still draw into the map.
-        Vec3 lo(1e30f), hi(-1e30f);
-        for (int pass = 0; pass < 2 && lo.x > hi.x; ++pass) {
-            for (auto& [mesh, model] : f.casters) {
-                Bounds lb = mesh->bounds();
-                Vec3 sz = lb.size();
-                if (pass == 0 && std::min({sz.x, sz.y, sz.z}) < 1e-4f) continue;
-                Vec3 c = Vec3(lightView * model * Vec4(lb.center(), 1));
-                float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-                float r = glm::length(sz) * 0.5f * s;
-                lo = glm::min(lo, c - Vec3(r));
-                hi = glm::max(hi, c + Vec3(r));
-            }
+// Shadow casters, grouped by mesh, in a tight light frustum around them.
+void Renderer::fitShadows(Camera& cam, Frame& f) {
+    const RenderSettingsData& st = *f.st;
+    Light* light = f.light;
+    const Mat4& view = f.view;
+    const float aspect = f.aspect;
+    detail::LitFrame& lit = f.lit;
+    Vec3 toLight = -glm::normalize(light->direction());
+    Vec3 up = std::fabs(toLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAt(Vec3(0), -toLight, up);
+    // Fit around the solid casters (a floor plane would spread the map
+    // over the whole level), clipped to what the camera sees up to the
+    // shadow distance; flat meshes still draw into the map.
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (int pass = 0; pass < 2 && lo.x > hi.x; ++pass) {
+        for (auto& [mesh, model] : f.casters) {
+            Bounds lb = mesh->bounds();
+            Vec3 sz = lb.size();
+            if (pass == 0 && std::min({sz.x, sz.y, sz.z}) < 1e-4f) continue;
+            Vec3 c = Vec3(lightView * model * Vec4(lb.center(), 1));
+            float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+            float r = glm::length(sz) * 0.5f * s;
+            lo = glm::min(lo, c - Vec3(r));
+            hi = glm::max(hi, c + Vec3(r));
         }
-        {
-            float farD = std::min(cam.farClipPlane, st.shadowDistance);
-            Mat4 slice = glm::inverse(cam.projectionMatrix(aspect) * view);
-            if (!cam.orthographic) slice = glm::inverse(glm::perspective(cam.fieldOfView * Mathf::Deg2Rad, aspect, cam.nearClipPlane, farD) * view);
-            Vec3 vlo(1e30f), vhi(-1e30f);
-            for (int i = 0; i < 8; ++i) {
-                Vec4 p = slice * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
-                Vec3 l = Vec3(lightView * Vec4(Vec3(p) / p.w, 1));
-                vlo = glm::min(vlo, l);
-                vhi = glm::max(vhi, l);
-            }
-            lo.x = std::max(lo.x, vlo.x), lo.y = std::max(lo.y, vlo.y);
-            hi.x = std::min(hi.x, vhi.x), hi.y = std::min(hi.y, vhi.y);
-            if (lo.x >= hi.x || lo.y >= hi.y) lo = vlo, hi = Vec3(vhi.x, vhi.y, hi.z);
-        }
-        Mat4 lightProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 1.f, -lo.z + 1.f);
-        Mat4 lightVP = lightProj * lightView;
-        std::stable_sort(f.casters.begin(), f.casters.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (size_t i = 0; i < f.casters.size(); ++i) {
-            if (!instancing_ || i == 0 || f.casters[i - 1].first != f.casters[i].first)
-                f.shadowGroups.push_back({f.casters[i].first, nullptr, uint32_t(f.shadowInstances.size()), 0, false, false});
-            f.shadowGroups.back().instanceCount++;
-            f.shadowInstances.push_back(f.casters[i].second);
-        }
-        stats_.shadowCasters = int(f.casters.size());
-        stats_.lightViewProj = lightVP;
-        lit.lightViewProj = lightVP;
-        lit.shadows = true;
-        lit.shadowStrength = light->shadowStrength;
     }
-    gpu_->uploadInstances(f.instances, f.shadowInstances);
-    if (lit.shadows) gpu_->shadowPass(f.shadowGroups, lit.lightViewProj, kShadowMapSize);
+    {
+        float farD = std::min(cam.farClipPlane, st.shadowDistance);
+        Mat4 slice = glm::inverse(cam.projectionMatrix(aspect) * view);
+        if (!cam.orthographic) slice = glm::inverse(glm::perspective(cam.fieldOfView * Mathf::Deg2Rad, aspect, cam.nearClipPlane, farD) * view);
+        Vec3 vlo(1e30f), vhi(-1e30f);
+        for (int i = 0; i < 8; ++i) {
+            Vec4 p = slice * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
+            Vec3 l = Vec3(lightView * Vec4(Vec3(p) / p.w, 1));
+            vlo = glm::min(vlo, l);
+            vhi = glm::max(vhi, l);
+        }
+        lo.x = std::max(lo.x, vlo.x), lo.y = std::max(lo.y, vlo.y);
+        hi.x = std::min(hi.x, vhi.x), hi.y = std::min(hi.y, vhi.y);
+        if (lo.x >= hi.x || lo.y >= hi.y) lo = vlo, hi = Vec3(vhi.x, vhi.y, hi.z);
+    }
+    Mat4 lightProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 1.f, -lo.z + 1.f);
+    Mat4 lightVP = lightProj * lightView;
+    std::stable_sort(f.casters.begin(), f.casters.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < f.casters.size(); ++i) {
+        if (!instancing_ || i == 0 || f.casters[i - 1].first != f.casters[i].first)
+            f.shadowGroups.push_back({f.casters[i].first, nullptr, uint32_t(f.shadowInstances.size()), 0, false, false});
+        f.shadowGroups.back().instanceCount++;
+        f.shadowInstances.push_back(f.casters[i].second);
+    }
+    stats_.shadowCasters = int(f.casters.size());
+    stats_.lightViewProj = lightVP;
+    lit.lightViewProj = lightVP;
+    lit.shadows = true;
+    lit.shadowStrength = light->shadowStrength;
+}
 
+void Renderer::clearFor(const Camera& cam) {
     switch (cam.clearFlags) {
         case CameraClearFlags::Skybox:
         case CameraClearFlags::SolidColor:
@@ -431,9 +475,15 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         case CameraClearFlags::Nothing:
             break;
     }
+}
 
-    lit.viewProj = viewProj;
-    lit.cameraPos = camPos;
+// Light, ambient and fog for the lit passes.
+void Renderer::setLighting(Frame& f) {
+    const RenderSettingsData& st = *f.st;
+    Light* light = f.light;
+    detail::LitFrame& lit = f.lit;
+    lit.viewProj = f.viewProj;
+    lit.cameraPos = f.camPos;
     if (light) {
         lit.toLight = -glm::normalize(light->direction());
         lit.lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
@@ -449,23 +499,24 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         lit.fogColor = Vec3(fc.r, fc.g, fc.b);
         lit.fogParams = Vec3(st.fogStart, st.fogEnd, st.fogDensity);
     }
-    gpu_->litPass(f.opaqueGroups, lit);
+}
 
-    if (cam.clearFlags == CameraClearFlags::Skybox) {
-        const Material& m = st.skybox ? *st.skybox : defaultSky();
-        detail::SkyFrame sky;
-        sky.invViewProj = glm::inverse(viewProj);
-        sky.cameraPos = camPos;
-        sky.zenith = skyProp(m, "_ZenithColor");
-        sky.horizon = skyProp(m, "_HorizonColor");
-        sky.ground = skyProp(m, "_GroundColor");
-        sky.contrast = skyFloat(m, "_ContrastValue");
-        sky.exposure = skyFloat(m, "_Exposure");
-        sky.sharpness = skyFloat(m, "_HorizonSharpness");
-        gpu_->sky(sky);
-    }
-    gpu_->litPass(f.transparentGroups, lit);
+void Renderer::drawSky(Frame& f) {
+    const RenderSettingsData& st = *f.st;
+    const Material& m = st.skybox ? *st.skybox : defaultSky();
+    detail::SkyFrame sky;
+    sky.invViewProj = glm::inverse(f.viewProj);
+    sky.cameraPos = f.camPos;
+    sky.zenith = skyProp(m, "_ZenithColor");
+    sky.horizon = skyProp(m, "_HorizonColor");
+    sky.ground = skyProp(m, "_GroundColor");
+    sky.contrast = skyFloat(m, "_ContrastValue");
+    sky.exposure = skyFloat(m, "_Exposure");
+    sky.sharpness = skyFloat(m, "_HorizonSharpness");
+    gpu_->sky(sky);
+}
 
+void Renderer::drawParticles(Frame& f) {
     // Particles: blended ones first, then additive ones.
     size_t blendedEnd = 0;
     std::vector<ParticleSystem::Instance> tmp;
@@ -479,8 +530,8 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
         }
         if (pass == 0) blendedEnd = f.particles.size();
     }
-    gpu_->particles(f.particles, 0, blendedEnd, view, proj, false);
-    gpu_->particles(f.particles, blendedEnd, f.particles.size() - blendedEnd, view, proj, true);
+    gpu_->particles(f.particles, 0, blendedEnd, f.view, f.proj, false);
+    gpu_->particles(f.particles, blendedEnd, f.particles.size() - blendedEnd, f.view, f.proj, true);
 }
 
 }  // namespace engine

@@ -101,6 +101,15 @@ public:
 private:
     struct Frame;
     void drawCamera(Camera& cam, Frame& f);
+    // The steps of drawCamera, in order.
+    void beginCamera(Camera& cam, Frame& f);
+    void collectRenderers(Frame& f);
+    void groupInstances(Frame& f);
+    void fitShadows(Camera& cam, Frame& f);
+    void clearFor(const Camera& cam);
+    void setLighting(Frame& f);
+    void drawSky(Frame& f);
+    void drawParticles(Frame& f);
 
     Engine& engine_;
     int hook_ = 0;

@@ -63,7 +63,7 @@ std::shared_ptr<Texture> rasterise(int size, const Sdf& f) {
             float a = Mathf::Clamp01(0.5f - f(p));
             uint8_t* px = t->at(x, y);
             px[0] = px[1] = px[2] = 255;
-            px[3] = uint8_t(a * 255.f + 0.5f);
+            px[3] = uint8_t(a * 255.f + 0.5f);  // NOLINT(bugprone-incorrect-roundings): a is in [0, 1]
         }
     return t;
 }

@@ -26,9 +26,9 @@ const OptionRegistrar kOptions[] = {
          App::claimRunLength();
          return std::string();
      }},
-    {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game"},
+    {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game", "--autoplay"},
      [](const std::string& v) { return parseCount(v, Autoplay::options().levels, 1, "a number of levels"); }},
-    {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game"},
+    {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game", "--autoplay"},
      [](const std::string& v) { return parseCount(v, Autoplay::options().weapon, 0, "a weapon index"); }},
     {{"--world", "", "with --autoplay: the bot plays world mode only (every building the browser offers) and prints how many buildings it completed", "game"},
      [](const std::string&) {

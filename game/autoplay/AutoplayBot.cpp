@@ -4,6 +4,8 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputFeed.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -13,6 +15,13 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/SavedKeys.h"
 #include "game/opponents/OpponentScript.h"
+#include "game/props/Bomb.h"
+#include "game/props/ExplosionBlast.h"
+#include "game/props/LevelProps.h"
+#include "game/props/biplane.h"
+#include "game/props/burn.h"
+#include "game/props/TestingRBDRAG.h"
+#include "game/props/gojira.h"
 #include "game/unlockables/WeaponData.h"
 #include "game/world/LevelManager_LvlCutscene.h"
 #include "game/world/LevelManager_WorldMode.h"
@@ -45,6 +54,10 @@ constexpr double kCarry = 0.35;       // a held body is swung upward before the 
 constexpr double kRecoverLimit = 5;   // longest wait for the arm to come back to rest
 // A target that took this many strokes without falling is skipped for a while.
 constexpr int kStrokesPerTarget = 3;
+// A prop that took this many strokes without effect is left alone for the level.
+constexpr int kStrokesPerProp = 2;
+// A bomb is worth a stroke when it would down at least this many standing opponents.
+constexpr int kBombWorth = 2;
 }  // namespace
 
 void AutoplayBot::Start() { rng_.seed(uint32_t(seed)); }
@@ -176,7 +189,9 @@ void AutoplayBot::trackLevel() {
         if (phase_ == Phase::Aim || phase_ == Phase::Carry) InputFeed::pointerUp(pointer_.x, pointer_.y);
         phase_ = Phase::Wait;
         target_.reset();
+        prop_.reset();
         misses_.clear();
+        propTries_.clear();
     }
     if (!lvl || levelDone_) return;
     if (auto* building = lvl->gameObject().GetComponent<LevelManager_WorldMode>()) {
@@ -280,6 +295,76 @@ OpponentScript* AutoplayBot::pickTarget() {
     return pool[pick(rng_)];
 }
 
+bool AutoplayBot::heldByDragger() const {
+    LevelManager* lvl = level_.get();
+    if (!lvl) return false;
+    for (TestingRBDRAG* d : lvl->gameObject().GetComponentsInChildren<TestingRBDRAG>())
+        if (d->springJoint && d->springJoint->connectedBody()) return true;
+    return false;
+}
+
+bool AutoplayBot::propPointOf(const SceneObject& prop, Vec3& out) const {
+    // The middle of the prop's collider: the part a stroke has to touch.
+    Collider* c = prop.GetComponent<Collider>();
+    if (!c) c = prop.GetComponentInChildren<Collider>();
+    if (!c || !c->isActiveAndEnabled()) return false;
+    out = c->transform().TransformPoint(c->center());
+    return true;
+}
+
+SceneObject* AutoplayBot::pickProp() {
+    LevelManager* lvl = level_.get();
+    SceneObject* weaponObj = GameManager::instance ? GameManager::instance->currentPunch.get() : nullptr;
+    if (!lvl || !weaponObj) return nullptr;
+    // What the weapon can do to a prop, as a player sees it: a solid fist
+    // or shots touch (and burn) things, a beam only passes through them,
+    // a claw without a fist touches nothing.
+    bool shoots = weaponObj->GetComponentInChildren<BulletManager>() != nullptr;
+    bool solid = shoots, reaches = shoots;
+    for (Collider* c : weaponObj->GetComponentsInChildren<Collider>()) {
+        if (!LevelProps::OnWeaponLayer(c->gameObject())) continue;
+        reaches = true;
+        if (!c->isTrigger()) solid = true;
+    }
+    if (!reaches) return nullptr;
+    auto tries = [&](SceneObject& o) {
+        for (auto& [h, n] : propTries_)
+            if (h == o.handle()) return n;
+        return 0;
+    };
+    auto usable = [&](SceneObject& o) {
+        Vec3 p;
+        Vec2 s;
+        return o.activeInHierarchy() && tries(o) < kStrokesPerProp && propPointOf(o, p) && screenPointOf(p, s);
+    };
+    SceneObject& root = lvl->gameObject();
+    // A prop that wins the level comes first.
+    for (biplane* b : root.GetComponentsInChildren<biplane>())
+        if (usable(b->gameObject())) return &b->gameObject();
+    if (solid) {
+        for (burn* b : root.GetComponentsInChildren<burn>())
+            if (usable(b->gameObject())) return &b->gameObject();
+        for (gojira* g : root.GetComponentsInChildren<gojira>())
+            if (usable(g->gameObject())) return &g->gameObject();
+    }
+    // Then a bomb that would down a crowd (never one strapped to an opponent).
+    for (Bomb* b : root.GetComponentsInChildren<Bomb>()) {
+        SceneObject* blastObj = b->explosionObj.get();
+        ExplosionBlast* blast = blastObj ? blastObj->GetComponent<ExplosionBlast>() : nullptr;
+        if (!blast || blastObj->activeSelf() || b->gameObject().GetComponentInParent<OpponentScript>()) continue;
+        if (!usable(b->gameObject())) continue;
+        int inReach = 0;
+        for (auto& r : opponents_) {
+            OpponentScript* o = r.get();
+            if (o && !o->isDead && !o->isRagdoll() &&
+                glm::distance(o->bodyCentre(), blastObj->transform().position()) <= blast->radius)
+                ++inReach;
+        }
+        if (inReach >= kBombWorth) return &b->gameObject();
+    }
+    return nullptr;
+}
+
 void AutoplayBot::play() {
     if (!level_ || levelDone_) return;
     ArmController* a = arm();
@@ -291,8 +376,14 @@ void AutoplayBot::play() {
         phaseStart_ = now;
     };
     auto aimAtTarget = [&]() -> bool {
-        OpponentScript* t = target_.get();
         Vec2 p;
+        if (SceneObject* prop = prop_.get()) {
+            Vec3 at;
+            if (!propPointOf(*prop, at) || !screenPointOf(at, p)) return false;
+            pointer_ = p;
+            return true;
+        }
+        OpponentScript* t = target_.get();
         if (!t || !screenPointOf(aimPoint(*t), p)) return false;
         pointer_ = p;
         return true;
@@ -300,6 +391,19 @@ void AutoplayBot::play() {
 
     switch (phase_) {
     case Phase::Wait: {
+        prop_.reset();
+        if (SceneObject* prop = pickProp()) {
+            prop_ = prop;
+            bool known = false;
+            for (auto& [h, n] : propTries_)
+                if (h == prop->handle()) known = true, ++n;
+            if (!known) propTries_.emplace_back(prop->handle(), 1);
+            if (!aimAtTarget()) return;
+            ++strokes_;
+            InputFeed::pointerDown(pointer_.x, pointer_.y);
+            enter(Phase::Aim);
+            return;
+        }
         OpponentScript* t = pickTarget();
         if (!t) return;
         target_ = t;
@@ -320,8 +424,10 @@ void AutoplayBot::play() {
         return;
     }
     case Phase::Aim: {
-        // Follow the target while it moves (platforms, falling neighbours).
-        if (aimAtTarget()) InputFeed::pointerMove(pointer_.x, pointer_.y);
+        // Follow the target while it moves (platforms, falling neighbours),
+        // unless a dragger holds it under the pointer: then the pointer
+        // stays, or body and pointer would chase each other away.
+        if (!heldByDragger() && aimAtTarget()) InputFeed::pointerMove(pointer_.x, pointer_.y);
         BulletManager* gun = a->gameObject().GetComponentInChildren<BulletManager>();
         if (!gun && a->transform().parent()) gun = a->transform().root()->GetComponentInChildren<BulletManager>();
         double hold = kPunchHold;

@@ -65,6 +65,12 @@ private:
     // its end and presses its close button, as a player would.
     bool watchAd();
     OpponentScript* pickTarget();
+    // Props worth a stroke: a target that wins the level (burning target,
+    // biplane, monster) or a bomb among standing opponents, when the
+    // weapon in play can set it off; null when none.
+    SceneObject* pickProp();
+    bool propPointOf(const SceneObject& prop, Vec3& out) const;
+    bool heldByDragger() const;  // a body dragger of the level holds a body
     ArmController* arm() const;
     bool screenPointOf(const Vec3& world, Vec2& out) const;
     Vec3 aimPoint(const OpponentScript& o) const;  // where this stroke aims on o
@@ -96,6 +102,8 @@ private:
 
     Phase phase_ = Phase::Wait;
     Ref<OpponentScript> target_;
+    Ref<SceneObject> prop_;         // a prop aimed at instead of an opponent
+    std::vector<std::pair<Handle, int>> propTries_;  // strokes aimed at each prop
     int aimLimb_ = -1;              // index into the target's bodies; -1: the middle of the body
     double phaseStart_ = 0;
     Vec2 pointer_{0};

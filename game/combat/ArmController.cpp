@@ -16,6 +16,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "game/combat/CameraShake.h"
+#include "game/combat/DragJoint.h"
 #include "game/combat/Weapons.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -384,18 +385,8 @@ void ArmController::HandleHit(SceneObject& other, const Vec3* point) {
 SceneObject* ArmController::EnsureDragJoint() {
     if (externalJoint) return &externalJoint->gameObject();
     Transform* parent = pullParent ? &pullParent->transform() : transform().root();
-    SceneObject* o = Engine::current().CreateObject(name() + " DragJoint", parent);
-    auto* rb = o->AddComponent<Rigidbody>();
-    rb->setIsKinematic(true);
-    rb->setUseGravity(false);
-    auto* joint = o->AddComponent<CharacterJoint>();
-    // A loose ball joint: the held body dangles and turns freely.
-    joint->setLowTwistLimit(-170);
-    joint->setHighTwistLimit(170);
-    joint->setSwing1Limit(170);
-    joint->setSwing2Limit(170);
-    externalJoint = joint;
-    return o;
+    externalJoint = DragJoint::Create(name() + " DragJoint", parent);
+    return &externalJoint->gameObject();
 }
 
 void ArmController::Grab(Rigidbody* body, SceneObject* hitObject, const Vec3& hitPoint) {

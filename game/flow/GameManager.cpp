@@ -7,6 +7,7 @@
 
 #include "ads/AdController.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -304,7 +305,7 @@ void GameManager::IncreaseLevel() {
         return;
     }
     int a = savedListIndex();
-    int b = levelNo + 1;
+    int b = SaturatingAdd(levelNo, 1);  // a saved number at INT_MAX stays there
     levelNo = b;
     // Past the end of the list every level is a random entry (it may repeat).
     int c = b > L ? Random::Range(0, L) : (a + 1) % L;
@@ -415,6 +416,12 @@ void GameManager::StopAutoLevelPreview() {
     debugLvlCoroutine = {};
 }
 
+// Clang 14 takes a routine that starts its own next round (seconds later)
+// for endless recursion.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Routine GameManager::AutoLevelPreview() {
     EndLevel(1.5f, false);
     int enemies = currentLevel ? currentLevel->totalEnemies : 0;
@@ -422,6 +429,9 @@ Routine GameManager::AutoLevelPreview() {
     co_await WaitForSeconds{3.0};
     debugLvlCoroutine = StartCoroutine(AutoLevelPreview());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // --- alerts, confetti --------------------------------------------------
 

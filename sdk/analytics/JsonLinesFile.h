@@ -1,7 +1,8 @@
 #pragma once
 // Appends one JSON object per line to a file of the data folder, flushed
 // line by line so a killed game keeps what it wrote. Used by the desktop
-// sandboxes of analytics, crash reporter and attribution.
+// sandboxes of analytics, crash reporter and attribution. Files are 0600
+// and lines carry no user, host or home-folder names.
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,9 @@ public:
     // Writes `line` with "t" (ms since the epoch) put first.
     void append(const nlohmann::ordered_json& fields);
     const std::string& path() const { return path_; }
+    // text with the data folder, home folder, user and host names replaced
+    // ("<data-dir>", "~", "<user>", "<host>"), as every written line is.
+    static std::string scrubbed(const std::string& text, const std::string& dataDir);
     long lines() const { return lines_; }
 
     // Wall-clock milliseconds since the epoch: the wall clock at the first
@@ -24,6 +28,7 @@ public:
 
 private:
     std::string path_;
+    std::string dataDir_;
     std::ofstream out_;
     bool failed_ = false;
     long lines_ = 0;

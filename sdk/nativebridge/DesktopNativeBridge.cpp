@@ -69,7 +69,7 @@ NativeValue DesktopNativeBridge::call(int object, const std::string& method, con
     if (method == "size" && args.empty()) return NativeValue::ofInt(long(list.size()));
     if (method == "get" && args.size() == 1 && args[0].kind == NativeValue::Kind::Int) {
         long long i = args[0].i;
-        if (i < 0 || i >= (long long)list.size())
+        if (i < 0 || i >= static_cast<long long>(list.size()))
             return fail("IndexOutOfBoundsException: index " + std::to_string(i) + ", size " + std::to_string(list.size()));
         int id = nextId_++;
         temps_[id] = Temp{false, {}, list[size_t(i)]};

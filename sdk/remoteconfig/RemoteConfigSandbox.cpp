@@ -34,6 +34,7 @@ RemoteConfigSandbox::RemoteConfigSandbox(const std::string& dataDir, const nlohm
         else bad("source", *it, "a file path");
     }
     if (source_.empty()) source_ = overridePath();
+    sourceNamed_ = !source_.empty();
     if (source_.empty() && !dataDir.empty()) source_ = (std::filesystem::path(dataDir) / "remote_config.json").string();
     if (auto it = settings.find("latencySeconds"); it != settings.end()) {
         if (it->is_number() && it->get<double>() >= 0) latency_ = it->get<double>();
@@ -106,9 +107,15 @@ void RemoteConfigSandbox::complete(int call, const Continuation& done) {
 }
 
 bool RemoteConfigSandbox::readSource(RemoteValues& out, std::string& why) const {
-    if (source_.empty()) {
-        why = "no remote-config source: no data folder and no source set";
-        return false;
+    std::error_code ec;
+    if (!sourceNamed_ && (source_.empty() || !std::filesystem::exists(source_, ec))) {
+        // No source of its own is what a service without overriding values
+        // looks like: a successful fetch with nothing in it, not a failure.
+        if (!saidNoSource_)
+            engine::Log::info("remote config: no source" + (source_.empty() ? std::string() : " at " + source_) +
+                              "; fetches succeed with no overriding values");
+        saidNoSource_ = true;
+        return true;
     }
     std::ifstream in(source_, std::ios::binary);
     if (!in) {

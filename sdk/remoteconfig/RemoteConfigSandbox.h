@@ -3,7 +3,10 @@
 // key -> value (the source) after a simulated latency:
 //   - source: settings "source", else the --remote-config override, else
 //     <data-dir>/remote_config.json;
-//   - a missing or malformed source fails the fetch with the reason;
+//   - a malformed source, or a missing one that settings or the option
+//     named, fails the fetch with the reason; without a named source and
+//     without <data-dir>/remote_config.json a fetch succeeds empty, as a
+//     service with no overriding values answers (said once);
 //   - "throttleSeconds" > 0: a fetch sooner than that after the last
 //     successful one is throttled until then;
 //   - "simulate": "error" | "throttled" | "pending" forces an outcome.
@@ -42,6 +45,8 @@ private:
     bool readSource(RemoteValues& out, std::string& why) const;
 
     std::string source_;
+    bool sourceNamed_ = false;        // by settings or --remote-config: missing is an error
+    mutable bool saidNoSource_ = false;
     double latency_ = 0.5;         // real seconds of a fetch round trip
     double throttleSeconds_ = 0;   // 0: never throttled
     Simulate simulate_ = Simulate::None;

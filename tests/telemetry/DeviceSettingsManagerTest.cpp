@@ -253,19 +253,23 @@ TEST_F(DeviceSettingsManagerTest, BothJsonFormsGiveTheSameSwitches) {
     }
 }
 
-TEST_F(DeviceSettingsManagerTest, EmptyJsonFallsBackToTheTemplatesModelForm) {
+TEST_F(DeviceSettingsManagerTest, EmptyJsonFallsBackToTheTemplatesRulesThresholdsIncluded) {
     setDevice("Android OS 13", 1024, 1024, 0.9);
     SceneObject* proto = make("T");
-    proto->AddComponent<AdsSettings>()->deviceSettings = rules();
+    DeviceSettings tmpl = rules();
+    for (size_t i = 0; i < tmpl.androidSettings.size(); ++i) tmpl.androidSettings[i].deviceHardware.threshold_BatteryLevel = int(10 + i);
+    proto->AddComponent<AdsSettings>()->deviceSettings = tmpl;
     auto* m = make("P")->AddComponent<DeviceSettingsManager>();
     m->_adsSettingsPrefab.root = Ref<SceneObject>(proto);
     m->ApplyDeviceSettings();
-    EXPECT_EQ(m->deviceSettingsJson, DeviceSettingsCodec::modelJson(rules()).dump());
+    EXPECT_EQ(m->deviceSettingsJson, DeviceSettingsCodec::readableJson(DeviceSettingsCodec::toReadable(tmpl)).dump());
     ASSERT_TRUE(m->_adsSettings);
     EXPECT_EQ(m->_adsSettings->gameObject().transform().parent(), &m->transform());  // the copy is a child
     EXPECT_TRUE(AdConstants::isLowEndDevice);
-    // The model form has no outer battery threshold: the copy now holds 20.
-    EXPECT_EQ(m->_adsSettings->deviceSettings.androidSettings[0].deviceHardware.threshold_BatteryLevel, 20);
+    // Filled in the readable form: the template's battery thresholds stay the effective ones.
+    ASSERT_EQ(m->_adsSettings->deviceSettings.androidSettings.size(), tmpl.androidSettings.size());
+    for (size_t i = 0; i < tmpl.androidSettings.size(); ++i)
+        EXPECT_EQ(m->_adsSettings->deviceSettings.androidSettings[i].deviceHardware.threshold_BatteryLevel, int(10 + i));
 }
 
 TEST_F(DeviceSettingsManagerTest, UnreadableRulesStopTheApplication) {
@@ -308,10 +312,18 @@ TEST_F(DeviceSettingsManagerTest, NoAndroidRulesAppliesTheAllDevicesSet) {
 }
 
 TEST_F(DeviceSettingsManagerTest, OperatingSystemNames) {
-    EXPECT_EQ(DeviceSettingsManager::GetAndroidOSName({AndroidOS::Android_5_0, {}}), "Android OS 5.0");
-    EXPECT_EQ(DeviceSettingsManager::GetAndroidOSName({AndroidOS::Android_9_0, {}}), "Android OS 9.0");
-    EXPECT_EQ(DeviceSettingsManager::GetAndroidOSName({AndroidOS::Android_12, {}}), "Android OS 12");
-    EXPECT_EQ(DeviceSettingsManager::GetAndroidOSName({AndroidOS::Any, {}}), "");
+    // Every version: one misspelt name and that version's rules never match.
+    const std::pair<AndroidOS, const char*> names[] = {
+        {AndroidOS::Any, ""},
+        {AndroidOS::Android_5_0, "Android OS 5.0"}, {AndroidOS::Android_5_1, "Android OS 5.1"},
+        {AndroidOS::Android_6_0, "Android OS 6.0"}, {AndroidOS::Android_7_0, "Android OS 7.0"},
+        {AndroidOS::Android_7_1, "Android OS 7.1"}, {AndroidOS::Android_8_0, "Android OS 8.0"},
+        {AndroidOS::Android_8_1, "Android OS 8.1"}, {AndroidOS::Android_9_0, "Android OS 9.0"},
+        {AndroidOS::Android_10, "Android OS 10"},   {AndroidOS::Android_11, "Android OS 11"},
+        {AndroidOS::Android_12, "Android OS 12"},
+    };
+    for (auto& [os, name] : names) EXPECT_EQ(DeviceSettingsManager::GetAndroidOSName({os, {}}), name) << enumName(os);
+    EXPECT_EQ(std::size(names), size_t(AndroidOS::Android_12) + 1);  // no version left out
     auto* m = make("P")->AddComponent<DeviceSettingsManager>();
     setDevice("iPadOS 15.4", 4096, 1024, 0.5);
     EXPECT_EQ(m->GetIOSOSName({IOSOS::IOS_15, {}}), "iPadOS 15");

@@ -106,6 +106,22 @@ TEST_F(MivraAnalysisManagerTest, KeysApplyToEveryEntryWhoseNameContainsThem) {
     EXPECT_TRUE(log.has("Remote data loaded and ready (last fetch time 2027-01-01 00:00:05)."));
 }
 
+// An empty key is contained in every name: it would overwrite every entry.
+TEST_F(MivraAnalysisManagerTest, AnEmptyKeyIsIgnoredWithAWarning) {
+    std::vector<FirebaseRemoteData> v = {entry("Device_Settings", DataType::JSON), entry("LowEndDevices", DataType::JSON),
+                                         entry("Welcome_Text", DataType::STRING)};
+    v[0].DefaultValue_Json = v[1].DefaultValue_Json = "{}";
+    MivraAnalysisManager* m = manager(v);
+    remote->serverValues = {{"", RemoteValue(R"({"x":1})")}, {"Welcome", RemoteValue("hi")}};
+    frames(1);
+    fetch(m);
+    EXPECT_EQ(m->remote_Data[0].DefaultValue_Json, "{}");
+    EXPECT_EQ(m->remote_Data[1].DefaultValue_Json, "{}");
+    EXPECT_EQ(m->remote_Data[2].DefaultValue_String, "hi");
+    EXPECT_EQ(fetched, std::vector<std::string>{"Welcome_Text"});
+    EXPECT_TRUE(log.has("remote value with an empty key ignored"));
+}
+
 TEST_F(MivraAnalysisManagerTest, NumbersTruncateTowardZeroAndTheLastMatchingKeyWins) {
     MivraAnalysisManager* m = manager(shipped());
     remote->serverValues = {{"Level_Threshold", RemoteValue("12.9")},

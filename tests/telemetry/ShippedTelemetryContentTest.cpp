@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ads/AdController.h"
 #include "sdk/remoteconfig/RemoteConfigSandbox.h"
 #include "telemetry/DeviceSettingsManager.h"
 #include "telemetry/MivraAnalysisManager.h"
@@ -59,7 +60,8 @@ TEST_F(ShippedTelemetryContentTest, ShippedRulesClassifyTheShippedProfiles) {
 
 TEST_F(ShippedTelemetryContentTest, PluginSceneFetchesTheRemoteDefaultsFileIntoItsEntries) {
     // The shipped defaults file names every entry of the scene once, in order.
-    const auto defaults = readJson(fs::path(KB_CONTENT_DIR) / "telemetry" / "remote_config.defaults.json");
+    std::ifstream defaultsFile(fs::path(KB_CONTENT_DIR) / "telemetry" / "remote_config.defaults.json");
+    const auto defaults = nlohmann::ordered_json::parse(defaultsFile);  // in the file's order
     engine->service<RemoteConfigHost>().install(
         std::make_unique<RemoteConfigSandbox>(dir.str(), nlohmann::json{{"latencySeconds", 0.1}}));
     std::ofstream(dir.str() + "/remote_config.json") << R"({"Interstitial_Cooldown": 45, "Show_AppOpen_Ad": false})";
@@ -69,12 +71,16 @@ TEST_F(ShippedTelemetryContentTest, PluginSceneFetchesTheRemoteDefaultsFileIntoI
     ASSERT_NE(m, nullptr);
     frames(1);  // Start appends the device-tier entries
     ASSERT_EQ(m->remote_Data.size(), 8u);  // six editor entries, then the two device-tier JSON entries
+    // Positions are fixed (the game reads entry N by its number): each name
+    // at its own position, and the defaults file in the same order.
+    const std::vector<std::string> byPosition = {"Show_Interstitial_Ad", "Show_Banner_Ad", "Show_AppOpen_Ad",
+                                                 "Level_Threshold", "World_Button_Level", "Interstitial_Cooldown"};
     std::vector<std::string> names;
     for (int i = 0; i < 6; ++i) names.push_back(m->remote_Data[size_t(i)].name);
+    EXPECT_EQ(names, byPosition);
     std::vector<std::string> shipped;
     for (auto it = defaults.begin(); it != defaults.end(); ++it) shipped.push_back(it.key());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, shipped);
+    EXPECT_EQ(shipped, byPosition);
     EXPECT_EQ(m->remote_Data[6].name, "Device_Settings");
     EXPECT_EQ(m->remote_Data[7].name, "LowEndDevices");
     EXPECT_EQ(m->remote_Data[5].DefaultValue_Number, 30);
@@ -86,4 +92,24 @@ TEST_F(ShippedTelemetryContentTest, PluginSceneFetchesTheRemoteDefaultsFileIntoI
     ASSERT_TRUE(MivraSessionAnalyticsManager::Instance);
 }
 
+}  // namespace
+
+namespace {
+// The shipped rules' battery thresholds are the ones in force after the
+// plug-in scene applied them (its deviceSettingsJson is empty).
+TEST_F(ShippedTelemetryContentTest, ShippedBatteryThresholdsAreTheEffectiveOnes) {
+    const auto tmpl = readJson(fs::path(KB_CONTENT_DIR) / "resources" / "telemetry" / "AdsSettings.json");
+    std::vector<int> shipped;
+    for (auto& rule : tmpl["components"][0]["deviceSettings"]["androidSettings"])
+        shipped.push_back(rule["deviceHardware"]["threshold_BatteryLevel"].get<int>());
+    ASSERT_EQ(shipped, (std::vector<int>{15, 15, 15, 15, 15, 10}));
+    ASSERT_TRUE(engine->LoadSceneNow("PluginScene"));
+    frames(1);
+    DeviceSettingsManager* m = AdController::instance ? AdController::instance->GetComponent<DeviceSettingsManager>() : nullptr;
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->_adsSettings);
+    std::vector<int> effective;
+    for (auto& rule : m->_adsSettings->deviceSettings.androidSettings) effective.push_back(rule.deviceHardware.threshold_BatteryLevel);
+    EXPECT_EQ(effective, shipped);
+}
 }  // namespace

@@ -180,11 +180,22 @@ private:
     void refreshAllFilters();
     void resolveAttachments();
     void rebuildBody(BodyRec& b, int slot);
+    // The steps of rebuildBody, in order.
+    struct BodyShape;
+    std::vector<btTransform> placeSolids(BodyRec& b, const btTransform& obj,
+                                         std::vector<std::unique_ptr<btCollisionShape>>& graveyard);
+    BodyShape bodyShape(BodyRec& b, const std::vector<btTransform>& locals, float mass);
+    void setBodyShape(BodyRec& b, const BodyShape& s, float mass, bool full);
+    void placeBody(BodyRec& b, int slot, const btTransform& pose, bool full);
     void buildStaticOrTrigger(ColliderRec& c, int slot);
     void destroyColliderObjects(ColliderRec& c);
     void updateStaticPose(ColliderRec& c);
     void followTransforms();
     void syncBodies();  // sync() but for the AABBs of moved bodies
+    void removeLeftJoints();
+    void removeLeftBodies();
+    void removeLeftColliders();
+    void applyBodyChanges(BodyRec& b);
     void flushAabbs(bool onlyInactive);
     void sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to);
     void syncJoints();
@@ -194,6 +205,15 @@ private:
     void onLayerChanged(SceneObject& o);
     void writeBack();
     void collectContacts(std::vector<Event>& out);
+    // The steps of collectContacts.
+    struct Touch;
+    void gatherTouches(std::vector<Touch>& touches);
+    void pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, std::vector<Event>& out);
+    Event contactEvent(const ColliderRec& self, const ColliderRec& other, bool trigger, const std::vector<Touch>& touches,
+                       size_t first, size_t end);
+    void addContactPoints(Collision& col, const ColliderRec& self, const std::vector<Touch>& touches, size_t first, size_t end);
+    btVector3 velocityAt(const ColliderRec& c, const btVector3& at) const;
+    std::vector<Handle> sideObjects(const ColliderRec& c) const;
     void dispatch(std::vector<Event>& events);
     void computeOrder();
     btTransform objectPose(const Transform& t) const;

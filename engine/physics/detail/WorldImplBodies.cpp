@@ -203,6 +203,14 @@ void WorldImpl::updateStaticPose(ColliderRec& c) {
     c.version = c.tr->version();
 }
 
+// A body's own shape (its one collider's primitive, a compound, or none),
+// the frame Bullet moves (centre of mass and principal axes) and its inertia.
+struct WorldImpl::BodyShape {
+    btCollisionShape* root = nullptr;
+    btTransform com = btTransform::getIdentity();
+    btVector3 inertia{0, 0, 0};
+};
+
 void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     Rigidbody& rb = *b.rb;
     if (!(rb.mass_ > 0) || !std::isfinite(rb.mass_)) {
@@ -223,8 +231,30 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     b.kind = kind;
     b.scale = b.tr->lossyScale();
     btTransform obj = objectPose(*b.tr);
-    btTransform objInv = obj.inverse();
+    std::vector<btTransform> locals = placeSolids(b, obj, graveyard);
+    const float mass = std::max(rb.mass_, 1e-4f);
+    BodyShape s = bodyShape(b, locals, mass);
+    if (!(s.com == b.com)) ++b.comVersion;
+    b.com = s.com;
+    setBodyShape(b, s, mass, full);
+    btTransform pose = obj * s.com;
+    placeBody(b, slot, pose, full);
+    b.version = b.tr->version();
+    b.prev = pose;
+    // Trigger colliders of this body: separate objects that follow it.
+    for (int ci : b.triggers) {
+        auto& c = *colliders_[size_t(ci)];
+        buildStaticOrTrigger(c, ci);
+    }
+    jointsDirty_ = true;
+}
 
+// The solid colliders' poses in the object frame (shapes remade where they
+// changed; the old ones go to the graveyard), the body's thickness, and
+// whether any collider sits on another object.
+std::vector<btTransform> WorldImpl::placeSolids(BodyRec& b, const btTransform& obj,
+                                                std::vector<std::unique_ptr<btCollisionShape>>& graveyard) {
+    btTransform objInv = obj.inverse();
     std::vector<btTransform> locals;  // solids' poses in the object frame
     b.thickness = 1e30f;
     for (int ci : b.solids) {
@@ -243,23 +273,24 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     b.foreign = false;
     for (int ci : b.solids) b.foreign |= colliders_[size_t(ci)]->tr != b.tr;
     for (int ci : b.triggers) b.foreign |= colliders_[size_t(ci)]->tr != b.tr;
+    return locals;
+}
 
-    btCollisionShape* root = nullptr;
-    btTransform com;
-    com.setIdentity();
-    btVector3 inertia(0, 0, 0);
-    const float mass = std::max(rb.mass_, 1e-4f);
+WorldImpl::BodyShape WorldImpl::bodyShape(BodyRec& b, const std::vector<btTransform>& locals, float mass) {
+    const Rigidbody& rb = *b.rb;
+    const bool kinematic = b.kind == Kind::Kinematic;
+    BodyShape s;
     if (b.solids.size() == 1 && !rb.explicitCenterOfMass_) {
         // One collider: its own primitive, framed at its centre (cheaper, and CCD needs a convex shape).
-        root = colliders_[size_t(b.solids[0])]->shape.get();
-        com = locals[0];
+        s.root = colliders_[size_t(b.solids[0])]->shape.get();
+        s.com = locals[0];
         colliders_[size_t(b.solids[0])]->local.setIdentity();
-        if (!kinematic) root->calculateLocalInertia(mass, inertia);
+        if (!kinematic) s.root->calculateLocalInertia(mass, s.inertia);
     } else if (b.solids.empty()) {
         if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
-        root = b.empty.get();
-        if (rb.explicitCenterOfMass_) com.setOrigin(bt(rb.centerOfMass_));
-        inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a 0.5 m sphere's
+        s.root = b.empty.get();
+        if (rb.explicitCenterOfMass_) s.com.setOrigin(bt(rb.centerOfMass_));
+        s.inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a 0.5 m sphere's
     } else {
         // Compound framed at the principal axes (its own inertia guess is an AABB's).
         float total = 0;
@@ -269,31 +300,34 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
         btCompoundShape probe(false, int(b.solids.size()));
         for (size_t i = 0; i < b.solids.size(); ++i) probe.addChildShape(locals[i], colliders_[size_t(b.solids[i])]->shape.get());
         btTransform principal;
-        probe.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
-        com = principal;
-        if (rb.explicitCenterOfMass_) com.setOrigin(bt(rb.centerOfMass_));
+        probe.calculatePrincipalAxisTransform(masses.data(), principal, s.inertia);
+        s.com = principal;
+        if (rb.explicitCenterOfMass_) s.com.setOrigin(bt(rb.centerOfMass_));
         b.compound = std::make_unique<btCompoundShape>(false, int(b.solids.size()));
-        btTransform comInv = com.inverse();
+        btTransform comInv = s.com.inverse();
         for (size_t i = 0; i < b.solids.size(); ++i) {
             auto& c = *colliders_[size_t(b.solids[i])];
             c.local = comInv * locals[i];
             b.compound->addChildShape(c.local, c.shape.get());
         }
-        root = b.compound.get();
-        if (kinematic) inertia.setZero();
+        s.root = b.compound.get();
+        if (kinematic) s.inertia.setZero();
     }
-    if (!(com == b.com)) ++b.comVersion;
-    b.com = com;
+    return s;
+}
 
+// Makes the Bullet body, or gives it the new shape and mass, with its surface.
+void WorldImpl::setBodyShape(BodyRec& b, const BodyShape& s, float mass, bool full) {
+    const bool kinematic = b.kind == Kind::Kinematic;
     if (!b.body) {
-        btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.f : mass, nullptr, root, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.f : mass, nullptr, s.root, s.inertia);
         b.body = std::make_unique<btRigidBody>(info);
     } else {
         btCollisionShape* prevRoot = b.body->getCollisionShape();
-        b.body->setCollisionShape(root);
-        if (!full && prevRoot != root && b.body->getBroadphaseHandle())
+        b.body->setCollisionShape(s.root);
+        if (!full && prevRoot != s.root && b.body->getBroadphaseHandle())
             world_->getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
-        b.body->setMassProps(kinematic ? 0.f : mass, inertia);
+        b.body->setMassProps(kinematic ? 0.f : mass, s.inertia);
     }
     btRigidBody& body = *b.body;
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -310,7 +344,13 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
         body.setFriction(std::sqrt(settings_.defaultFriction));
         body.setRestitution(0);
     }
-    btTransform pose = obj * com;
+}
+
+// Pose, filter, gravity, CCD, world membership and activation.
+void WorldImpl::placeBody(BodyRec& b, int slot, const btTransform& pose, bool full) {
+    const Rigidbody& rb = *b.rb;
+    const bool kinematic = b.kind == Kind::Kinematic;
+    btRigidBody& body = *b.body;
     if (full) {
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
@@ -321,7 +361,7 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
         if (!kinematic) body.setInterpolationWorldTransform(pose);
     }
     b.filter.layer = b.tr->gameObject().layer();
-    b.filter.kind = kind;
+    b.filter.kind = b.kind;
     b.filter.optIn = rb.reportKinematicContacts_;
     b.filter.body = slot;
     b.filter.collider = -1;
@@ -351,14 +391,6 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     }
     if (b.hasVelocity) body.setLinearVelocity(b.setVel), b.hasVelocity = false;
     if (b.hasAngularVelocity) body.setAngularVelocity(b.setAngVel), b.hasAngularVelocity = false;
-    b.version = b.tr->version();
-    b.prev = pose;
-    // Trigger colliders of this body: separate objects that follow it.
-    for (int ci : b.triggers) {
-        auto& c = *colliders_[size_t(ci)];
-        buildStaticOrTrigger(c, ci);
-    }
-    jointsDirty_ = true;
 }
 
 void WorldImpl::updateTriggers(BodyRec& b) {

@@ -110,19 +110,50 @@ int WorldImpl::colliderOf(const btCollisionObject* o, int childIndex) const {
     return s->getUserIndex();
 }
 
+namespace {
+
+// Touching: overlapping, or pushed apart by the solver this step (a fast
+// body stopped by a predictive contact never overlaps). Separated points
+// that did nothing are not touches.
+bool touching(const btManifoldPoint& pt) { return pt.getDistance() <= 0 || pt.getAppliedImpulse() > 0; }
+
+uint64_t pairKey(uint64_t a, uint64_t b) { return a < b ? (a << 32 | b) : (b << 32 | a); }
+
+}  // namespace
+
+struct WorldImpl::Touch {
+    uint64_t key;
+    int manifold, point;
+    int c0, c1;  // colliders of the manifold's body0 and body1
+};
+
 void WorldImpl::collectContacts(std::vector<Event>& out) {
-    struct Touch {
-        uint64_t key;
-        int manifold, point;
-        int c0, c1;  // colliders of the manifold's body0 and body1
-    };
     std::vector<Touch> touches;
     touches.reserve(touchReserve_);
+    gatherTouches(touches);
+    curPairs_.clear();
+    for (auto& t : touches)
+        if (curPairs_.empty() || curPairs_.back() != t.key) curPairs_.push_back(t.key);
+
+    size_t p = 0;
+    for (size_t i = 0; i < touches.size();) {
+        size_t j = i;
+        while (j < touches.size() && touches[j].key == touches[i].key) ++j;
+        uint64_t key = touches[i].key;
+        while (p < prevPairs_.size() && prevPairs_[p] < key) ++p;
+        bool isNew = p >= prevPairs_.size() || prevPairs_[p] != key;
+        if (isNew) pairEvents(touches, i, j, out);
+        i = j;
+    }
+    prevPairs_.swap(curPairs_);
+    swept_.clear();
+    touchReserve_ = std::max(touchReserve_, touches.size());
+}
+
+// This step's touching points by collider pair, sorted by pair, manifold and
+// point: from the manifolds, then from the sweeps of fast kinematic bodies.
+void WorldImpl::gatherTouches(std::vector<Touch>& touches) {
     const int n = dispatcher_->getNumManifolds();
-    // Touching: overlapping, or pushed apart by the solver this step (a fast
-    // body stopped by a predictive contact never overlaps). Separated points
-    // that did nothing are not touches.
-    auto touching = [](const btManifoldPoint& pt) { return pt.getDistance() <= 0 || pt.getAppliedImpulse() > 0; };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int np = m->getNumContacts();
@@ -139,8 +170,7 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
             auto* r0 = colliders_[size_t(c0)].get();
             auto* r1 = colliders_[size_t(c1)].get();
             if (!r0 || !r1 || !r0->c || !r1->c) continue;
-            uint64_t a = r0->id, b = r1->id;
-            touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), i, perPoint ? k : -1, c0, c1});
+            touches.push_back({pairKey(r0->id, r1->id), i, perPoint ? k : -1, c0, c1});
             if (!perPoint) break;
         }
     }
@@ -150,110 +180,108 @@ void WorldImpl::collectContacts(std::vector<Event>& out) {
         auto* r0 = colliders_[size_t(sw.c0)].get();
         auto* r1 = colliders_[size_t(sw.c1)].get();
         if (!r0 || !r1 || !r0->c || !r1->c || sw.c0 == sw.c1) continue;
-        uint64_t a = r0->id, b = r1->id;
-        touches.push_back({a < b ? (a << 32 | b) : (b << 32 | a), n + int(i), 0, sw.c0, sw.c1});
+        touches.push_back({pairKey(r0->id, r1->id), n + int(i), 0, sw.c0, sw.c1});
     }
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
         if (x.key != y.key) return x.key < y.key;
         if (x.manifold != y.manifold) return x.manifold < y.manifold;
         return x.point < y.point;
     });
-    curPairs_.clear();
-    for (auto& t : touches)
-        if (curPairs_.empty() || curPairs_.back() != t.key) curPairs_.push_back(t.key);
+}
 
-    size_t p = 0;
-    for (size_t i = 0; i < touches.size();) {
-        size_t j = i;
-        while (j < touches.size() && touches[j].key == touches[i].key) ++j;
-        uint64_t key = touches[i].key;
-        while (p < prevPairs_.size() && prevPairs_[p] < key) ++p;
-        bool isNew = p >= prevPairs_.size() || prevPairs_[p] != key;
-        if (isNew) {
-            // Side A: the collider with the lower id.
-            const Touch& first = touches[i];
-            auto* m0 = colliders_[size_t(first.c0)].get();
-            auto* m1 = colliders_[size_t(first.c1)].get();
-            bool swap = m0->id > m1->id;
-            int ca = swap ? first.c1 : first.c0, cb = swap ? first.c0 : first.c1;
-            ColliderRec& A = *colliders_[size_t(ca)];
-            ColliderRec& B = *colliders_[size_t(cb)];
-            auto kindOf = [&](const ColliderRec& c) { return c.body >= 0 ? bodies_[size_t(c.body)]->kind : Kind::Static; };
-            auto optIn = [&](const ColliderRec& c) { return c.body >= 0 && bodies_[size_t(c.body)]->filter.optIn; };
-            bool trigger = A.trigger || B.trigger;
-            bool dynamic = kindOf(A) == Kind::Dynamic || kindOf(B) == Kind::Dynamic;
-            bool tellA = trigger || dynamic || optIn(A);
-            bool tellB = trigger || dynamic || optIn(B);
-            if (trigger && A.body < 0 && B.body < 0) tellA = tellB = false;
-            auto velAt = [&](const ColliderRec& c, const btVector3& at) {
-                if (c.body < 0) return btVector3(0, 0, 0);
-                auto& b = *bodies_[size_t(c.body)];
-                btVector3 v = b.kind == Kind::Dynamic ? b.preVel : b.body->getLinearVelocity();
-                btVector3 w = b.kind == Kind::Dynamic ? b.preAngVel : b.body->getAngularVelocity();
-                btVector3 r = at - (b.kind == Kind::Dynamic ? b.prev.getOrigin() : b.body->getWorldTransform().getOrigin());
-                return v + w.cross(r);
-            };
-            auto sideObjects = [&](const ColliderRec& c) {
-                std::vector<Handle> objs;
-                if (c.body >= 0) objs.push_back(bodies_[size_t(c.body)]->rb->gameObject().handle());
-                Handle own = c.c->gameObject().handle();
-                if (objs.empty() || objs[0] != own) objs.push_back(own);
-                return objs;
-            };
-            auto makeEvent = [&](ColliderRec& self, ColliderRec& other) {
-                Event e;
-                e.trigger = trigger;
-                e.self = Ref<Collider>(self.c);
-                e.other = Ref<Collider>(other.c);
-                e.objects = sideObjects(self);
-                if (!trigger) {
-                    Collision& col = e.collision;
-                    col.collider = Ref<Collider>(other.c);
-                    col.thisCollider = Ref<Collider>(self.c);
-                    Rigidbody* orb = other.body >= 0 ? bodies_[size_t(other.body)]->rb : nullptr;
-                    col.rigidbody = Ref<Rigidbody>(orb);
-                    SceneObject* go = orb ? &orb->gameObject() : &other.c->gameObject();
-                    col.gameObject = Ref<SceneObject>(go);
-                    col.transform = Ref<Transform>(&go->transform());
-                    for (size_t k = i; k < j; ++k) {
-                        const Touch& t = touches[k];
-                        bool selfIs0 = &self == colliders_[size_t(t.c0)].get();
-                        auto add = [&](const btVector3& onB, const btVector3& onA, const btVector3& normalOnB, float distance) {
-                            ContactPoint cp;
-                            // normalWorldOnB points from body1 toward body0.
-                            cp.point = vec(selfIs0 ? onB : onA);
-                            cp.normal = vec(selfIs0 ? normalOnB : -normalOnB);
-                            cp.separation = distance;
-                            cp.thisCollider = col.thisCollider;
-                            cp.otherCollider = col.collider;
-                            col.contacts.push_back(cp);
-                        };
-                        if (t.manifold < n) {
-                            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(t.manifold);
-                            for (int q = 0; q < m->getNumContacts(); ++q) {
-                                if (t.point >= 0 && q != t.point) continue;
-                                const btManifoldPoint& pt = m->getContactPoint(q);
-                                if (!touching(pt)) continue;
-                                add(pt.m_positionWorldOnB, pt.m_positionWorldOnA, pt.m_normalWorldOnB, pt.getDistance());
-                            }
-                        } else {
-                            const auto& sw = swept_[size_t(t.manifold - n)];
-                            add(sw.point, sw.point, sw.normalOn1, 0);
-                        }
-                    }
-                    btVector3 at = bt(col.contacts.front().point);
-                    col.relativeVelocity = vec(velAt(other, at) - velAt(self, at));
-                }
-                out.push_back(std::move(e));
-            };
-            if (tellA) makeEvent(A, B);
-            if (tellB) makeEvent(B, A);
+// A pair that started touching (touches[first, end)): an event for each
+// side that hears of it. Triggers and dynamic bodies always do, a kinematic
+// one when it opted in; a trigger between two static objects tells no one.
+void WorldImpl::pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, std::vector<Event>& out) {
+    // Side A: the collider with the lower id.
+    const Touch& t = touches[first];
+    bool swap = colliders_[size_t(t.c0)]->id > colliders_[size_t(t.c1)]->id;
+    const ColliderRec& A = *colliders_[size_t(swap ? t.c1 : t.c0)];
+    const ColliderRec& B = *colliders_[size_t(swap ? t.c0 : t.c1)];
+    auto kindOf = [&](const ColliderRec& c) { return c.body >= 0 ? bodies_[size_t(c.body)]->kind : Kind::Static; };
+    auto optIn = [&](const ColliderRec& c) { return c.body >= 0 && bodies_[size_t(c.body)]->filter.optIn; };
+    bool trigger = A.trigger || B.trigger;
+    bool dynamic = kindOf(A) == Kind::Dynamic || kindOf(B) == Kind::Dynamic;
+    bool tellA = trigger || dynamic || optIn(A);
+    bool tellB = trigger || dynamic || optIn(B);
+    if (trigger && A.body < 0 && B.body < 0) tellA = tellB = false;
+    if (tellA) out.push_back(contactEvent(A, B, trigger, touches, first, end));
+    if (tellB) out.push_back(contactEvent(B, A, trigger, touches, first, end));
+}
+
+WorldImpl::Event WorldImpl::contactEvent(const ColliderRec& self, const ColliderRec& other, bool trigger,
+                                         const std::vector<Touch>& touches, size_t first, size_t end) {
+    Event e;
+    e.trigger = trigger;
+    e.self = Ref<Collider>(self.c);
+    e.other = Ref<Collider>(other.c);
+    e.objects = sideObjects(self);
+    if (trigger) return e;
+    Collision& col = e.collision;
+    col.collider = Ref<Collider>(other.c);
+    col.thisCollider = Ref<Collider>(self.c);
+    Rigidbody* orb = other.body >= 0 ? bodies_[size_t(other.body)]->rb : nullptr;
+    col.rigidbody = Ref<Rigidbody>(orb);
+    SceneObject* go = orb ? &orb->gameObject() : &other.c->gameObject();
+    col.gameObject = Ref<SceneObject>(go);
+    col.transform = Ref<Transform>(&go->transform());
+    addContactPoints(col, self, touches, first, end);
+    btVector3 at = bt(col.contacts.front().point);
+    col.relativeVelocity = vec(velocityAt(other, at) - velocityAt(self, at));
+    return e;
+}
+
+// The touching points of touches[first, end), as seen from self.
+void WorldImpl::addContactPoints(Collision& col, const ColliderRec& self, const std::vector<Touch>& touches, size_t first,
+                                 size_t end) {
+    const int n = dispatcher_->getNumManifolds();
+    for (size_t k = first; k < end; ++k) {
+        const Touch& t = touches[k];
+        bool selfIs0 = &self == colliders_[size_t(t.c0)].get();
+        auto add = [&](const btVector3& onB, const btVector3& onA, const btVector3& normalOnB, float distance) {
+            ContactPoint cp;
+            // normalWorldOnB points from body1 toward body0.
+            cp.point = vec(selfIs0 ? onB : onA);
+            cp.normal = vec(selfIs0 ? normalOnB : -normalOnB);
+            cp.separation = distance;
+            cp.thisCollider = col.thisCollider;
+            cp.otherCollider = col.collider;
+            col.contacts.push_back(cp);
+        };
+        if (t.manifold < n) {
+            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(t.manifold);
+            for (int q = 0; q < m->getNumContacts(); ++q) {
+                if (t.point >= 0 && q != t.point) continue;
+                const btManifoldPoint& pt = m->getContactPoint(q);
+                if (!touching(pt)) continue;
+                add(pt.m_positionWorldOnB, pt.m_positionWorldOnA, pt.m_normalWorldOnB, pt.getDistance());
+            }
+        } else {
+            const auto& sw = swept_[size_t(t.manifold - n)];
+            add(sw.point, sw.point, sw.normalOn1, 0);
         }
-        i = j;
     }
-    prevPairs_.swap(curPairs_);
-    swept_.clear();
-    touchReserve_ = std::max(touchReserve_, touches.size());
+}
+
+// The velocity of a collider's body at a world point: a dynamic body's from
+// before the step (the impact's), a kinematic one's as it moves now.
+btVector3 WorldImpl::velocityAt(const ColliderRec& c, const btVector3& at) const {
+    if (c.body < 0) return btVector3(0, 0, 0);
+    auto& b = *bodies_[size_t(c.body)];
+    btVector3 v = b.kind == Kind::Dynamic ? b.preVel : b.body->getLinearVelocity();
+    btVector3 w = b.kind == Kind::Dynamic ? b.preAngVel : b.body->getAngularVelocity();
+    btVector3 r = at - (b.kind == Kind::Dynamic ? b.prev.getOrigin() : b.body->getWorldTransform().getOrigin());
+    return v + w.cross(r);
+}
+
+// The objects of a side that hear of a contact: its body's object, then the
+// collider's own object when that is another one.
+std::vector<Handle> WorldImpl::sideObjects(const ColliderRec& c) const {
+    std::vector<Handle> objs;
+    if (c.body >= 0) objs.push_back(bodies_[size_t(c.body)]->rb->gameObject().handle());
+    Handle own = c.c->gameObject().handle();
+    if (objs.empty() || objs[0] != own) objs.push_back(own);
+    return objs;
 }
 
 void WorldImpl::dispatch(std::vector<Event>& events) {

@@ -57,66 +57,9 @@ void WorldImpl::syncBodies() {
     if (structureDirty_) {
         structureDirty_ = false;
         // Constraints leave before their bodies.
-        for (size_t i = 0; i < joints_.size(); ++i) {
-            auto& j = joints_[i];
-            if (j && !j->j) {
-                dropConstraint(*j);
-                j.reset();
-                freeJoints_.push_back(int(i));
-            }
-        }
-        for (auto& j : joints_) {
-            if (!j || !j->c) continue;
-            bool gone = !bodies_[size_t(j->own)] || !bodies_[size_t(j->own)]->rb ||
-                        (j->other >= 0 && (!bodies_[size_t(j->other)] || !bodies_[size_t(j->other)]->rb));
-            if (gone) dropConstraint(*j);
-        }
-        for (size_t i = 0; i < bodies_.size(); ++i) {
-            auto& b = bodies_[i];
-            if (!b || b->rb) continue;
-            if (b->inWorld) world_->removeRigidBody(b->body.get());
-            for (int ci : b->solids)
-                if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->attachDirty = true;
-            for (int ci : b->triggers)
-                if (colliders_[size_t(ci)]) {
-                    colliders_[size_t(ci)]->attachDirty = true;
-                    destroyColliderObjects(*colliders_[size_t(ci)]);
-                }
-            for (int ci : b->solids)
-                if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;  // owner gone
-            for (int ci : b->triggers)
-                if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;
-            b.reset();
-            freeBodies_.push_back(int(i));
-            reattach_ = true;
-        }
-        for (size_t i = 0; i < colliders_.size(); ++i) {
-            auto& c = colliders_[i];
-            if (!c || c->c) continue;
-            if (c->body >= 0 && bodies_[size_t(c->body)]) {
-                auto& b = *bodies_[size_t(c->body)];
-                std::erase(b.solids, int(i));
-                std::erase(b.triggers, int(i));
-                b.dirty |= kRebuild;
-            }
-            destroyColliderObjects(*c);
-            // The shape may still be a body's root until that body is rebuilt below.
-            if (c->body >= 0 && bodies_[size_t(c->body)] && bodies_[size_t(c->body)]->body &&
-                bodies_[size_t(c->body)]->body->getCollisionShape() == c->shape.get()) {
-                auto& b = *bodies_[size_t(c->body)];
-                if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
-                b.body->setCollisionShape(b.empty.get());
-                if (b.body->getBroadphaseHandle())
-                    world_->getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
-            } else if (c->body >= 0 && bodies_[size_t(c->body)] && bodies_[size_t(c->body)]->compound) {
-                auto& b = *bodies_[size_t(c->body)];
-                b.compound->removeChildShape(c->shape.get());
-                if (b.body && b.body->getBroadphaseHandle())
-                    world_->getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
-            }
-            c.reset();
-            freeColliders_.push_back(int(i));
-        }
+        removeLeftJoints();
+        removeLeftBodies();
+        removeLeftColliders();
     }
     if (reattach_) resolveAttachments();
     if (orderDirty_) computeOrder();
@@ -129,33 +72,108 @@ void WorldImpl::syncBodies() {
             rebuildBody(b, slot);
             continue;
         }
-        if (b.dirty) {
-            Rigidbody& rb = *b.rb;
-            if (b.dirty & kGravity) {
-                if (rb.useGravity_) b.body->setFlags(b.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-                else b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-                b.body->setGravity(rb.useGravity_ && b.kind == Kind::Dynamic ? bt(gravity_) : btVector3(0, 0, 0));
-                if (b.kind == Kind::Dynamic) b.body->activate(true);
-            }
-            if (b.dirty & kCcd) {
-                bool ccd = b.kind == Kind::Dynamic && rb.collisionDetectionMode_ != CollisionDetectionMode::Discrete;
-                b.body->setCcdMotionThreshold(ccd ? 0.5f * b.thickness : 0.f);
-                b.body->setCcdSweptSphereRadius(ccd ? 0.8f * b.thickness : 0.f);
-            }
-            if (b.dirty & kFilter) {
-                b.filter.optIn = rb.reportKinematicContacts_;
-                refreshFilter(b.body.get(), b.filter);
-                for (int ci : b.triggers) {
-                    auto& c = *colliders_[size_t(ci)];
-                    c.filter.optIn = b.filter.optIn;
-                    if (c.objectInWorld) refreshFilter(c.object.get(), c.filter);
-                }
-            }
-            b.dirty = 0;
-        }
+        if (b.dirty) applyBodyChanges(b);
     }
     followTransforms();
     if (jointsDirty_) syncJoints();
+}
+
+// Joints whose component left, and constraints whose bodies left.
+void WorldImpl::removeLeftJoints() {
+    for (size_t i = 0; i < joints_.size(); ++i) {
+        auto& j = joints_[i];
+        if (j && !j->j) {
+            dropConstraint(*j);
+            j.reset();
+            freeJoints_.push_back(int(i));
+        }
+    }
+    for (auto& j : joints_) {
+        if (!j || !j->c) continue;
+        bool gone = !bodies_[size_t(j->own)] || !bodies_[size_t(j->own)]->rb ||
+                    (j->other >= 0 && (!bodies_[size_t(j->other)] || !bodies_[size_t(j->other)]->rb));
+        if (gone) dropConstraint(*j);
+    }
+}
+
+// Bodies whose component left: out of Bullet, their colliders looking for a new owner.
+void WorldImpl::removeLeftBodies() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        auto& b = bodies_[i];
+        if (!b || b->rb) continue;
+        if (b->inWorld) world_->removeRigidBody(b->body.get());
+        for (int ci : b->solids)
+            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->attachDirty = true;
+        for (int ci : b->triggers)
+            if (colliders_[size_t(ci)]) {
+                colliders_[size_t(ci)]->attachDirty = true;
+                destroyColliderObjects(*colliders_[size_t(ci)]);
+            }
+        for (int ci : b->solids)
+            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;  // owner gone
+        for (int ci : b->triggers)
+            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;
+        b.reset();
+        freeBodies_.push_back(int(i));
+        reattach_ = true;
+    }
+}
+
+// Colliders whose component left: out of their body (rebuilt later) or the world.
+void WorldImpl::removeLeftColliders() {
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        auto& c = colliders_[i];
+        if (!c || c->c) continue;
+        if (c->body >= 0 && bodies_[size_t(c->body)]) {
+            auto& b = *bodies_[size_t(c->body)];
+            std::erase(b.solids, int(i));
+            std::erase(b.triggers, int(i));
+            b.dirty |= kRebuild;
+        }
+        destroyColliderObjects(*c);
+        // The shape may still be a body's root until that body is rebuilt below.
+        if (c->body >= 0 && bodies_[size_t(c->body)] && bodies_[size_t(c->body)]->body &&
+            bodies_[size_t(c->body)]->body->getCollisionShape() == c->shape.get()) {
+            auto& b = *bodies_[size_t(c->body)];
+            if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+            b.body->setCollisionShape(b.empty.get());
+            if (b.body->getBroadphaseHandle())
+                world_->getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
+        } else if (c->body >= 0 && bodies_[size_t(c->body)] && bodies_[size_t(c->body)]->compound) {
+            auto& b = *bodies_[size_t(c->body)];
+            b.compound->removeChildShape(c->shape.get());
+            if (b.body && b.body->getBroadphaseHandle())
+                world_->getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), dispatcher_.get());
+        }
+        c.reset();
+        freeColliders_.push_back(int(i));
+    }
+}
+
+// Gravity, CCD and filter changes that need no rebuild.
+void WorldImpl::applyBodyChanges(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    if (b.dirty & kGravity) {
+        if (rb.useGravity_) b.body->setFlags(b.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        else b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.body->setGravity(rb.useGravity_ && b.kind == Kind::Dynamic ? bt(gravity_) : btVector3(0, 0, 0));
+        if (b.kind == Kind::Dynamic) b.body->activate(true);
+    }
+    if (b.dirty & kCcd) {
+        bool ccd = b.kind == Kind::Dynamic && rb.collisionDetectionMode_ != CollisionDetectionMode::Discrete;
+        b.body->setCcdMotionThreshold(ccd ? 0.5f * b.thickness : 0.f);
+        b.body->setCcdSweptSphereRadius(ccd ? 0.8f * b.thickness : 0.f);
+    }
+    if (b.dirty & kFilter) {
+        b.filter.optIn = rb.reportKinematicContacts_;
+        refreshFilter(b.body.get(), b.filter);
+        for (int ci : b.triggers) {
+            auto& c = *colliders_[size_t(ci)];
+            c.filter.optIn = b.filter.optIn;
+            if (c.objectInWorld) refreshFilter(c.object.get(), c.filter);
+        }
+    }
+    b.dirty = 0;
 }
 
 void WorldImpl::followTransforms() {

@@ -27,6 +27,11 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--frames", "ten"}, 2},
         {{"--frames"}, 2},
         {{"--seconds", "-1"}, 2},
+        {{"--seconds", "0"}, 2},
+        {{"--seconds", "inf"}, 2},  // a run that never ends
+        {{"--seconds", "nan"}, 2},
+        {{"--seconds", "1e400"}, 2},
+        {{"--seconds", "2.5"}, -1},
         {{"--no-such-option"}, 2},
         {{"--headless=yes"}, 2},
         {{"--settings", "/no/such/file.json"}, 2},
@@ -36,6 +41,16 @@ TEST(CommandLine, GoodAndBadArguments) {
     EXPECT_EQ(parse({"--seed", "9"}), -1);
     EXPECT_TRUE(CommandLine::has("--seed"));
     EXPECT_EQ(CommandLine::value("--seed"), "9");
+}
+
+// An option that means nothing without another is an error, never ignored.
+TEST(CommandLine, OptionsThatNeedAnotherSaySo) {
+    static OptionRegistrar leader({"--test-leader", "", "a mode", "tests"}, [](const std::string&) { return std::string(); });
+    static OptionRegistrar follower({"--test-follower", "N", "a setting of that mode", "tests", "--test-leader"},
+                                    [](const std::string&) { return std::string(); });
+    EXPECT_EQ(parse({"--test-follower", "3"}), 2);
+    EXPECT_EQ(parse({"--test-follower", "3", "--test-leader"}), -1);
+    EXPECT_EQ(parse({"--test-leader"}), -1);
 }
 
 TEST(CommandLine, HelpListsEveryRegisteredOption) {

@@ -3,17 +3,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
 using testing_support::TempDir;
+
+namespace {
+// An engine on the test fixtures whose store lives in `dir`.
+EngineConfig engineIn(const TempDir& dir) {
+    EngineConfig cfg;
+    cfg.dataDir = dir.str();
+    cfg.contentDir = KB_TEST_FIXTURES;
+    return cfg;
+}
+}  // namespace
 
 TEST(PreferenceStore, DefaultsWritesSeenAtOnceAndRoundTripAcrossARestart) {
     TempDir dir;
@@ -34,10 +50,7 @@ TEST(PreferenceStore, DefaultsWritesSeenAtOnceAndRoundTripAcrossARestart) {
 
 TEST(PreferenceStore, PendingWritesReachTheFileWithinASecond) {
     TempDir dir;
-    EngineConfig cfg;
-    cfg.dataDir = dir.str();
-    cfg.contentDir = KB_TEST_FIXTURES;
-    Engine e(cfg);
+    Engine e(engineIn(dir));
     PreferenceStore::SetInt("levelNo", 3);
     e.RunFor(1.0);
     PreferenceStore other(dir.str() + "/preferences.json");
@@ -81,4 +94,149 @@ TEST(PreferenceStore, KilledDuringFlushLoopsLeavesOldOrNewValues) {
         int gen = j["int"]["k0"].get<int>();
         for (int k = 0; k < 50; ++k) EXPECT_EQ(j["int"]["k" + std::to_string(k)].get<int>(), gen);
     }
+}
+
+namespace {
+// Log lines of a kind raised while it lives.
+struct LogLines {
+    std::vector<std::string> lines;
+    LogKind kind;
+    explicit LogLines(LogKind k) : kind(k) {
+        Log::onMessage().add(this, [this](const std::string& m, LogKind k2) {
+            if (k2 == kind) lines.push_back(m);
+        });
+    }
+    ~LogLines() { Log::onMessage().removeAll(this); }
+};
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+}  // namespace
+
+// One bad value costs its own key, never the file: every other value stays.
+TEST(PreferenceStore, OneBadValueIsDroppedAloneWithAWarning) {
+    struct Case {
+        const char* section;
+        const char* bad;
+    };
+    const Case cases[] = {
+        {"float", "1e39"},          // past the float range: would load as infinity
+        {"float", "1e400"},         // past the double range: would fail the whole parse
+        {"float", "-1e400"},
+        {"float", "null"},          // what an infinity was once written back as
+        {"float", "\"fast\""},
+        {"int", "1e308"},           // an int-valued number far outside int
+        {"int", "2147483648"},
+        {"int", "1.5"},
+        {"int", "true"},
+        {"int", "[1]"},
+        {"string", "7"},
+    };
+    for (auto& c : cases) {
+        TempDir dir;
+        std::string path = dir.str() + "/preferences.json";
+        auto in = [&](std::string sec, std::string good) { return good + (sec == c.section ? std::string(", \"bad\": ") + c.bad : ""); };
+        write(path, "{\"format\": 1, \"int\": {" + in("int", "\"levelNo\": 41") + "}, \"string\": {" +
+                        in("string", "\"tROASOPEN_AD\": \"0.25\"") + "}, \"float\": {" + in("float", "\"volume\": 0.5") + "}}");
+        LogLines warnings(LogKind::Warning);
+        PreferenceStore s(path);
+        SCOPED_TRACE(fmt::format("{} {}", c.section, c.bad));
+        EXPECT_FALSE(s.hasKey("bad"));
+        EXPECT_FALSE(s.memoryOnly());
+        EXPECT_EQ(warnings.lines.size(), 1u);
+        if (!warnings.lines.empty()) {
+            EXPECT_NE(warnings.lines[0].find("\"bad\" dropped"), std::string::npos) << warnings.lines[0];
+        }
+        // The file was not called damaged: nothing moved aside.
+        int files = 0;
+        for (auto& f : std::filesystem::directory_iterator(dir.path)) files += f.path().filename() == "preferences.json" ? 0 : 1;
+        EXPECT_EQ(files, 0);
+        EXPECT_EQ(s.getInt("levelNo", 0), 41);
+        EXPECT_EQ(s.getString("tROASOPEN_AD"), "0.25");
+        EXPECT_FLOAT_EQ(s.getFloat("volume"), 0.5f);
+    }
+}
+
+TEST(PreferenceStore, NonFiniteFloatsAreRefusedAndIntReadsOfFloatsSaturate) {
+    TempDir dir;
+    std::string path = dir.str() + "/preferences.json";
+    {
+        PreferenceStore s(path);
+        s.setFloat("volume", 0.5f);
+        LogLines warnings(LogKind::Warning);
+        for (float bad : {INFINITY, -INFINITY, NAN}) s.setFloat("volume", bad);
+        EXPECT_EQ(warnings.lines.size(), 3u);
+        EXPECT_FLOAT_EQ(s.getFloat("volume"), 0.5f);
+        s.setFloat("big", 3e38f);
+        s.setFloat("small", -3e38f);
+        EXPECT_EQ(s.getInt("big"), INT_MAX);  // not undefined behaviour
+        EXPECT_EQ(s.getInt("small"), INT_MIN);
+        EXPECT_EQ(s.getInt("volume"), 0);
+    }
+    PreferenceStore again(path);  // what was written reads back whole
+    EXPECT_FLOAT_EQ(again.getFloat("volume"), 0.5f);
+    EXPECT_FLOAT_EQ(again.getFloat("big"), 3e38f);
+}
+
+// A file the run cannot read is not damaged: it stays as it is, untouched
+// by later writes, and the run says so once.
+TEST(PreferenceStore, UnreadableFileStaysInPlaceAndTheRunGoesOnInMemory) {
+    TempDir dir;
+    std::string path = dir.str() + "/preferences.json";
+    std::vector<std::function<void()>> makeUnreadable = {
+        [&] { std::filesystem::create_directory(path); },  // a folder where the file should be
+    };
+    if (::geteuid() != 0)  // root reads a mode-000 file anyway
+        makeUnreadable.push_back([&] {
+            write(path, R"({"int": {"levelNo": 9}})");
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+        });
+    for (auto& make : makeUnreadable) {
+        std::filesystem::remove_all(path);
+        make();
+        LogLines errors(LogKind::Error);
+        {
+            PreferenceStore s(path);
+            EXPECT_TRUE(s.memoryOnly());
+            s.setInt("levelNo", 3);
+            EXPECT_EQ(s.getInt("levelNo"), 3);
+            EXPECT_FALSE(s.flush());
+            s.tick(100.0);
+        }
+        EXPECT_EQ(errors.lines.size(), 1u);
+        if (!errors.lines.empty()) {
+            EXPECT_NE(errors.lines[0].find("in memory"), std::string::npos) << errors.lines[0];
+        }
+        int others = 0;
+        for (auto& f : std::filesystem::directory_iterator(dir.path)) others += f.path().filename() == "preferences.json" ? 0 : 1;
+        EXPECT_EQ(others, 0);  // nothing moved aside, no temporary left
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+}
+
+// A folder that refuses writes (here: a folder where the temporary file
+// goes) costs one error line, not one a frame, and is retried with a
+// growing delay until it works again.
+TEST(PreferenceStore, FailedWriteIsReportedOnceAndRetriedWithBackOff) {
+    TempDir dir;
+    Engine e(engineIn(dir));
+    std::string tmp = dir.str() + "/preferences.json.tmp";
+    std::filesystem::create_directory(tmp);
+    LogLines errors(LogKind::Error);
+    PreferenceStore& s = PreferenceStore::of(e);
+    s.setInt("levelNo", 5);
+    e.RunFor(2.0);
+    double first = s.retryDelay();
+    EXPECT_GT(first, 0);
+    for (int i = 0; i < 8; ++i) {
+        s.setInt("levelNo", 6 + i);  // a write each round: still not a line each
+        e.RunFor(10.0);
+    }
+    EXPECT_GT(s.retryDelay(), first);
+    EXPECT_LE(s.retryDelay(), 60.0);
+    EXPECT_EQ(errors.lines.size(), 1u);
+    std::filesystem::remove(tmp);
+    e.RunFor(61.0);
+    EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(s.retryDelay(), 0);
+    EXPECT_EQ(PreferenceStore(dir.str() + "/preferences.json").getInt("levelNo"), 13);
+    EXPECT_EQ(errors.lines.size(), 1u);
 }

@@ -169,9 +169,11 @@ protected:
             {"ShowBannerAd BANNER", "-------- Banner show called--------"},
             {"PromptRateMenu false", "-------- Hiding Banner ad --------"},
         };
-        for (auto& [request, line] : kLines)
-            if (what == request)
+        for (auto& entry : kLines)
+            if (what == entry.first) {
+                const auto& line = entry.second;  // a named copy: clang 14 cannot capture a structured binding
                 return int(std::count_if(logs.begin() + long(logsCleared_), logs.end(), [&](const Line& l) { return l.text == line; }));
+            }
         ADD_FAILURE() << "no line known for the request " << what;
         return 0;
     }

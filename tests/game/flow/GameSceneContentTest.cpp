@@ -78,7 +78,7 @@ TEST_F(ShippedGame, EveryLevelCountsTheOpponentsItHolds) {
         least = std::min(least, opponents);
     }
     EXPECT_EQ(least, 1);
-    EXPECT_EQ(most, 6);
+    EXPECT_EQ(most, 8);
 }
 
 TEST_F(ShippedGame, HiddenCornersOpenTheDebugPanelAndItsButtonsJump) {

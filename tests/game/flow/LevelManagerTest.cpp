@@ -1,4 +1,7 @@
 // Enemy counting and the shared ground.
+#include "game/combat/ArmController.h"
+#include "game/opponents/OpponentScript.h"
+#include "game/unlockables/WeaponData.h"
 #include "tests/game/flow/GameFlowFixture.h"
 
 namespace {
@@ -70,3 +73,66 @@ TEST_F(Levels, PreviewKindBehavesAsTheBase) {
 }
 
 }  // namespace
+
+// Flung over the floor's edge or far across, an opponent can never be hit
+// again: it counts as down, once, or its level could never be won.
+TEST_F(Levels, AnOpponentThatLeavesThePlayAreaCountsAsDown) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
+    SceneObject* t = templ({{"name", "Level0"},
+                            {"components", {{{"type", "LevelManager"}, {"totalEnemies", 4}}}},
+                            {"children", {opponent("Below"), opponent("Across"), opponent("Stays"), opponent("DeadBelow")}}});
+    gm->levels.push_back(ref(t));
+    start();
+    LevelManager* lvl = gm->currentLevel.get();
+    auto find = [&](const char* n) { return lvl->transform().Find(n)->gameObject().GetComponent<OpponentScript>(); };
+    OpponentScript* dead = find("DeadBelow");
+    dead->isDead = true;  // already counted by its hitter
+    lvl->ManageEnemies();
+    dead->transform().setPosition(Vec3(0, -1616, 0));
+    find("Below")->transform().setPosition(Vec3(3, -1616, 2));
+    find("Across")->transform().setPosition(Vec3(8, 1, -66));  // shoved along the floor, out of every arm's reach
+    find("Stays")->transform().setPosition(Vec3(8, -15, 30));  // low and far, still inside
+    seconds(0.5);
+    EXPECT_TRUE(find("Below")->isDead);
+    EXPECT_TRUE(find("Across")->isDead);
+    EXPECT_FALSE(find("Stays")->isDead);
+    EXPECT_EQ(lvl->totalEnemies, 1);
+    EXPECT_EQ(logged(LogKind::Info, "counted as down"), 2);
+    EXPECT_FALSE(gm->nextLevelPending());
+    find("Stays")->transform().setPosition(Vec3(0, -30, 0));
+    seconds(0.5);
+    EXPECT_EQ(logged(LogKind::Info, "LevelEnded"), 1);
+    EXPECT_TRUE(gm->nextLevelPending());
+}
+
+// An arm aims by a ray from the camera as long as the arm: an opponent
+// pushed farther than that is out of play for that weapon.
+TEST_F(Levels, AnOpponentPastTheArmsReachCountsAsDown) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
+    gm->levels.push_back(ref(templ({{"name", "Level0"},
+                                    {"components", {{{"type", "LevelManager"}, {"totalEnemies", 2}}}},
+                                    {"children", {opponent("Far"), opponent("Near")}}})));
+    SceneObject* cam = make("Camera");
+    cam->transform().setPosition(Vec3(0, 2.9f, -14.6f));
+    gm->playerCamera = &cam->transform();
+    start();
+    auto* data = gm->currentPunch->GetComponent<WeaponData>();
+    ASSERT_NE(data, nullptr);
+    ArmController* arm = gm->currentPunch->transform().Find("Fist")->gameObject().AddComponent<ArmController>();
+    arm->maxArmLength = 18;
+    data->controller = arm;
+    LevelManager* lvl = gm->currentLevel.get();
+    auto find = [&](const char* n) { return lvl->transform().Find(n)->gameObject().GetComponent<OpponentScript>(); };
+    find("Far")->transform().setPosition(Vec3(3.4f, 0.1f, 5.9f));   // 20.8 m from the camera
+    find("Near")->transform().setPosition(Vec3(2.0f, 0.0f, -0.1f)); // 14.6 m
+    seconds(0.5);
+    EXPECT_TRUE(find("Far")->isDead);
+    EXPECT_FALSE(find("Near")->isDead);
+    EXPECT_EQ(lvl->totalEnemies, 1);
+}

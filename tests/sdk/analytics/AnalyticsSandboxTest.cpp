@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "sdk/analytics/AnalyticsHost.h"
+#include "sdk/analytics/AnalyticsService.h"
 #include "sdk/analytics/CrashReporterSandbox.h"
 #include "tests/support/EngineFixture.h"
 
@@ -81,6 +87,36 @@ TEST_F(AnalyticsSandboxTest, NonFatalErrorsGoToTheirOwnFileWhileCollectionIsOn) 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["type"], "non_fatal");
     EXPECT_EQ(lines[0]["message"], "weapon unlock failed: no record");
+}
+
+// Lines are the player's alone: files 0600 whatever the umask, and no user,
+// host or home-folder name in any line, whatever a caller passes.
+TEST_F(AnalyticsSandboxTest, LinesArePrivateAndCarryNoPersonalNames) {
+    mode_t old = ::umask(0);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const passwd* pw = ::getpwuid(::geteuid());
+    std::string user = pw ? pw->pw_name : "", home = pw ? pw->pw_dir : "";
+    CrashReporter::current().recordNonFatal(fmt::format("cannot open {}/.config/x.json for {} on {} ({}/preferences.json)", home,
+                                                        user, host, dir.str()));
+    AnalyticsService::current().logEvent("Probe", {AnalyticsParameter("where", home + "/games")});
+    ::umask(old);
+    for (const char* f : {"crashes.jsonl", "analytics.jsonl"}) {
+        std::string path = dir.str() + "/" + f;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << f;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const std::string& personal : {std::string(host), user, home, dir.str()})
+            if (personal.size() > 1) {
+                EXPECT_EQ(text.str().find(personal), std::string::npos) << f << ": " << personal << " in " << text.str();
+            }
+    }
+    auto lines = readLines(dir.str() + "/crashes.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["message"], "cannot open ~/.config/x.json for <user> on <host> (<data-dir>/preferences.json)");
 }
 
 TEST(AnalyticsSandboxSettingsTest, BadSettingsAreNamedAndDefaultsKept) {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "engine/core/Log.h"
+
 #include "sdk/remoteconfig/RemoteConfigHost.h"
 #include "tests/support/EngineFixture.h"
 
@@ -83,11 +85,11 @@ TEST_F(RemoteConfigSandboxTest, MissingOrMalformedSourcesFailWithTheirReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {nullptr, "not found"},
+        {nullptr, "not found"},  // named by the settings: its absence is a fault
         {R"({"Interstitial_Cooldown": 45,)", "is malformed"},
         {R"([1, 2])", "expected an object"},
     };
-    RemoteConfigService& s = RemoteConfigService::current();
+    RemoteConfigService& s = sandbox({{"latencySeconds", 0.5}, {"source", dir.str() + "/remote_config.json"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         std::filesystem::remove(dir.str() + "/remote_config.json");
@@ -102,6 +104,35 @@ TEST_F(RemoteConfigSandboxTest, MissingOrMalformedSourcesFailWithTheirReason) {
     }
     s.activateAsync([](const RemoteTask&) {});
     EXPECT_TRUE(s.allValues().empty());
+}
+
+// A fresh data folder has no source: every launch would log a failed fetch.
+// Unless a source was named, that is a service with nothing to override.
+TEST_F(RemoteConfigSandboxTest, WithoutASourceAFetchSucceedsEmptyAndSaysSoOnce) {
+    int said = 0, errors = 0;
+    engine::Log::onMessage().add(this, [&](const std::string& m, engine::LogKind k) {
+        said += m.find("no overriding values") != std::string::npos;
+        errors += k != engine::LogKind::Info;
+    });
+    RemoteConfigService& s = RemoteConfigService::current();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(fetch(s).isCompleted());
+        EXPECT_EQ(s.info().lastFetchStatus, LastFetchStatus::Success);
+    }
+    s.activateAsync([](const RemoteTask&) {});
+    EXPECT_TRUE(s.allValues().empty());
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(errors, 0);
+    RemoteConfigSandbox& noFolder = static_cast<RemoteConfigSandbox&>(
+        engine->service<RemoteConfigHost>().install(std::make_unique<RemoteConfigSandbox>("", nlohmann::json{{"latencySeconds", 0}})));
+    EXPECT_TRUE(fetch(noFolder, 0.05).isCompleted());
+    // Named by --remote-config and missing: an error.
+    RemoteConfigSandbox::setSourceOverride(dir.str() + "/named.json");
+    RemoteConfigSandbox& named = sandbox({{"latencySeconds", 0}});
+    RemoteConfigSandbox::setSourceOverride("");
+    EXPECT_TRUE(fetch(named, 0.05).isFaulted());
+    EXPECT_NE(named.info().failureMessage.find("named.json not found"), std::string::npos);
+    engine::Log::onMessage().removeAll(this);
 }
 
 TEST_F(RemoteConfigSandboxTest, FetchesSoonerThanTheIntervalAreThrottledUntilItEnds) {

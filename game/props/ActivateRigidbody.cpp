@@ -1,0 +1,22 @@
+#include "game/props/ActivateRigidbody.h"
+
+#include "engine/physics/Rigidbody.h"
+
+void ActivateRigidbody::reflect(Reflector<ActivateRigidbody>& r) {
+    r.field("delay", &ActivateRigidbody::delay).method("EnableRigidbody", &ActivateRigidbody::EnableRigidbody);
+}
+KB_COMPONENT(ActivateRigidbody);
+
+void ActivateRigidbody::Start() {
+    rb = GetComponent<Rigidbody>();
+    if (!rb) {
+        Log::warningf("{}: ActivateRigidbody without a Rigidbody", path());
+        return;
+    }
+    rb->setIsKinematic(true);
+    Invoke("EnableRigidbody", delay);
+}
+
+void ActivateRigidbody::EnableRigidbody() {
+    if (Rigidbody* b = rb.get()) b->setIsKinematic(false);
+}

@@ -1,0 +1,11 @@
+#include "game/props/Bomb.h"
+
+void Bomb::reflect(Reflector<Bomb>& r) {
+    r.base<Weapons>().field("explosionObj", &Bomb::explosionObj);
+}
+KB_COMPONENT(Bomb);
+
+void Bomb::Fire() {
+    Weapons::Fire();
+    if (SceneObject* e = explosionObj.get()) e->SetActive(true);
+}

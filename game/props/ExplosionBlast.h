@@ -1,0 +1,20 @@
+#pragma once
+#include <vector>
+
+#include "engine/Prelude.h"
+
+// The blast of an explosion object: when it is switched on, every opponent
+// of the level within `radius` is blown over (and apart, with
+// `breakApart`) and counted as a kill, loose bodies are thrown outward,
+// loose bombs in reach go off in turn,
+// and `hide` (the bomb's shell) disappears.
+class ExplosionBlast : public Component {
+public:
+    static void reflect(Reflector<ExplosionBlast>& r);
+    void OnEnable() override;
+
+    float radius = 3;       // metres
+    float force = 3000;     // newtons on every limb for one physics step (an arm punch is about 2200)
+    bool breakApart = true;
+    std::vector<Ref<SceneObject>> hide;
+};

@@ -1,0 +1,4 @@
+#include "game/props/elevator.h"
+
+void elevator::reflect(Reflector<elevator>&) {}
+KB_COMPONENT(elevator);

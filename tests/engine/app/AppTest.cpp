@@ -1,0 +1,77 @@
+// Whole runs of App::main, each in a child process of its own (the
+// program's options and engine are process-wide).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/App.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace engine;
+using testing_support::TempDir;
+
+namespace {
+struct RunResult {
+    int exitCode = -1;
+    std::string err;  // what the run wrote to stderr
+};
+// Runs knockabout with `args` on the test fixtures, TMPDIR set to `tmp`.
+RunResult run(std::vector<std::string> args, const TempDir& tmp) {
+    std::string errPath = tmp.str() + "/../" + tmp.path.filename().string() + ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.str().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::freopen(errPath.c_str(), "w", stderr);
+        std::vector<std::string> all = {"knockabout", "--content", KB_TEST_FIXTURES};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        int rc = App::main(int(argv.size()), argv.data());
+        std::fflush(nullptr);
+        _exit(rc);
+    }
+    RunResult r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(errPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    std::filesystem::remove(errPath);
+    return r;
+}
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(App, HeadlessRunRemovesItsTemporaryDataFolder) {
+    TempDir tmp;
+    RunResult r = run({"--headless", "--frames", "5"}, tmp);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path)) << std::filesystem::directory_iterator(tmp.path)->path();
+    // A folder the player named is theirs to keep.
+    std::string mine = tmp.str() + "/mine";
+    r = run({"--headless", "--frames", "5", "--data-dir", mine}, tmp);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(mine));
+}
+
+TEST(App, AFailedScreenshotIsOneLineAndExitOne) {
+    TempDir tmp;
+    for (std::vector<std::string> shot : {std::vector<std::string>{"--frames", "3"}, {"--screenshot-frame", "2"}, {}}) {
+        shot.insert(shot.begin(), {"--headless", "--screenshot", tmp.str() + "/no/such/folder/shot.png"});
+        RunResult r = run(shot, tmp);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(count(r.err, "screenshot"), 1) << r.err;
+    }
+}

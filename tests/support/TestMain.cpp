@@ -1,0 +1,13 @@
+// The main of every test program: the same environment whether ctest runs
+// one discovered test or a developer runs the program by hand.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);        // no sound card needed, nothing heard
+    setenv("KB_CONTENT_DIR", KB_CONTENT_DIR, 1);  // this tree's shipped content
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
