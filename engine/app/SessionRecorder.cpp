@@ -51,6 +51,7 @@ nlohmann::json deviceProfile(const DeviceFacts& f) {
 }  // namespace
 
 const std::string& SessionRecorder::file() { return recordFile(); }
+void SessionRecorder::setFile(const std::string& path) { recordFile() = path; }
 
 SessionRecorder::~SessionRecorder() {
     if (!engine_) return;

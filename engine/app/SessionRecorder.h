@@ -17,6 +17,7 @@ class SessionRecorder {
 public:
     // The --record file (absolute), empty when none: crash reports name it.
     static const std::string& file();
+    static void setFile(const std::string& path);  // what --record sets (tests: "" again)
 
     SessionRecorder() = default;
     ~SessionRecorder();
