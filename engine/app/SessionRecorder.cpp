@@ -83,8 +83,13 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
     if (!e.config().dataDir.empty()) {
         PreferenceStore::of(e).flush();  // writes made before the first scene (an --autoplay --weapon) count
         h.preferences = readText(fs::path(e.config().dataDir) / "preferences.json");
-        h.remoteConfig = readText(fs::path(e.config().dataDir) / "remote_config.json");
     }
+    // The remote-config sandbox's source, in its own order: the setting, --remote-config, the data folder's file.
+    const nlohmann::json& rc = e.config().settings.contains("remote_config") ? e.config().settings["remote_config"] : nlohmann::json();
+    if (rc.is_object() && rc.contains("source") && rc["source"].is_string() && !rc["source"].get<std::string>().empty())
+        h.remoteConfig = readText(rc["source"].get<std::string>());
+    else if (CommandLine::has("--remote-config")) h.remoteConfig = readText(CommandLine::value("--remote-config"));
+    else if (!e.config().dataDir.empty()) h.remoteConfig = readText(fs::path(e.config().dataDir) / "remote_config.json");
     // The renderer has reported its graphics memory by now: the device tiers see these facts.
     h.device = deviceProfile(DeviceInfo::facts());
     h.offline = offline;

@@ -54,7 +54,7 @@ public:
     ScreenSize screen;
     nlohmann::json settings = nlohmann::json::object();  // the effective service settings
     std::optional<std::string> preferences;   // preferences.json as it was at the start
-    std::optional<std::string> remoteConfig;  // remote_config.json of the data folder
+    std::optional<std::string> remoteConfig;  // the remote-config source's text (replays: the data folder's file)
     nlohmann::json device = nlohmann::json::object();    // DeviceFacts as a device profile
     bool offline = false;
     Network::Sources network;

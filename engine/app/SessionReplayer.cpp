@@ -30,7 +30,8 @@ const OptionRegistrar kReplayOption{
     }};
 
 // The recording decides these; given with --replay they would be ignored.
-constexpr const char* kTakenOver[] = {"--record", "--data-dir", "--seed", "--settings", "--window", "--offline", "--frames", "--seconds"};
+constexpr const char* kTakenOver[] = {"--record", "--data-dir", "--seed",   "--settings",     "--window",
+                                      "--offline", "--frames",   "--seconds", "--remote-config"};
 
 bool writeText(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -65,6 +66,9 @@ bool SessionReplayer::load(AppOptions& o) {
 
 void SessionReplayer::configure(EngineConfig& cfg) const {
     cfg.settings = rec_.settings;
+    // The recorded source's text is in the replay's data folder.
+    if (cfg.settings.contains("remote_config") && cfg.settings["remote_config"].is_object())
+        cfg.settings["remote_config"].erase("source");
     cfg.frameTime = rec_.frameTime;
     cfg.interactive = rec_.interactive;
 }
