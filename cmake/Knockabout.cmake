@@ -20,6 +20,12 @@ if(KB_SANITIZE)
                       -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
+if(KB_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz programs link
+  # libFuzzer's main (see fuzz/).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 # Registration of component types happens in static initialisers of the
 # module libraries: keep every listed library, used or not.
 add_link_options(-Wl,--no-as-needed)

@@ -1,5 +1,8 @@
 #include "telemetry/DeviceSettingsCodec.h"
 
+#include "engine/core/JsonDocument.h"
+#include "engine/core/RecordCodec.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -10,23 +13,7 @@ using json = nlohmann::json;
 
 namespace {
 
-ojson lowMemoryJson(const DeviceLowMemorySettings& s) {
-    ojson j;
-    j["lowEndDevice"] = s.lowEndDevice;
-    j["limitAds"] = s.limitAds;
-    return j;
-}
-
-ojson hardwareJson(const DeviceHardwareSettings& h) {
-    ojson j;
-    j["threshold_SystemMemory"] = h.threshold_SystemMemory;
-    j["onLowMemorySettings"] = lowMemoryJson(h.onLowMemorySettings);
-    j["threshold_GraphicsMemory"] = h.threshold_GraphicsMemory;
-    j["onlowGraphicsMemorySettings"] = lowMemoryJson(h.onlowGraphicsMemorySettings);
-    j["threshold_BatteryLevel"] = h.threshold_BatteryLevel;
-    j["onLowBatterySettings"] = lowMemoryJson(h.onLowBatterySettings);
-    return j;
-}
+ojson hardwareJson(const DeviceHardwareSettings& h) { return engine::RecordCodec::write(h); }
 
 // Thrown inside the reader with the key path; caught in read().
 struct BadJson : std::runtime_error {
@@ -53,13 +40,6 @@ void readInt(const json& obj, const char* key, int& v, const std::string& path) 
     v = int(x);
 }
 
-void readBool(const json& obj, const char* key, bool& v, const std::string& path) {
-    const json* j = member(obj, key);
-    if (!j) return;
-    if (!j->is_boolean()) throw BadJson(at(path, key) + ": expected true or false, got " + j->dump());
-    v = j->get<bool>();
-}
-
 // An enumeration value by exact name or number; the result is the value name.
 template <class E>
 std::string readEnum(const json& j, const std::string& path, const char* enumName) {
@@ -83,43 +63,19 @@ std::string readEnum(const json& j, const std::string& path, const char* enumNam
     return engine::enumName(*v);
 }
 
-DeviceLowMemorySettings readLowMemory(const json& j, const std::string& path) {
-    expectObject(j, path);
-    DeviceLowMemorySettings s;
-    readBool(j, "lowEndDevice", s.lowEndDevice, path);
-    readBool(j, "limitAds", s.limitAds, path);
-    return s;
-}
-
-DeviceHardwareSettings readHardware(const json& j, const std::string& path) {
-    expectObject(j, path);
-    DeviceHardwareSettings h;
-    readInt(j, "threshold_SystemMemory", h.threshold_SystemMemory, path);
-    if (const json* m = member(j, "onLowMemorySettings")) h.onLowMemorySettings = readLowMemory(*m, at(path, "onLowMemorySettings"));
-    readInt(j, "threshold_GraphicsMemory", h.threshold_GraphicsMemory, path);
-    if (const json* m = member(j, "onlowGraphicsMemorySettings"))
-        h.onlowGraphicsMemorySettings = readLowMemory(*m, at(path, "onlowGraphicsMemorySettings"));
-    readInt(j, "threshold_BatteryLevel", h.threshold_BatteryLevel, path);
-    if (const json* m = member(j, "onLowBatterySettings")) h.onLowBatterySettings = readLowMemory(*m, at(path, "onLowBatterySettings"));
-    return h;
-}
-
-AdsControl readAdsControl(const json& j, const std::string& path) {
-    expectObject(j, path);
-    AdsControl c;
-    readInt(j, "AdDelay", c.AdDelay, path);
-    readInt(j, "firstAppOpenAdSession", c.firstAppOpenAdSession, path);
-    readBool(j, "showAppOpenAfterEveryAd", c.showAppOpenAfterEveryAd, path);
-    readBool(j, "banner", c.banner, path);
-    readBool(j, "adaptiveBanner", c.adaptiveBanner, path);
-    readBool(j, "native", c.native, path);
-    readBool(j, "staticAd", c.staticAd, path);
-    readBool(j, "interstitialAd", c.interstitialAd, path);
-    readBool(j, "RewardedAd", c.RewardedAd, path);
-    readBool(j, "RewardedInterstitialAd", c.RewardedInterstitialAd, path);
-    readBool(j, "ApplovinAppOpenAd", c.ApplovinAppOpenAd, path);
-    readBool(j, "AdmobAppOpenAd", c.AdmobAppOpenAd, path);
-    return c;
+// A reflected record (hardware thresholds, ad switches) through the record
+// codec: members, types and ranges from its declaration.
+// Members the record does not declare are skipped, as the platform's JSON
+// utility does: rules written by a newer build still read.
+template <class R>
+R readRecord(const json& j, const std::string& path) {
+    R r;
+    std::vector<std::string> problems;
+    engine::LoadContext ctx = engine::RecordCodec::collecting("", problems);
+    ctx.skipUnknown = true;
+    engine::RecordCodec::read(engine::typeOf<R>(), &r, j, ctx);
+    if (!problems.empty()) throw BadJson(path + (problems.front().starts_with(":") ? "" : ".") + problems.front());
+    return r;
 }
 
 template <class E>
@@ -133,11 +89,14 @@ std::vector<DeviceJson> readRules(const json& obj, const char* key, const char* 
         const json& e = (*arr)[i];
         expectObject(e, path);
         DeviceJson d;
-        // A rule without "os" is a rule for every version, as the default value.
-        d.os = engine::enumName(E{});
-        if (const json* os = member(e, "os")) d.os = readEnum<E>(*os, path + ".os", enumName);
-        if (const json* hw = member(e, "deviceHardware")) d.deviceHardware = readHardware(*hw, path + ".deviceHardware");
+        if (const json* hw = member(e, "deviceHardware"))
+            d.deviceHardware = readRecord<DeviceHardwareSettings>(*hw, path + ".deviceHardware");
         readInt(e, "threshold_BatteryLevel", d.threshold_BatteryLevel, path);
+        // A rule without "os" is refused like one with an empty name: a
+        // misspelt key must not widen a version rule to every phone.
+        const json* os = member(e, "os");
+        if (!os) throw BadJson(path + ".os: missing (an " + std::string(enumName) + " value name or number)");
+        d.os = readEnum<E>(*os, path + ".os", enumName);
         out.push_back(std::move(d));
     }
     return out;
@@ -145,22 +104,7 @@ std::vector<DeviceJson> readRules(const json& obj, const char* key, const char* 
 
 }  // namespace
 
-ojson DeviceSettingsCodec::adsControlJson(const AdsControl& c) {
-    ojson j;
-    j["AdDelay"] = c.AdDelay;
-    j["firstAppOpenAdSession"] = c.firstAppOpenAdSession;
-    j["showAppOpenAfterEveryAd"] = c.showAppOpenAfterEveryAd;
-    j["banner"] = c.banner;
-    j["adaptiveBanner"] = c.adaptiveBanner;
-    j["native"] = c.native;
-    j["staticAd"] = c.staticAd;
-    j["interstitialAd"] = c.interstitialAd;
-    j["RewardedAd"] = c.RewardedAd;
-    j["RewardedInterstitialAd"] = c.RewardedInterstitialAd;
-    j["ApplovinAppOpenAd"] = c.ApplovinAppOpenAd;
-    j["AdmobAppOpenAd"] = c.AdmobAppOpenAd;
-    return j;
-}
+ojson DeviceSettingsCodec::adsControlJson(const AdsControl& c) { return engine::RecordCodec::write(c); }
 
 ojson DeviceSettingsCodec::modelJson(const DeviceSettings& s) {
     ojson j;
@@ -229,28 +173,22 @@ DeviceSettingsJson DeviceSettingsCodec::toReadable(const DeviceSettings& s, bool
 
 DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, DeviceSettingsJson& out, std::string& error) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Read::NoObject;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        try {
-            json again = json::parse(text);
-            (void)again;
-        } catch (const std::exception& e) {
-            error = std::string("not valid JSON: ") + e.what();
-        }
-        return Read::Error;
-    }
+    json doc;
+    if (!engine::JsonDocument::parse(text, doc, error)) return Read::Error;
     if (doc.is_null()) return Read::NoObject;
     try {
         expectObject(doc, "(root)");
         DeviceSettingsJson r;
-        r.platform = engine::enumName(DeviceType{});
-        if (const json* p = member(doc, "platform")) r.platform = readEnum<DeviceType>(*p, "platform", "DeviceType");
+        const json* platform = member(doc, "platform");
+        if (platform) r.platform = readEnum<DeviceType>(*platform, "platform", "DeviceType");
         r.androidSettings = readRules<AndroidOS>(doc, "androidSettings", "AndroidOS");
         r.iosSettings = readRules<IOSOS>(doc, "iosSettings", "IOSOS");
-        if (const json* c = member(doc, "allDevicesSettings")) r.allDevicesSettings = readAdsControl(*c, "allDevicesSettings");
-        if (const json* c = member(doc, "lowEndDeviceSettings")) r.lowEndDeviceSettings = readAdsControl(*c, "lowEndDeviceSettings");
-        if (const json* c = member(doc, "limitadsettings")) r.limitadsettings = readAdsControl(*c, "limitadsettings");
-        if (const json* c = member(doc, "lowMemorySettings")) r.lowMemorySettings = readAdsControl(*c, "lowMemorySettings");
+        for (auto [key, set] : {std::pair{"allDevicesSettings", &r.allDevicesSettings},
+                                {"lowEndDeviceSettings", &r.lowEndDeviceSettings},
+                                {"limitadsettings", &r.limitadsettings}, {"lowMemorySettings", &r.lowMemorySettings}})
+            if (const json* c = member(doc, key)) *set = readRecord<AdsControl>(*c, key);
+        // Checked last, so that a bad member elsewhere is named first.
+        if (!platform) throw BadJson("platform: missing (a DeviceType value name or number)");
         out = std::move(r);
         return Read::Ok;
     } catch (const BadJson& e) {
@@ -261,11 +199,8 @@ DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, Dev
 
 DeviceSettingsCodec::Read DeviceSettingsCodec::readLowEnd(const std::string& text, LowEndDevices& out, std::string& error) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Read::NoObject;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not valid JSON";
-        return Read::Error;
-    }
+    json doc;
+    if (!engine::JsonDocument::parse(text, doc, error)) return Read::Error;
     if (doc.is_null()) return Read::NoObject;
     if (!doc.is_object()) {
         error = "(root): expected an object, got " + doc.dump();

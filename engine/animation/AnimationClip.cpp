@@ -2,26 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <sstream>
 
 #include "engine/animation/detail/ContentJson.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RecordCodec.h"
 
 namespace engine {
 
 namespace {
 
+bool finiteFloat(const nlohmann::json& j) { return j.is_number() && std::fabs(j.get<double>()) <= 3.4e38; }
+
 bool readVec(const nlohmann::json& j, int n, Vec4& out) {
     if (n == 1) {
-        if (!j.is_number()) return false;
+        if (!finiteFloat(j)) return false;
         out = Vec4(j.get<float>(), 0, 0, 0);
         return true;
     }
     if (!j.is_array() || int(j.size()) != n) return false;
     for (int i = 0; i < n; ++i) {
-        if (!j[size_t(i)].is_number()) return false;
+        if (!finiteFloat(j[size_t(i)])) return false;
         out[i] = j[size_t(i)].get<float>();
     }
     return true;
@@ -78,178 +80,166 @@ Vec4 AnimationClip::sample(const ClipCurve& c, float t) {
     return c.values[lo] + (c.values[hi] - c.values[lo]) * u;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::parse(const nlohmann::json& doc, const std::string& name,
-                                                    std::string& error) {
-    if (!doc.is_object()) {
-        error = "expected an object with \"curves\"";
-        return nullptr;
+namespace {
+
+// The file's shape, declared once; the steps below give the keys their meaning.
+struct CurveDesc {
+    std::string path, property;
+    std::string interpolation = "linear";
+    Json keys;
+    static void reflect(Reflector<CurveDesc>& r) {
+        r.field("path", &CurveDesc::path)
+            .field("property", &CurveDesc::property)
+            .field("interpolation", &CurveDesc::interpolation)
+            .field("keys", &CurveDesc::keys);
     }
-    auto clip = std::make_shared<AnimationClip>();
-    clip->name = name;
-    float lastKey = 0;
-    static const std::set<std::string> known = {"length", "curves", "events", "comment"};
-    for (auto& [k, v] : doc.items()) {
-        if (!known.count(k)) {
-            error = "unknown entry \"" + k + "\" (expected length, curves, events)";
-            return nullptr;
-        }
+};
+struct EventDesc {
+    float time = 0;
+    std::string function;
+    Json argument;
+    static void reflect(Reflector<EventDesc>& r) {
+        r.field("time", &EventDesc::time).unit("s").field("function", &EventDesc::function).field("argument", &EventDesc::argument);
     }
-    const auto curves = doc.value("curves", nlohmann::json::array());
-    if (!curves.is_array()) {
-        error = "curves: expected a list";
-        return nullptr;
+};
+struct ClipDesc {
+    float length = 0;
+    std::vector<CurveDesc> curves;
+    std::vector<EventDesc> events;
+    static void reflect(Reflector<ClipDesc>& r) {
+        r.field("length", &ClipDesc::length).unit("s").field("curves", &ClipDesc::curves).field("events", &ClipDesc::events);
     }
-    for (size_t ci = 0; ci < curves.size(); ++ci) {
-        const auto& cj = curves[ci];
-        std::string where = "curves[" + std::to_string(ci) + "]";
-        if (!cj.is_object()) {
-            error = where + ": expected an object";
-            return nullptr;
-        }
-        ClipCurve c;
-        auto path = cj.find("path");
-        if (path != cj.end()) {
-            if (!path->is_string()) {
-                error = where + ".path: expected an object path";
-                return nullptr;
-            }
-            c.path = path->get<std::string>();
-            if (c.path == ".") c.path.clear();
-        }
-        auto prop = cj.find("property");
-        if (prop == cj.end() || !prop->is_string()) {
-            error = where + ".property: expected \"position\", \"rotation\", \"euler\", \"scale\" or a float target";
-            return nullptr;
-        }
-        std::string p = prop->get<std::string>();
-        int dims = 3;
+};
+
+struct ClipBuild {
+    const Json& doc;
+    AnimationClip& clip;
+    std::string& error;
+
+    bool fail(const std::string& where, const std::string& msg) {
+        error = where + ": " + msg;
+        return false;
+    }
+
+    // The property a curve animates, and how many numbers each key holds.
+    bool property(ClipCurve& c, const std::string& p, const std::string& where, int& dims) {
+        dims = 3;
         if (p == "position") c.property = CurveProperty::Position;
         else if (p == "rotation") c.property = CurveProperty::Rotation;
         else if (p == "euler") c.property = CurveProperty::Euler;
         else if (p == "scale") c.property = CurveProperty::Scale;
-        else if (p == "active" || p.starts_with("blendShape.") || (p.find('.') != std::string::npos && p.find('.') > 0 &&
-                                                                   p.find('.') + 1 < p.size())) {
+        else if (p == "active" || p.starts_with("blendShape.") ||
+                 (p.find('.') != std::string::npos && p.find('.') > 0 && p.find('.') + 1 < p.size())) {
             c.property = CurveProperty::Float;
             c.floatTarget = p;
             dims = 1;
-            if (p != "active" && !p.starts_with("blendShape.")) {
-                // "<Component>.<field>": both must exist (the registry is complete once libraries load).
-                std::string typeName = p.substr(0, p.find('.')), field = p.substr(p.find('.') + 1);
-                const TypeInfo* t = TypeRegistry::find(typeName);
-                if (!t) {
-                    error = where + ".property: unknown component type \"" + typeName + "\" in \"" + p + "\"";
-                    return nullptr;
-                }
-                if (!t->findField(field)) {
-                    error = where + ".property: " + typeName + " has no field \"" + field + "\"";
-                    return nullptr;
-                }
-            }
+            if (p == "active" || p.starts_with("blendShape.")) return true;
+            // "<Component>.<field>": both must exist (the registry is complete once libraries load).
+            std::string typeName = p.substr(0, p.find('.')), field = p.substr(p.find('.') + 1);
+            const TypeInfo* t = TypeRegistry::find(typeName);
+            if (!t) return fail(where, "unknown component type \"" + typeName + "\" in \"" + p + "\"");
+            if (!t->findField(field)) return fail(where, typeName + " has no field \"" + field + "\"");
         } else {
-            error = where + ".property: unknown property \"" + p +
-                    "\" (expected position, rotation, euler, scale, active, blendShape.<name> or <Component>.<field>)";
-            return nullptr;
+            return fail(where, "unknown property \"" + p +
+                                   "\" (expected position, rotation, euler, scale, active, blendShape.<name> or <Component>.<field>)");
         }
-        std::string interp = cj.value("interpolation", std::string("linear"));
-        if (interp == "linear") c.interpolation = CurveInterpolation::Linear;
-        else if (interp == "step") c.interpolation = CurveInterpolation::Step;
-        else if (interp == "smooth") c.interpolation = CurveInterpolation::Smooth;
-        else {
-            error = where + ".interpolation: unknown \"" + interp + "\" (expected linear, step or smooth)";
-            return nullptr;
-        }
-        auto keys = cj.find("keys");
-        if (keys == cj.end() || !keys->is_array() || keys->empty()) {
-            error = where + ".keys: expected a non-empty list of [time, value]";
-            return nullptr;
-        }
-        for (size_t ki = 0; ki < keys->size(); ++ki) {
-            const auto& kj = (*keys)[ki];
-            std::string kw = where + ".keys[" + std::to_string(ki) + "]";
-            nlohmann::json tj, vj;
-            if (kj.is_array() && kj.size() == 2) {
-                tj = kj[0];
-                vj = kj[1];
-            } else if (kj.is_object() && kj.contains("time") && kj.contains("value")) {
-                tj = kj["time"];
-                vj = kj["value"];
-            } else {
-                error = kw + ": expected [time, value] or {\"time\": t, \"value\": v}";
-                return nullptr;
-            }
-            if (!tj.is_number() || tj.get<float>() < 0) {
-                error = kw + ": time must be a number of seconds >= 0";
-                return nullptr;
-            }
-            float t = tj.get<float>();
-            if (!c.times.empty() && t <= c.times.back()) {
-                error = kw + ": key times must increase";
-                return nullptr;
-            }
-            Vec4 v(0);
-            if (!readVec(vj, dims, v)) {
-                error = kw + ": value must be " + (dims == 1 ? std::string("a number") : std::string("3 numbers"));
-                return nullptr;
-            }
-            if (c.property == CurveProperty::Rotation) {
-                Quat q = Mathf::Euler(Vec3(v));
-                // Keep neighbours in one hemisphere so slerp takes the short way.
-                if (!c.values.empty() && glm::dot(vecToQuat(c.values.back()), q) < 0) q = -q;
-                v = quatToVec(q);
-            }
-            c.times.push_back(t);
-            c.values.push_back(v);
-        }
-        lastKey = std::max(lastKey, c.times.back());
-        clip->curves.push_back(std::move(c));
+        return true;
     }
-    if (doc.contains("length")) {
-        if (!doc["length"].is_number() || doc["length"].get<float>() <= 0) {
-            error = "length: expected a number of seconds > 0";
-            return nullptr;
+
+    bool key(ClipCurve& c, const Json& kj, int dims, const std::string& where) {
+        const Json* tj = nullptr;
+        const Json* vj = nullptr;
+        if (kj.is_array() && kj.size() == 2) {
+            tj = &kj[0];
+            vj = &kj[1];
+        } else if (kj.is_object() && kj.contains("time") && kj.contains("value")) {
+            tj = &kj["time"];
+            vj = &kj["value"];
+        } else {
+            return fail(where, "expected [time, value] or {\"time\": t, \"value\": v}");
         }
-        clip->length = doc["length"].get<float>();
-    } else {
-        clip->length = lastKey;
-    }
-    // A pose clip (keys at 0 only) lasts one 60 Hz frame.
-    if (clip->length <= 0) clip->length = 1.f / 60.f;
-    const auto events = doc.value("events", nlohmann::json::array());
-    if (!events.is_array()) {
-        error = "events: expected a list";
-        return nullptr;
-    }
-    for (size_t ei = 0; ei < events.size(); ++ei) {
-        const auto& ej = events[ei];
-        std::string where = "events[" + std::to_string(ei) + "]";
-        if (!ej.is_object() || !ej.contains("time") || !ej["time"].is_number() || !ej.contains("function") ||
-            !ej["function"].is_string()) {
-            error = where + ": expected {\"time\": seconds, \"function\": name}";
-            return nullptr;
+        if (!tj->is_number() || !(tj->get<double>() >= 0 && tj->get<double>() < 1e6))
+            return fail(where, "time must be a number of seconds >= 0");
+        float t = tj->get<float>();
+        if (!c.times.empty() && t <= c.times.back()) return fail(where, "key times must increase");
+        Vec4 v(0);
+        if (!readVec(*vj, dims, v)) return fail(where, dims == 1 ? "value must be a number" : "value must be 3 numbers");
+        if (c.property == CurveProperty::Rotation) {
+            Quat q = Mathf::Euler(Vec3(v));
+            // Keep neighbours in one hemisphere so slerp takes the short way.
+            if (!c.values.empty() && glm::dot(vecToQuat(c.values.back()), q) < 0) q = -q;
+            v = quatToVec(q);
         }
+        c.times.push_back(t);
+        c.values.push_back(v);
+        return true;
+    }
+
+    bool curve(const CurveDesc& d, const Json& j, const std::string& where) {
+        ClipCurve c;
+        c.path = d.path == "." ? "" : d.path;
+        int dims = 3;
+        if (!j.contains("property"))
+            return fail(where + ".property", "expected \"position\", \"rotation\", \"euler\", \"scale\" or a float target");
+        if (!property(c, d.property, where + ".property", dims)) return false;
+        if (d.interpolation == "linear") c.interpolation = CurveInterpolation::Linear;
+        else if (d.interpolation == "step") c.interpolation = CurveInterpolation::Step;
+        else if (d.interpolation == "smooth") c.interpolation = CurveInterpolation::Smooth;
+        else return fail(where + ".interpolation", "unknown \"" + d.interpolation + "\" (expected linear, step or smooth)");
+        if (!d.keys.is_array() || d.keys.empty()) return fail(where + ".keys", "expected a non-empty list of [time, value]");
+        for (size_t k = 0; k < d.keys.size(); ++k)
+            if (!key(c, d.keys[k], dims, where + ".keys[" + std::to_string(k) + "]")) return false;
+        clip.curves.push_back(std::move(c));
+        return true;
+    }
+
+    bool event(const EventDesc& d, const Json& j, const std::string& where) {
+        if (!j.contains("time") || !j.contains("function")) return fail(where, "expected {\"time\": seconds, \"function\": name}");
         ClipEvent e;
-        e.time = ej["time"].get<float>();
-        e.function = ej["function"].get<std::string>();
-        if (ej.contains("argument")) {
-            const auto& a = ej["argument"];
-            if (a.is_boolean()) e.argument = Arg::ofBool(a.get<bool>());
-            else if (a.is_number_integer()) e.argument = Arg::ofInt(a.get<int>());
-            else if (a.is_number()) e.argument = Arg::ofFloat(a.get<float>());
-            else if (a.is_string()) e.argument = Arg::ofString(a.get<std::string>());
-            else {
-                error = where + ".argument: expected a number, bool or string";
-                return nullptr;
-            }
+        e.time = d.time;
+        e.function = d.function;
+        if (!d.argument.is_null()) {
+            std::string why;
+            if (d.argument.is_object() || d.argument.is_array() || !detail::plainArg(d.argument, e.argument, why))
+                return fail(where + ".argument", why.empty() ? "expected a number, bool or string" : why);
         }
-        if (e.time < 0 || e.time > clip->length) {
-            error = where + ".time: must lie within the clip (0.." + std::to_string(clip->length) + " s)";
-            return nullptr;
-        }
-        clip->events.push_back(std::move(e));
+        if (e.time < 0 || e.time > clip.length)
+            return fail(where + ".time", "must lie within the clip (0.." + std::to_string(clip.length) + " s)");
+        clip.events.push_back(std::move(e));
+        return true;
     }
-    std::sort(clip->events.begin(), clip->events.end(),
-              [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
-    return clip;
+
+    bool run() {
+        if (!doc.is_object()) return fail("(root)", "expected an object with \"curves\"");
+        for (auto& [k, v] : doc.items())
+            if (k != "length" && k != "curves" && k != "events" && k != "comment")
+                return fail("(root)", "unknown entry \"" + k + "\" (expected length, curves, events)");
+        ClipDesc d;
+        if (!RecordCodec::readAll(d, doc, error)) return false;
+        float lastKey = 0;
+        for (size_t i = 0; i < d.curves.size(); ++i) {
+            if (!curve(d.curves[i], doc["curves"][i], "curves[" + std::to_string(i) + "]")) return false;
+            lastKey = std::max(lastKey, clip.curves.back().times.back());
+        }
+        if (doc.contains("length") && !(d.length > 0)) return fail("length", "expected a number of seconds > 0");
+        clip.length = doc.contains("length") ? d.length : lastKey;
+        // A pose clip (keys at 0 only) lasts one 60 Hz frame.
+        if (clip.length <= 0) clip.length = 1.f / 60.f;
+        for (size_t i = 0; i < d.events.size(); ++i)
+            if (!event(d.events[i], doc["events"][i], "events[" + std::to_string(i) + "]")) return false;
+        std::sort(clip.events.begin(), clip.events.end(), [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+        return true;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<AnimationClip> AnimationClip::parse(const nlohmann::json& doc, const std::string& name,
+                                                    std::string& error) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = name;
+    ClipBuild b{doc, *clip, error};
+    return b.run() ? clip : nullptr;
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& name, std::string& error) {

@@ -9,6 +9,7 @@
 #include "engine/audio/SoundSynth.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDocument.h"
 
 namespace engine {
 
@@ -90,22 +91,17 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(const std::vector<uint8_t>& b, con
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& name, std::string& error) {
     Engine* e = Engine::currentOrNull();
     std::string base = (e ? e->contentDir() : std::string()) + "/sounds/" + name;
-    if (std::filesystem::exists(base + ".json")) {
-        std::ifstream in(base + ".json");
+    std::error_code ec;
+    if (std::filesystem::exists(base + ".json", ec)) {
         nlohmann::json doc;
-        try {
-            doc = nlohmann::json::parse(in, nullptr, true, true);
-        } catch (const nlohmann::json::parse_error& ex) {
-            error = base + ".json: not valid JSON: " + ex.what();
-            return nullptr;
-        }
+        if (!JsonDocument::readFile(base + ".json", doc, error)) return nullptr;
         std::string why;
         auto clip = SoundSynth::build(doc, name, why);
         if (!clip) error = base + ".json: " + why;
         return clip;
     }
     std::ifstream in(base + ".wav", std::ios::binary);
-    if (!in) {
+    if (!JsonDocument::isFile(base + ".wav") || !in) {
         error = "no sound \"" + name + "\" (neither " + base + ".json nor .wav exists)";
         return nullptr;
     }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <cstdint>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/RecordCodec.h"
 
 namespace engine {
 
@@ -16,6 +17,10 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kMaxSeconds = 10;
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
+}  // namespace
+KB_ENGINE_ENUM(Wave, {Wave::Sine, "sine"}, {Wave::Square, "square"}, {Wave::Triangle, "triangle"}, {Wave::Saw, "saw"},
+               {Wave::Noise, "noise"});
+namespace {
 
 struct Range {
     double from = 0, to = 0;
@@ -46,18 +51,77 @@ bool readRange(const nlohmann::json& j, Range& r) {
         return false;
     }
     r.set = true;
-    return r.from > 0 && r.to > 0;
+    return r.from > 0 && r.to > 0 && r.from < 1e6 && r.to < 1e6;  // Hz
 }
 
-bool number(const nlohmann::json& l, const char* key, double& out, double lo, double hi, const std::string& where,
-            std::string& error) {
-    auto it = l.find(key);
-    if (it == l.end()) return true;
-    if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi) {
-        error = where + "." + key + ": expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
-        return false;
+// The file's shape, declared once with its ranges; the record codec checks it.
+struct ModDesc {
+    double rate = 0, depth = 0;
+    static void reflect(Reflector<ModDesc>& r) {
+        r.field("rate", &ModDesc::rate).range(0, 100).unit("Hz").field("depth", &ModDesc::depth).range(0, 24);
     }
-    out = it->get<double>();
+};
+struct LayerDesc {
+    Wave wave = Wave::Sine;
+    double start = 0, duration = 0, gain = 1;
+    Json frequency, lowpass;  // Hz or [from, to]
+    double attack = 0.005, decay = 0, sustain = 1, release = 0.01;
+    std::string decayShape = "exp";
+    ModDesc vibrato, tremolo;
+    std::int64_t seed = -1;  // -1: none given
+    static void reflect(Reflector<LayerDesc>& r) {
+        r.field("wave", &LayerDesc::wave)
+            .field("start", &LayerDesc::start).range(0, kMaxSeconds).unit("s")
+            .field("duration", &LayerDesc::duration).range(0.001, kMaxSeconds).unit("s")
+            .field("gain", &LayerDesc::gain).range(0, 4)
+            .field("frequency", &LayerDesc::frequency)
+            .field("attack", &LayerDesc::attack).range(0, kMaxSeconds).unit("s")
+            .field("decay", &LayerDesc::decay).range(0, kMaxSeconds).unit("s")
+            .field("sustain", &LayerDesc::sustain).range(0, 1)
+            .field("release", &LayerDesc::release).range(0, kMaxSeconds).unit("s")
+            .field("decayShape", &LayerDesc::decayShape)
+            .field("lowpass", &LayerDesc::lowpass)
+            .field("vibrato", &LayerDesc::vibrato)
+            .field("tremolo", &LayerDesc::tremolo)
+            .field("seed", &LayerDesc::seed).range(0, 9e18);
+    }
+};
+struct SoundDesc {
+    double volume = 1;
+    std::vector<LayerDesc> layers;
+    static void reflect(Reflector<SoundDesc>& r) {
+        r.field("volume", &SoundDesc::volume).range(0, 4).field("layers", &SoundDesc::layers);
+    }
+};
+
+// A checked description into the synthesiser's layer; false with `error` set.
+bool toLayer(const LayerDesc& d, const Json& j, const std::string& where, Layer& L, std::string& error) {
+    if (!j.contains("duration")) return error = where + ".duration: missing (seconds)", false;
+    L.wave = d.wave;
+    L.start = d.start;
+    L.duration = d.duration;
+    L.gain = d.gain;
+    L.attack = d.attack;
+    L.decay = d.decay;
+    L.sustain = d.sustain;
+    L.release = d.release;
+    if (!d.frequency.is_null() && !readRange(d.frequency, L.freq))
+        return error = where + ".frequency: expected Hz > 0 or [from, to]", false;
+    if (!d.lowpass.is_null() && !readRange(d.lowpass, L.lowpass))
+        return error = where + ".lowpass: expected a cutoff in Hz > 0 or [from, to]", false;
+    if (d.decayShape != "exp" && d.decayShape != "linear")
+        return error = where + ".decayShape: expected \"exp\" or \"linear\"", false;
+    L.expDecay = d.decayShape == "exp";
+    L.vibRate = d.vibrato.rate;
+    L.vibDepth = d.vibrato.depth;
+    if (d.tremolo.depth > 1) return error = where + ".tremolo.depth: expected 0..1 of the amplitude", false;
+    L.tremRate = d.tremolo.rate;
+    L.tremDepth = d.tremolo.depth;
+    if (d.seed >= 0) {
+        // Spread neighbouring seeds apart; xorshift needs a non-zero state.
+        L.seed = uint32_t(uint64_t(d.seed)) * 2654435761u ^ 0x9E3779B9u;
+        if (L.seed == 0) L.seed = 1;
+    }
     return true;
 }
 
@@ -79,107 +143,10 @@ double envelope(const Layer& L, double t) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SoundSynth::build(const nlohmann::json& doc, const std::string& name, std::string& error) {
-    if (!doc.is_object()) {
-        error = "expected an object with \"layers\"";
-        return nullptr;
-    }
-    static const std::set<std::string> topKeys = {"volume", "layers", "comment"};
-    for (auto& [k, v] : doc.items())
-        if (!topKeys.count(k)) {
-            error = "unknown entry \"" + k + "\" (expected volume, layers)";
-            return nullptr;
-        }
-    double volume = 1;
-    if (!number(doc, "volume", volume, 0, 4, "sound", error)) return nullptr;
-    auto lj = doc.find("layers");
-    if (lj == doc.end() || !lj->is_array() || lj->empty()) {
-        error = "layers: expected a non-empty list";
-        return nullptr;
-    }
-    static const std::set<std::string> layerKeys = {"wave", "start", "duration", "gain", "frequency", "attack",
-                                                    "decay", "sustain", "release", "decayShape", "lowpass",
-                                                    "vibrato", "tremolo", "seed", "comment"};
-    std::vector<Layer> layers;
-    double total = 0;
-    for (size_t i = 0; i < lj->size(); ++i) {
-        const auto& l = (*lj)[i];
-        std::string where = "layers[" + std::to_string(i) + "]";
-        if (!l.is_object()) {
-            error = where + ": expected an object";
-            return nullptr;
-        }
-        for (auto& [k, v] : l.items())
-            if (!layerKeys.count(k)) {
-                error = where + ": unknown entry \"" + k + "\"";
-                return nullptr;
-            }
-        Layer L;
-        std::string wave = l.value("wave", std::string("sine"));
-        if (wave == "sine") L.wave = Wave::Sine;
-        else if (wave == "square") L.wave = Wave::Square;
-        else if (wave == "triangle") L.wave = Wave::Triangle;
-        else if (wave == "saw") L.wave = Wave::Saw;
-        else if (wave == "noise") L.wave = Wave::Noise;
-        else {
-            error = where + ".wave: unknown \"" + wave + "\" (expected sine, square, triangle, saw or noise)";
-            return nullptr;
-        }
-        if (!l.contains("duration")) {
-            error = where + ".duration: missing (seconds)";
-            return nullptr;
-        }
-        if (!number(l, "duration", L.duration, 0.001, kMaxSeconds, where, error) ||
-            !number(l, "start", L.start, 0, kMaxSeconds, where, error) ||
-            !number(l, "gain", L.gain, 0, 4, where, error) ||
-            !number(l, "attack", L.attack, 0, kMaxSeconds, where, error) ||
-            !number(l, "decay", L.decay, 0, kMaxSeconds, where, error) ||
-            !number(l, "sustain", L.sustain, 0, 1, where, error) ||
-            !number(l, "release", L.release, 0, kMaxSeconds, where, error))
-            return nullptr;
-        if (l.contains("frequency") && !readRange(l["frequency"], L.freq)) {
-            error = where + ".frequency: expected Hz > 0 or [from, to]";
-            return nullptr;
-        }
-        if (l.contains("lowpass") && !readRange(l["lowpass"], L.lowpass)) {
-            error = where + ".lowpass: expected a cutoff in Hz > 0 or [from, to]";
-            return nullptr;
-        }
-        std::string shape = l.value("decayShape", std::string("exp"));
-        if (shape != "exp" && shape != "linear") {
-            error = where + ".decayShape: expected \"exp\" or \"linear\"";
-            return nullptr;
-        }
-        L.expDecay = shape == "exp";
-        for (const char* mod : {"vibrato", "tremolo"}) {
-            if (!l.contains(mod)) continue;
-            const auto& m = l[mod];
-            double rate = 0, depth = 0;
-            std::string mw = where + "." + mod;
-            if (!m.is_object() || !number(m, "rate", rate, 0, 100, mw, error) ||
-                !number(m, "depth", depth, 0, std::string(mod) == "vibrato" ? 24 : 1, mw, error)) {
-                if (error.empty()) error = mw + ": expected {\"rate\": Hz, \"depth\": ...}";
-                return nullptr;
-            }
-            if (std::string(mod) == "vibrato") L.vibRate = rate, L.vibDepth = depth;
-            else L.tremRate = rate, L.tremDepth = depth;
-        }
-        if (l.contains("seed")) {
-            if (!l["seed"].is_number_integer() || l["seed"].get<int64_t>() < 0) {
-                error = where + ".seed: expected a whole number >= 0";
-                return nullptr;
-            }
-            // Spread neighbouring seeds apart; xorshift needs a non-zero state.
-            L.seed = uint32_t(l["seed"].get<uint64_t>()) * 2654435761u ^ 0x9E3779B9u;
-            if (L.seed == 0) L.seed = 1;
-        }
-        total = std::max(total, L.start + L.duration);
-        layers.push_back(L);
-    }
-    if (total > kMaxSeconds) {
-        error = "the sound would last " + std::to_string(total) + " s (at most " + std::to_string(kMaxSeconds) + ")";
-        return nullptr;
-    }
+namespace {
+// Sums the layers into one mono clip at kSampleRate.
+std::shared_ptr<AudioClip> synthesise(const std::vector<Layer>& layers, double total, double volume, const std::string& name) {
+    constexpr int kSampleRate = SoundSynth::kSampleRate;
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->sampleRate = kSampleRate;
@@ -226,5 +193,31 @@ std::shared_ptr<AudioClip> SoundSynth::build(const nlohmann::json& doc, const st
     for (float& s : clip->samples) s = std::clamp(float(s * volume), -1.f, 1.f);
     return clip;
 }
+}  // namespace
+
+std::shared_ptr<AudioClip> SoundSynth::build(const nlohmann::json& doc, const std::string& name, std::string& error) {
+    if (!doc.is_object()) {
+        error = "expected an object with \"layers\"";
+        return nullptr;
+    }
+    SoundDesc d;
+    if (!RecordCodec::readAll(d, doc, error)) return nullptr;
+    if (d.layers.empty()) {
+        error = "layers: expected a non-empty list";
+        return nullptr;
+    }
+    std::vector<Layer> layers(d.layers.size());
+    double total = 0;
+    for (size_t i = 0; i < d.layers.size(); ++i) {
+        if (!toLayer(d.layers[i], doc["layers"][i], "layers[" + std::to_string(i) + "]", layers[i], error)) return nullptr;
+        total = std::max(total, layers[i].start + layers[i].duration);
+    }
+    if (total > kMaxSeconds) {
+        error = "the sound would last " + std::to_string(total) + " s (at most " + std::to_string(kMaxSeconds) + ")";
+        return nullptr;
+    }
+    return synthesise(layers, total, d.volume, name);
+}
+
 
 }  // namespace engine

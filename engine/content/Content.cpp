@@ -5,7 +5,9 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -37,17 +39,15 @@ namespace {
 }  // namespace
 
 nlohmann::json ContentLoader::readFile(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) {
-        errors_.push_back({path, "", "", "cannot open the file"});
+    nlohmann::json doc;
+    std::string text;
+    if (!JsonDocument::readText(path, text, errorText_) || !JsonDocument::parse(text, doc, errorText_)) {
+        std::string prefix = path + ": ";
+        if (errorText_.rfind(prefix, 0) == 0) errorText_ = errorText_.substr(prefix.size());
+        errors_.push_back({path, "", "", errorText_});
         return nullptr;
     }
-    try {
-        return nlohmann::json::parse(f);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors_.push_back({path, "", "", std::string("not valid JSON: ") + e.what()});
-        return nullptr;
-    }
+    return doc;
 }
 
 // One document being built: objects, then references resolved at the end.
@@ -57,13 +57,19 @@ struct ContentBuild {
     std::string file;
     bool asTemplate;
     std::vector<SceneObject*> roots;  // scene roots, or the template root
+    // A reference waiting for the document to be complete, recorded with the
+    // component and top-level field whose storage it will write.
     struct Pending {
         std::string path;
         std::function<void(SceneObject*)> done;
         std::string objectPath, field;
+        const Component* owner = nullptr;
+        std::string ownerField;
     };
     std::vector<Pending> pending;
     LoadContext ctx;
+    const Component* loading = nullptr;  // the component and field being loaded
+    std::string loadingField;
 
     ContentBuild(ContentLoader& l, Engine& e, std::string f, bool tmpl)
         : loader(l), engine(e), file(std::move(f)), asTemplate(tmpl) {
@@ -74,7 +80,7 @@ struct ContentBuild {
         };
         ctx.resolvePath = [this](const std::string& path, std::function<void(SceneObject*)> done) {
             std::string field = ctx.component.empty() ? ctx.field : ctx.component + "." + ctx.field;
-            pending.push_back({path, std::move(done), ctx.objectPath, field});
+            pending.push_back({path, std::move(done), ctx.objectPath, field, loading, loadingField});
         };
         ctx.loadTemplate = [this](const std::string& name) { return engine.LoadTemplate(name); };
     }
@@ -218,19 +224,33 @@ struct ContentBuild {
                 ctx.error("unknown field \"" + k + "\" of " + typeName);
                 continue;
             }
+            // A second value for the same field (the type listed twice on one
+            // object, or an override) replaces the first: references queued by
+            // the first point into storage the new load frees.
+            const std::string& key = k;  // structured bindings are not captured by clang 14
+            std::erase_if(pending, [&](const Pending& p) { return p.owner == c && p.ownerField == key; });
+            loading = c;
+            loadingField = k;
             f->load(owner->fromComponent(c), v, ctx);
+            loading = nullptr;
+            loadingField.clear();
         }
         ctx.component.clear();
         ctx.field.clear();
     }
 
-    SceneObject* build(const nlohmann::json& j, Transform* parent, const std::string& parentPath) {
+    SceneObject* build(const nlohmann::json& j, Transform* parent, const std::string& parentPath, int depth = 0) {
         if (!j.is_object()) {
             error(parentPath, "", "expected an object, got " + std::string(j.type_name()));
             return nullptr;
         }
-        std::string name = j.value("name", std::string("GameObject"));
-        if (j.contains("template") && !j.contains("name") && j["template"].is_string()) name = j["template"].get<std::string>();
+        if (depth >= JsonDocument::kMaxDepth) {
+            error(parentPath, "children", "nested deeper than " + std::to_string(JsonDocument::kMaxDepth) + " levels");
+            return nullptr;
+        }
+        std::string name = "GameObject";
+        if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
+        else if (auto t = j.find("template"); n == j.end() && t != j.end() && t->is_string()) name = t->get<std::string>();
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         SceneObject* o = nullptr;
         if (j.contains("template")) {
@@ -258,12 +278,16 @@ struct ContentBuild {
         if (j.contains("children")) {
             if (!j["children"].is_array()) error(path, "children", "expected a list");
             else
-                for (auto& c : j["children"]) build(c, &o->transform(), path);
+                for (auto& c : j["children"]) build(c, &o->transform(), path, depth + 1);
         }
         if (j.contains("overrides")) {
             if (!j["overrides"].is_object()) error(path, "overrides", "expected {\"Child/Path\": {...}}");
             else
                 for (auto& [p, v] : j["overrides"].items()) {
+                    if (!v.is_object()) {
+                        error(path + "/" + p, "", "expected an object of properties, got " + std::string(v.type_name()));
+                        continue;
+                    }
                     SceneObject* target = o->Find(p);
                     if (!target) {
                         error(path, "overrides", "no child \"" + p + "\"");
@@ -286,17 +310,101 @@ std::vector<SceneObject*> ContentLoader::buildScene(const nlohmann::json& doc, c
     for (auto& [k, v] : doc.items())
         if (k != "name" && k != "settings" && k != "objects" && k != "comment")
             errors_.push_back({file, "", k, "unknown scene property"});
-    for (auto& o : doc["objects"]) b.build(o, nullptr, "");
-    b.resolve();
+    guarded(file, [&] {
+        for (auto& o : doc["objects"]) b.build(o, nullptr, "");
+        b.resolve();
+    });
     return b.roots;
 }
 
 SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::string& file) {
     ContentBuild b(*this, engine_, file, true);
-    SceneObject* root = b.build(doc, nullptr, "");
-    b.resolve();
+    SceneObject* root = nullptr;
+    guarded(file, [&] {
+        root = b.build(doc, nullptr, "");
+        b.resolve();
+    });
     return root;
 }
+
+std::vector<ContentError> ContentLoader::checkScene(Engine& e, const nlohmann::json& doc, const std::string& file,
+                                                   bool warnings) {
+    ContentLoader loader(e);
+    for (SceneObject* r : loader.buildScene(doc, file)) {
+        if (warnings) ContentChecks::report(*r, file);
+        e.FreeDetached(r);
+    }
+    return loader.errors_;
+}
+
+void ContentLoader::guarded(const std::string& file, const std::function<void()>& step) {
+    // Readers check types before they read; this is the last line, so that a
+    // fault missed there is one error of this document, not the end of the run.
+    try {
+        step();
+    } catch (const std::exception& e) {
+        errors_.push_back({file, "", "", std::string("cannot be loaded: ") + e.what()});
+    }
+}
+
+namespace {
+// Where documents live and what their files load as (no kind: scenes and templates).
+struct DocumentFolder {
+    const char* sub;
+    const char* ext;
+    const char* kind;
+};
+constexpr DocumentFolder kDocumentFolders[] = {
+    {"scenes", ".json", nullptr},      {"resources", ".json", nullptr}, {"animators", ".json", "animator"},
+    {"clips", ".json", "clip"},        {"sounds", ".json", "sound"},    {"sounds", ".wav", "sound"},
+    {"materials", ".json", "material"}, {"meshes", ".obj", "mesh"},
+};
+
+void checkAsset(const DocumentFolder& f, const fs::path& root, const fs::path& file, std::vector<ContentError>& out) {
+    std::string name = fs::relative(file, root).replace_extension().generic_string();
+    std::string why;
+    if (Assets::loadKind(f.kind, name, why)) return;
+    std::string prefix = file.string() + ": ";
+    if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
+    out.push_back({file.string(), "", "", why});
+}
+
+// Every document and asset file under dir, loaded once each, in name order.
+std::vector<ContentError> checkDocuments(Engine& engine, const std::string& dir) {
+    std::vector<ContentError> out;
+    for (const DocumentFolder& f : kDocumentFolders) {
+        fs::path root = fs::path(dir) / f.sub;
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) continue;
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->path().extension() == f.ext) files.push_back(it->path());
+        if (ec) out.push_back({root.string(), "", "", "cannot be listed: " + ec.message()});
+        std::sort(files.begin(), files.end());
+        for (auto& file : files) {
+            if (fs::is_directory(file, ec)) {
+                out.push_back({file.string(), "", "", "is a folder, not a document"});
+                continue;
+            }
+            if (f.kind) {
+                checkAsset(f, root, file, out);
+                continue;
+            }
+            ContentLoader loader(engine);
+            auto doc = loader.readFile(file.string());
+            for (auto& e : loader.errors()) out.push_back(e);
+            if (doc.is_null()) continue;
+            if (std::string(f.sub) == "scenes") {
+                for (auto& e : ContentLoader::checkScene(engine, doc, file.string(), true)) out.push_back(e);
+            } else if (SceneObject* t = engine.LoadTemplate(file.stem().string())) {
+                ContentChecks::report(*t, file.string());
+            }
+        }
+    }
+    return out;
+}
+}  // namespace
 
 std::vector<ContentError> CheckContent(const std::string& dir) {
     std::vector<ContentError> all;
@@ -316,31 +424,9 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
     int token = 0;
     Log::onMessage().add(&token, sink);
     Log::setConsoleEnabled(false);
-    std::vector<fs::path> files;
-    for (const char* sub : {"scenes", "resources"}) {
-        fs::path p = fs::path(dir) / sub;
-        if (!fs::exists(p, ec)) continue;
-        for (auto& e : fs::recursive_directory_iterator(p, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) {
-        ContentLoader loader(engine);
-        auto doc = loader.readFile(f.string());
-        bool isScene = f.parent_path().filename() == "scenes";
-        if (!doc.is_null()) {
-            if (isScene) {
-                auto roots = loader.buildScene(doc, f.string());
-                for (SceneObject* r : roots) {
-                    ContentChecks::report(*r, f.string());
-                    engine.FreeDetached(r);
-                }
-            } else {
-                if (SceneObject* t = engine.LoadTemplate(f.stem().string())) ContentChecks::report(*t, f.string());
-            }
-        }
-        for (auto& e : loader.errors()) all.push_back(e);
-    }
+    Assets::clearCache();  // assets come from this folder, and stay out of later runs
+    for (auto& e : checkDocuments(engine, dir)) all.push_back(e);
+    Assets::clearCache();
     Log::setConsoleEnabled(true);
     Log::onMessage().removeAll(&token);
     for (auto& l : logged) {

@@ -1,6 +1,7 @@
 #pragma once
 // Content documents: scenes (a list of root objects) and templates (one
 // object tree) in JSON. See README "Content" for the format.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,18 @@ public:
 
     // Reads a JSON file; on a parse error records it and returns null json.
     nlohmann::json readFile(const std::string& path) override;
+    // Builds a scene document and frees its objects again: every error of
+    // the document, nothing left behind; `warnings` runs the upper layers'
+    // content checks on each root first.
+    static std::vector<ContentError> checkScene(Engine& e, const nlohmann::json& doc, const std::string& file,
+                                                bool warnings = false);
 
 private:
+    void guarded(const std::string& file, const std::function<void()>& step);
+
     Engine& engine_;
     std::vector<ContentError> errors_;
+    std::string errorText_;
     friend struct ContentBuild;
 };
 

@@ -21,8 +21,17 @@ std::shared_ptr<void> Assets::loadErased(std::type_index t, const std::string& n
     if (it != e.cache.end()) return it->second;
     std::string err;
     std::shared_ptr<void> p;
-    if (e.load) p = e.load(name, err);
-    else err = "no loader for assets of this kind";
+    if (!e.load) {
+        err = "no loader for assets of this kind";
+    } else {
+        // Loaders check what they read; a fault one missed fails this asset only.
+        try {
+            p = e.load(name, err);
+        } catch (const std::exception& ex) {
+            p = nullptr;
+            err = (e.kind.empty() ? std::string("asset") : e.kind) + " \"" + name + "\" cannot be loaded: " + ex.what();
+        }
+    }
     if (!p) {
         if (error) *error = err.empty() ? "unknown " + (e.kind.empty() ? std::string("asset") : e.kind) + " \"" + name + "\"" : err;
         return nullptr;
@@ -32,6 +41,13 @@ std::shared_ptr<void> Assets::loadErased(std::type_index t, const std::string& n
 }
 
 std::string Assets::kindOf(std::type_index t) { return entry(t).kind; }
+
+bool Assets::loadKind(const std::string& kind, const std::string& name, std::string& error) {
+    for (auto& [t, e] : entries())
+        if (static_cast<Entry*>(e)->kind == kind) return loadErased(t, name, &error) != nullptr;
+    error = "no loader for " + kind + " assets";
+    return false;
+}
 
 void Assets::clearCache() {
     for (auto& [t, e] : entries()) static_cast<Entry*>(e)->cache.clear();

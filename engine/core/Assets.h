@@ -46,6 +46,9 @@ public:
         entry(typeid(T)).cache[name] = std::move(a);
     }
     static std::string kindOf(std::type_index t);
+    // Loads by the kind a loader registered ("material", "clip", ...), for
+    // tools that check every asset file without knowing its type.
+    static bool loadKind(const std::string& kind, const std::string& name, std::string& error);
     static void clearCache();
 
 private:

@@ -22,7 +22,10 @@ struct PersistentCall {
 namespace detail {
 // Runs one persistent call; `raised` is the raise's argument (or none).
 void invokePersistent(const PersistentCall& c, const Arg& raised);
-void loadPersistentCalls(std::vector<PersistentCall>& calls, const Json& j, LoadContext& ctx);
+// `raised` describes the event's own argument (kind and record type), which
+// "dynamic" calls receive; each call's target must have the method and the
+// method must take the argument given.
+void loadPersistentCalls(std::vector<PersistentCall>& calls, const Json& j, LoadContext& ctx, const Arg& raised);
 void copyPersistentCalls(std::vector<PersistentCall>& d, const std::vector<PersistentCall>& s, CloneContext& ctx);
 template <class A>
 Arg toArg(const A& a) {
@@ -70,7 +73,13 @@ template <class... Args>
 struct FieldCodec<PersistentEvent<Args...>> {
     static std::string name() { return "event"; }
     static void load(PersistentEvent<Args...>& e, const Json& j, LoadContext& ctx) {
-        detail::loadPersistentCalls(e.calls, j, ctx);
+        Arg raised;
+        if constexpr (sizeof...(Args) == 1) {
+            using A = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<Args...>>>;
+            raised.kind = detail::paramKindOf<A>();
+            if constexpr (detail::paramKindOf<A>() == ArgKind::Record) raised.recordType = &typeOf<A>();
+        }
+        detail::loadPersistentCalls(e.calls, j, ctx, raised);
     }
     static void copy(PersistentEvent<Args...>& d, const PersistentEvent<Args...>& s, CloneContext& ctx) {
         detail::copyPersistentCalls(d.calls, s.calls, ctx);

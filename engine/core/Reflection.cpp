@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <fmt/format.h>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -51,6 +53,7 @@ std::vector<const TypeInfo*> TypeRegistry::all() {
 }
 
 void LoadContext::error(const std::string& msg) const {
+    ++errors;
     if (onError) return onError(*this, msg);
     std::string where = file;
     if (!objectPath.empty()) where += ": " + objectPath;
@@ -82,19 +85,33 @@ Object* findRefTarget(SceneObject* obj, const TypeInfo* t) {
     return obj->GetComponent(*t);
 }
 
+// Fields in declaration order, base type first.
+static std::vector<const FieldInfo*> declaredFields(const TypeInfo& t) {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* x = &t; x; x = x->base) chain.insert(chain.begin(), x);
+    std::vector<const FieldInfo*> out;
+    for (const TypeInfo* x : chain)
+        for (auto& f : x->fields) out.push_back(&f);
+    return out;
+}
+
 void loadRecord(const TypeInfo& t, void* self, const Json& j, LoadContext& ctx) {
     if (!j.is_object()) return ctx.error("expected an object for " + t.name + ", got " + std::string(j.type_name()));
     std::string field = ctx.field;
-    for (auto& [k, v] : j.items()) {
-        const FieldInfo* f = t.findField(k);
-        ctx.field = field.empty() ? k : field + "." + k;
-        if (!f) {
-            ctx.error("unknown field \"" + k + "\" of " + t.name);
-            continue;
-        }
-        f->load(self, v, ctx);
+    auto at = [&](const std::string& k) { return field.empty() ? k : field + "." + k; };
+    for (const FieldInfo* f : declaredFields(t)) {
+        auto it = j.find(f->name);
+        if (it == j.end()) continue;
+        ctx.field = at(f->name);
+        f->load(self, *it, ctx);
     }
     ctx.field = field;
+    for (auto& [k, v] : j.items()) {
+        if (ctx.skipUnknown || k == "comment" || t.findField(k)) continue;
+        std::string names;
+        for (const FieldInfo* f : declaredFields(t)) names += (names.empty() ? "" : ", ") + f->name;
+        ctx.error("unknown entry \"" + k + "\" (expected " + names + ")");
+    }
 }
 
 void copyRecord(const TypeInfo& t, void* dst, const void* src, CloneContext& ctx) {
@@ -106,6 +123,33 @@ void saveRecord(const TypeInfo& t, const void* self, Json& j) {
     j = Json::object();
     for (const TypeInfo* x = &t; x; x = x->base)
         for (auto& f : x->fields) f.save(self, j[f.name]);
+}
+
+void writeRecord(const TypeInfo& t, const void* self, nlohmann::ordered_json& j) {
+    j = nlohmann::ordered_json::object();
+    for (const FieldInfo* f : declaredFields(t)) f->write(self, j[f->name]);
+}
+
+bool plainArg(const Json& a, Arg& out, std::string& error) {
+    if (a.is_boolean()) out = Arg::ofBool(a.get<bool>());
+    else if (a.is_number_integer()) {
+        if (a.is_number_unsigned() ? a.get<std::uint64_t>() > INT32_MAX
+                                   : a.get<std::int64_t>() < INT32_MIN || a.get<std::int64_t>() > INT32_MAX)
+            return error = "argument " + a.dump() + " does not fit an integer", false;
+        out = Arg::ofInt(a.get<int>());
+    } else if (a.is_number()) {
+        double d = a.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+            return error = "argument " + a.dump() + " is out of the range of a number", false;
+        out = Arg::ofFloat(float(d));
+    } else if (a.is_string()) out = Arg::ofString(a.get<std::string>());
+    else return error = "unsupported argument " + a.dump(), false;
+    return true;
+}
+
+std::string outOfRange(const FieldInfo& f, double v) {
+    return fmt::format("{:g} is out of range: expected {:g}..{:g}{}{}", v, f.min, f.max, f.unit.empty() ? "" : " ",
+                       f.unit);
 }
 
 }  // namespace detail

@@ -35,7 +35,14 @@ struct Arg {
 
     static Arg none() { return {}; }
     static Arg ofInt(int v) { Arg a; a.kind = ArgKind::Int; a.i = v; a.f = float(v); return a; }
-    static Arg ofFloat(float v) { Arg a; a.kind = ArgKind::Float; a.f = v; a.i = int(v); return a; }
+    static Arg ofFloat(float v) { Arg a; a.kind = ArgKind::Float; a.f = v; a.i = clampedInt(v); return a; }
+    // The int view of a float: saturated, 0 for NaN (a plain cast is undefined out of range).
+    static int clampedInt(double v) {
+        if (!(v == v)) return 0;
+        if (v >= 2147483647.0) return 2147483647;
+        if (v <= -2147483648.0) return -2147483647 - 1;
+        return int(v);
+    }
     static Arg ofBool(bool v) { Arg a; a.kind = ArgKind::Bool; a.b = v; a.i = v; return a; }
     static Arg ofString(std::string v) { Arg a; a.kind = ArgKind::String; a.s = std::move(v); return a; }
     static Arg ofObject(Object* o) { Arg a; a.kind = ArgKind::Object; a.object = o; return a; }
@@ -46,10 +53,16 @@ struct Arg {
 struct FieldInfo {
     std::string name;
     std::string typeName;  // for error messages ("float", "Ref<Rigidbody>", ...)
+    // Number fields: the values content may give (inclusive), checked at load.
+    bool hasRange = false;
+    double min = 0, max = 0;
+    std::string unit;  // "kg", "m/s", "s", ... for messages and tools
     // self points at the declaring type (already cast from Component*).
     std::function<void(void* self, const nlohmann::json&, LoadContext&)> load;
     std::function<void(void* dst, const void* src, CloneContext&)> copy;
     std::function<void(const void* self, nlohmann::json& out)> save;
+    // The same value with nested records' keys in declaration order.
+    std::function<void(const void* self, nlohmann::ordered_json& out)> write;
 };
 
 struct MethodInfo {

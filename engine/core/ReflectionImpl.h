@@ -1,6 +1,9 @@
 #pragma once
 // Template half of Reflection.h: field codecs and the Reflector.
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -27,6 +30,11 @@ struct LoadContext {
     std::function<void(const std::string& path, std::function<void(SceneObject*)> done)> resolvePath;
     // Loads a template by name (prototype root), or null.
     std::function<SceneObject*(const std::string& name)> loadTemplate;
+    // Errors reported so far (a field's value is kept when its load added one).
+    mutable int errors = 0;
+    // Records: members the type does not declare are passed over instead of
+    // reported (formats shared with other writers).
+    bool skipUnknown = false;
 
     void error(const std::string& msg) const;
 };
@@ -102,7 +110,8 @@ struct FieldCodec {
     static_assert(sizeof(V) == 0, "no FieldCodec for this field type");
 };
 
-// Numbers.
+// Numbers. A value the field's type cannot hold (1e39 for a float, 2^40
+// for an int, a fraction for an int) is an error, never a wrapped value.
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
     static std::string name() { return std::is_integral_v<V> ? "integer" : "number"; }
@@ -110,8 +119,19 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v
         if (!j.is_number()) return ctx.error("expected a number, got " + std::string(j.type_name()));
         if constexpr (std::is_integral_v<V>) {
             if (!j.is_number_integer()) return ctx.error("expected an integer, got " + j.dump());
+            bool fits = j.is_number_unsigned()
+                            ? j.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<V>::max())
+                            : j.get<std::int64_t>() >= std::int64_t(std::numeric_limits<V>::lowest()) &&
+                                  (j.get<std::int64_t>() < 0 ||
+                                   std::uint64_t(j.get<std::int64_t>()) <= std::uint64_t(std::numeric_limits<V>::max()));
+            if (!fits) return ctx.error(j.dump() + " does not fit a " + name());
+            v = j.get<V>();
+        } else {
+            double d = j.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<V>::max()))
+                return ctx.error(j.dump() + " is out of the range of a number");
+            v = V(d);
         }
-        v = j.get<V>();
     }
     static void copy(V& d, const V& s, CloneContext&) { d = s; }
     static void save(const V& v, Json& j) { j = v; }
@@ -137,6 +157,15 @@ struct FieldCodec<std::string> {
     static void save(const std::string& v, Json& j) { j = v; }
 };
 
+// Any JSON value, kept as written (for members whose type depends on another).
+template <>
+struct FieldCodec<Json> {
+    static std::string name() { return "value"; }
+    static void load(Json& v, const Json& j, LoadContext&) { v = j; }
+    static void copy(Json& d, const Json& s, CloneContext&) { d = s; }
+    static void save(const Json& v, Json& j) { j = v; }
+};
+
 namespace detail {
 template <int N>
 bool loadFloats(float* out, const Json& j, LoadContext& ctx, int minCount = N) {
@@ -149,7 +178,12 @@ bool loadFloats(float* out, const Json& j, LoadContext& ctx, int minCount = N) {
             ctx.error("expected numbers, got " + j.dump());
             return false;
         }
-        out[i] = j[i].get<float>();
+        double d = j[i].get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
+            ctx.error(j[i].dump() + " is out of the range of a number");
+            return false;
+        }
+        out[i] = float(d);
     }
     return true;
 }
@@ -198,8 +232,19 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string name() { return "enum"; }
     static void load(E& v, const Json& j, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
-            return;
+            if constexpr (detail::IsEnumWithNames<E>) {
+                for (auto& e : EnumTraits<E>::entries())
+                    if (j.get<std::int64_t>() == std::int64_t(e.value)) {
+                        v = e.value;
+                        return;
+                    }
+                return ctx.error(j.dump() + " is no value of this enum");
+            } else {
+                if (j.get<std::int64_t>() < INT32_MIN || j.get<std::int64_t>() > INT32_MAX)
+                    return ctx.error(j.dump() + " does not fit an enum");
+                v = static_cast<E>(j.get<int>());
+                return;
+            }
         }
         if constexpr (detail::IsEnumWithNames<E>) {
             if (j.is_string()) {
@@ -317,6 +362,36 @@ struct FieldCodec<R, std::enable_if_t<detail::HasReflect<R> && !std::is_base_of_
 };
 
 namespace detail {
+template <class V>
+constexpr bool IsRecord = HasReflect<V> && !std::is_base_of_v<Object, V>;
+// Values whose load leaves work behind that points into the member (deferred
+// reference resolutions): loaded in place, never through a copy.
+template <class V>
+constexpr bool loadsInPlace() {
+    return !(std::is_arithmetic_v<V> || std::is_enum_v<V> || std::is_same_v<V, std::string> || std::is_same_v<V, Json> || std::is_same_v<V, Color> ||
+             std::is_same_v<V, Quat> || IsAsset<V>::value || std::is_same_v<V, TemplateRef> ||
+             std::is_same_v<V, glm::vec<2, float, glm::defaultp>> || std::is_same_v<V, glm::vec<3, float, glm::defaultp>> ||
+             std::is_same_v<V, glm::vec<4, float, glm::defaultp>>);
+}
+std::string outOfRange(const FieldInfo& f, double v);
+// A fixed call argument from a JSON bool, number or text; false with `error`
+// for numbers an int or float cannot hold, and for other kinds of value.
+bool plainArg(const Json& j, Arg& out, std::string& error);
+void writeRecord(const TypeInfo& t, const void* self, nlohmann::ordered_json& j);
+template <class V>
+void writeOrdered(const V& v, nlohmann::ordered_json& j) {
+    if constexpr (IsRecord<V>) {
+        writeRecord(typeOf<V>(), &v, j);
+    } else if constexpr (IsVector<V>::value) {
+        j = nlohmann::ordered_json::array();
+        for (const auto& e : v) writeOrdered(e, j.emplace_back());
+    } else {
+        Json plain;
+        FieldCodec<V>::save(v, plain);
+        j = plain;
+    }
+}
+
 template <class P>
 struct ParamKind;
 template <>
@@ -338,7 +413,7 @@ P argAs(const Arg& a) {
     using D = std::remove_cvref_t<P>;
     if constexpr (std::is_same_v<D, bool>) return a.kind == ArgKind::Bool ? a.b : a.i != 0;
     else if constexpr (std::is_enum_v<D>) return static_cast<D>(a.i);
-    else if constexpr (std::is_integral_v<D>) return a.kind == ArgKind::Float ? D(a.f) : D(a.i);
+    else if constexpr (std::is_integral_v<D>) return a.kind == ArgKind::Float ? D(Arg::clampedInt(a.f)) : D(a.i);
     else if constexpr (std::is_floating_point_v<D>) return a.kind == ArgKind::Int ? D(a.i) : D(a.f);
     else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return a.s;
     else if constexpr (std::is_pointer_v<D>) return dynamic_cast<D>(a.object);
@@ -374,16 +449,26 @@ public:
 
     template <class V, class C>
     Reflector& field(const char* name, V C::*m) {
-        static_assert(std::is_base_of_v<C, T>);
-        FieldInfo f;
-        f.name = name;
-        f.typeName = FieldCodec<V>::name();
-        f.load = [m](void* self, const Json& j, LoadContext& ctx) { FieldCodec<V>::load(static_cast<T*>(self)->*m, j, ctx); };
-        f.copy = [m](void* d, const void* s, CloneContext& ctx) {
-            FieldCodec<V>::copy(static_cast<T*>(d)->*m, static_cast<const T*>(s)->*m, ctx);
-        };
-        f.save = [m](const void* self, Json& j) { FieldCodec<V>::save(static_cast<const T*>(self)->*m, j); };
-        t_.fields.push_back(std::move(f));
+        return addField<V, C>(name, m, nullptr);
+    }
+    // A field whose loaded value goes through a setter (for values with
+    // side effects); only for values loaded whole (numbers, text, enums, ...).
+    template <class V, class C, class S, class P>
+    Reflector& field(const char* name, V C::*m, void (S::*set)(P)) {
+        static_assert(std::is_base_of_v<S, T>);
+        static_assert(!detail::loadsInPlace<V>(), "references and lists resolve into the member itself");
+        return addField<V, C>(name, m, [set](T& self, const V& v) { (self.*set)(v); });
+    }
+    // The values content may give the last declared number field (inclusive);
+    // anything else is an error naming file, path and field.
+    Reflector& range(double lo, double hi) {
+        t_.fields.back().hasRange = true;
+        t_.fields.back().min = lo;
+        t_.fields.back().max = hi;
+        return *this;
+    }
+    Reflector& unit(const char* u) {
+        t_.fields.back().unit = u;
         return *this;
     }
 
@@ -407,6 +492,43 @@ public:
     }
 
 private:
+    template <class V, class C>
+    Reflector& addField(const char* name, V C::*m, std::function<void(T&, const V&)> set) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldCodec<V>::name();
+        const TypeInfo* type = &t_;
+        size_t index = t_.fields.size();
+        f.load = [m, set, type, index](void* self, const Json& j, LoadContext& ctx) {
+            T& obj = *static_cast<T*>(self);
+            (void)type;  // used by number fields only
+            (void)index;
+            if constexpr (detail::loadsInPlace<V>()) {
+                FieldCodec<V>::load(obj.*m, j, ctx);
+            } else {
+                V v = obj.*m;
+                int before = ctx.errors;
+                FieldCodec<V>::load(v, j, ctx);
+                if (ctx.errors != before) return;
+                if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
+                    const FieldInfo& fi = type->fields[index];
+                    if (fi.hasRange && !(double(v) >= fi.min && double(v) <= fi.max))
+                        return ctx.error(detail::outOfRange(fi, double(v)));
+                }
+                if (set) set(obj, v);
+                else obj.*m = std::move(v);
+            }
+        };
+        f.copy = [m](void* d, const void* s, CloneContext& ctx) {
+            FieldCodec<V>::copy(static_cast<T*>(d)->*m, static_cast<const T*>(s)->*m, ctx);
+        };
+        f.save = [m](const void* self, Json& j) { FieldCodec<V>::save(static_cast<const T*>(self)->*m, j); };
+        f.write = [m](const void* self, nlohmann::ordered_json& j) { detail::writeOrdered(static_cast<const T*>(self)->*m, j); };
+        t_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     TypeInfo& t_;
 };
 

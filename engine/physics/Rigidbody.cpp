@@ -11,7 +11,9 @@ namespace engine {
 KB_COMPONENT(Rigidbody);
 
 void Rigidbody::reflect(Reflector<Rigidbody>& r) {
-    r.field("mass", &Rigidbody::mass_)
+    r.field("mass", &Rigidbody::mass_, &Rigidbody::setMass)
+        .range(1e-4, 1e6)
+        .unit("kg")
         .field("isKinematic", &Rigidbody::isKinematic_)
         .field("useGravity", &Rigidbody::useGravity_)
         .field("drag", &Rigidbody::drag_)

@@ -1,10 +1,12 @@
 #include "engine/render/Material.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDocument.h"
 
 namespace engine {
 
@@ -175,18 +177,13 @@ const bool registered = [] {
     Assets::registerLoader<Material>("material", [](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
         Engine* e = Engine::currentOrNull();
         std::string path = (e ? e->contentDir() : std::string(".")) + "/materials/" + name + ".json";
-        std::ifstream f(path);
-        if (!f) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
             error = "unknown material \"" + name + "\" (no " + path + ")";
             return nullptr;
         }
         nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(f);
-        } catch (const std::exception& ex) {
-            error = path + ": " + ex.what();
-            return nullptr;
-        }
+        if (!JsonDocument::readFile(path, j, error)) return nullptr;
         auto m = Material::fromJson(j, path, error);
         if (m) m->name = name;
         return m;

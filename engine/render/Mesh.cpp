@@ -1,12 +1,14 @@
 #include "engine/render/Mesh.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDocument.h"
 
 namespace engine {
 
@@ -294,15 +296,14 @@ const bool registered = [] {
         Engine* e = Engine::currentOrNull();
         std::string dir = e ? e->contentDir() : std::string();
         std::string path = dir + "/meshes/" + name + ".obj";
-        std::ifstream f(path);
-        if (!f) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
             error = "unknown mesh \"" + name + "\" (not a primitive, no " + path + ")";
             return nullptr;
         }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        std::string err;
-        auto m = Mesh::parseObj(ss.str(), err);
+        std::string text, err;
+        if (!JsonDocument::readText(path, text, error)) return nullptr;
+        auto m = Mesh::parseObj(text, err);
         if (!m) {
             error = path + ": " + err;
             return nullptr;

@@ -66,6 +66,7 @@ std::string AutoplayBot::summary() const {
     if (worldOnly) return fmt::format("buildings: {} completed, kills: {}, game seconds: {:.1f}", buildings_, kills_, gameSeconds_);
     std::string line = fmt::format("levels: {} completed, kills: {}, game seconds: {:.1f}", completed_, kills_, gameSeconds_);
     if (worldPlayed_) line += fmt::format(", buildings: {} completed", buildings_);
+    line += fmt::format(", unlocked weapons: {}, themes: {}", MenuPlayer::UnlockedWeapons(), MenuPlayer::UnlockedThemes());
     return line;
 }
 
@@ -103,6 +104,17 @@ void AutoplayBot::Update() {
     if (stepWorld()) return;
     trackLevel();
     if (finished_) return;
+    bool holding = phase_ == Phase::Aim || phase_ == Phase::Carry;
+    bool idle = phase_ == Phase::Wait && level_ && !levelDone_;
+    if (menus_.Update(idle, holding, completed_, weapon < 0)) {
+        levelStart_ += Time::deltaTime();  // time in the menus is not time to win the level
+        if (holding) {
+            InputFeed::pointerUp(pointer_.x, pointer_.y);
+            phase_ = Phase::Recover;
+            phaseStart_ = Time::time();
+        }
+        return;
+    }
     play();
 }
 
@@ -193,7 +205,8 @@ void AutoplayBot::trackLevel() {
         misses_.clear();
         propTries_.clear();
     }
-    if (!lvl || levelDone_) return;
+    // The weapon preview's level plays itself and does not count.
+    if (!lvl || levelDone_ || gm->_previewLevel) return;
     if (auto* building = lvl->gameObject().GetComponent<LevelManager_WorldMode>()) {
         // A building's end counts a building, never a level of the list.
         if (building->ended()) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/Prelude.h"
+#include "game/autoplay/MenuPlayer.h"
 
 class ArmController;
 class OpponentScript;
@@ -40,8 +41,9 @@ public:
     double gameSeconds() const { return gameSeconds_; }
     int adsWatched() const { return adsWatched_; }  // full-screen ads closed by the bot
     // "levels: N completed, kills: K, game seconds: S" (+ ", buildings: B
-    // completed" once world mode was played); world mode only:
-    // "buildings: B completed, kills: K, game seconds: S".
+    // completed" once world mode was played) + ", unlocked weapons: W,
+    // themes: T"; world mode only: "buildings: B completed, kills: K, game
+    // seconds: S".
     std::string summary() const;
     // Why the run failed (empty when it did not).
     const std::string& failure() const { return failure_; }
@@ -123,4 +125,5 @@ private:
     std::vector<std::pair<int, Vec2>> gesture_;  // queued pointer events: 0 down, 1 move, 2 up
     bool tapDown_ = false;          // a tap's press is out; its release comes next frame
     double lastRetry_ = -1e9;       // real time of the last tap on the no-connection retry
+    MenuPlayer menus_;  // the weapon and theme menus between levels
 };

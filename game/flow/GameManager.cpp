@@ -17,10 +17,12 @@
 #include "engine/ui/Text.h"
 #include "game/combat/ArmController.h"
 #include "game/flow/AlertMessage.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/SavedKeys.h"
 #include "game/unlockables/MenuThemeSlider.h"
 #include "game/unlockables/PluginCallbackManager.h"
+#include "game/unlockables/ThemeSelectionMenu.h"
 #include "game/unlockables/WeaponData.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "telemetry/MivraAnalysisManager.h"
@@ -58,14 +60,6 @@ bool parseInt16(const std::string& text, int& out) {
     if (ec != std::errc() || p != text.data() + e) return false;
     out = v;
     return true;
-}
-
-void sendEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) {
-    try {
-        AnalyticsService::current().logEvent(name, params);
-    } catch (const std::exception& ex) {
-        Log::errorf("analytics event \"{}\" failed: {}", name, ex.what());
-    }
 }
 
 AdController* ads() { return AdController::instance.get(); }
@@ -121,6 +115,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .field("congratulationSound", &GameManager::congratulationSound)
         .field("isDebug", &GameManager::isDebug)
         .field("skyboxes", &GameManager::skyboxes)
+        .field("previewEveryLevels", &GameManager::previewEveryLevels)
         .method("StartLevel", &GameManager::StartLevel)
         .method("IncreaseLevel", &GameManager::IncreaseLevel)
         .method("StartNextLevel", &GameManager::StartNextLevel)
@@ -141,7 +136,12 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("SetMatrialValue", &GameManager::SetMatrialValue)
         .method("StartWorld", &GameManager::StartWorld)
         .method("CloseWorld", &GameManager::CloseWorld)
-        .method("OpenThemeMenu", static_cast<void (GameManager::*)()>(&GameManager::OpenThemeMenu));
+        .method("OpenThemeMenu", static_cast<void (GameManager::*)()>(&GameManager::OpenThemeMenu))
+        .method("CloseThemeMenu", &GameManager::CloseThemeMenu)
+        .method("OpenWeaponsMenu", &GameManager::OpenWeaponsMenu)
+        .method("UnlockPunchBtn", &GameManager::UnlockPunchBtn)
+        .method("_UnlockPunch", &GameManager::_UnlockPunch)
+        .method("ClosePreview", &GameManager::ClosePreview);
 }
 KB_COMPONENT(GameManager);
 
@@ -266,7 +266,10 @@ void GameManager::StartLevel() {
     CreateLevel(tmpl);
 
     // A new level in play: its end may be reported again, and the skip
-    // button shows 5 seconds into it.
+    // button shows 5 seconds into it. A level change still pending from
+    // the previous level (a restart or skip during its wait) would destroy
+    // this fresh level and build another.
+    CancelInvoke("StartNextLevel");
     nextLevelPending_ = false;
     if (skipRoutine_) StopCoroutine(skipRoutine_);
     skipRoutine_ = StartCoroutine(ActivateSkip());
@@ -319,7 +322,7 @@ void GameManager::IncreaseLevel() {
     } else {
         streak = 4;
     }
-    sendEvent("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
+    GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
     PreferenceStore::SetInt(SavedKeys::levelNo, c);
     PreferenceStore::SetInt(SavedKeys::levleNo_UI, b);
     if (themeSlider) themeSlider->AddLevel(1.f);
@@ -328,7 +331,7 @@ void GameManager::IncreaseLevel() {
 
 void GameManager::StartNextLevel() {
     DestroyCurrentLevel();
-    StartLevel();
+    if (!OfferPreview()) StartLevel();
 }
 
 void GameManager::RestartLevel() {
@@ -548,9 +551,110 @@ void GameManager::SetMatrialValue(float val) {
 void GameManager::OpenThemeMenu() { OpenThemeMenu(false, ThemeType::Vanila); }
 
 void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
-    // The theme menu (cards, unlock sequence) is not built yet.
-    if (unlockSpecific) Log::infof("{}: theme {} reached; no theme menu to show it", path(), enumName(unlockTheme));
-    else Log::infof("{}: no theme menu to open", path());
+    if (unlockSpecific) Log::infof("{}: theme {} reached", path(), enumName(unlockTheme));
+    if (_thmemeMenu) Destroy(_thmemeMenu.get());
+    _thmemeMenu.reset();
+    SceneObject* tmpl = themeMenu.get();
+    if (!tmpl) {
+        Log::errorf("{}: no theme menu template", path());
+        return;
+    }
+    SceneObject* menu = Instantiate(*tmpl, canvas.get());
+    if (!menu) return;
+    _thmemeMenu = menu;
+    if (auto* m = menu->GetComponent<ThemeSelectionMenu>()) m->StartMenu(unlockSpecific, unlockTheme);
+    else Log::errorf("{}: theme menu \"{}\" has no ThemeSelectionMenu on its root", path(), menu->name());
+    DestroyPunch();
+    if (mainMenu) mainMenu->SetActive(false);
+}
+
+void GameManager::CloseThemeMenu() {
+    RestartLevel();
+    ChangePunch(false, 0);
+    if (mainMenu) mainMenu->SetActive(true);
+    if (confetti) confetti->SetActive(false);
+}
+
+// --- weapon menu and weapon preview ------------------------------------
+
+void GameManager::DestroyPunch() {
+    if (currentPunch) Destroy(currentPunch.get());
+    currentPunch.reset();
+}
+
+void GameManager::OpenWeaponsMenu() {
+    SceneObject* tmpl = weaponsMenu.get();
+    if (!tmpl) {
+        Log::errorf("{}: no weapon menu template", path());
+        return;
+    }
+    Instantiate(*tmpl, canvas.get());
+    DestroyPunch();
+    if (mainMenu) mainMenu->SetActive(false);
+}
+
+int GameManager::Selectweapon() {
+    std::vector<int> locked;
+    for (size_t i = 0; i < punchesVariations.size(); ++i) {
+        SceneObject* t = punchesVariations[i].get();
+        auto* d = t ? t->GetComponent<WeaponData>() : nullptr;
+        if (d && !IsItemUnlocked(d->weaponID)) locked.push_back(int(i));
+    }
+    if (locked.empty()) return -1;
+    return locked[size_t(Random::Range(0, int(locked.size())))];
+}
+
+bool GameManager::OfferPreview() {
+    // Once per level number, on the levels whose turn it is, while a
+    // weapon is still locked.
+    int number = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
+    if (previewEveryLevels <= 0 || _previewLevel || !previewLevelObj || number % previewEveryLevels != 0 ||
+        previewOfferedAt_ == number)
+        return false;
+    previewOfferedAt_ = number;
+    int candidate = Selectweapon();
+    if (candidate < 0) return false;
+    _previewIndex = candidate;
+    _previewLevel = true;
+    Log::infof("{}: weapon preview offered: catalogue entry {}", path(), candidate);
+    StartLevel();
+    StartCoroutine(StartPreviewPunch());
+    return true;
+}
+
+Routine GameManager::StartPreviewPunch() {
+    co_await WaitForSeconds{1.0};
+    if (previewMenu) previewMenu->SetActive(true);
+    if (mainMenu) mainMenu->SetActive(false);
+    ChangePunch(true, _previewIndex);
+}
+
+void GameManager::UnlockPunchBtn() {
+    PluginCallbackManager::reward = &PluginCallbackManager::UnlockWeaponPopup;
+    PluginCallbackManager::extraScripts = Ref<Object>(this);
+    if (isDebug) _UnlockPunch();
+    else if (AdController* ac = ads()) ac->ShowAd(AdController::AdType::REWARDED);
+}
+
+void GameManager::_UnlockPunch() {
+    PreferenceStore::SetInt(SavedKeys::currentWeaponIndex, _previewIndex);
+    SceneObject* w = currentPunch.get();
+    auto* d = w ? w->GetComponent<WeaponData>() : nullptr;
+    if (d) {
+        PreferenceStore::SetInt(d->weaponID, 1);
+        GameEvents::Send("Weapon", {AnalyticsParameter("Unlocked_Popup", d->weaponID)});
+    } else {
+        Log::errorf("{}: no weapon in play to unlock", path());
+    }
+    ClosePreview();
+}
+
+void GameManager::ClosePreview() {
+    if (previewMenu) previewMenu->SetActive(false);
+    if (mainMenu) mainMenu->SetActive(true);
+    _previewLevel = false;
+    ChangePunch(false, 0);
+    StartNextLevel();
 }
 
 // --- world mode ----------------------------------------------------------

@@ -134,9 +134,21 @@ public:
     void ChangeSkyBox();
     float GetMatrialValue() const;
     void SetMatrialValue(float val);
-    // The theme menu is not built yet: opening it only logs.
+
+    // --- weapon menu, weapon preview, theme menu -----------------------
+    void OpenWeaponsMenu();
+    // A catalogue index whose weapon key does not read 1, drawn at random;
+    // -1 when every weapon is unlocked.
+    int Selectweapon();
+    Routine StartPreviewPunch();
+    void UnlockPunchBtn();
+    void _UnlockPunch();
+    void ClosePreview();
     void OpenThemeMenu();
     void OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme);
+    void CloseThemeMenu();
+    // Level number at which the weapon preview is offered (every Nth; 0: never).
+    int previewEveryLevels = 0;
 
     // --- world mode ----------------------------------------------------
     // Opens the building browser (worldLevel) in place of the level in play;
@@ -165,6 +177,11 @@ private:
     void CreateLevel(SceneObject* tmpl);
     struct RemoteView;
     RemoteView remote();
+
+    void DestroyPunch();
+    // Starts the weapon preview at this level start when its turn has come.
+    bool OfferPreview();
+    int previewOfferedAt_ = 0;  // level number of the last offer
 
     bool nextLevelPending_ = false;
     bool firstManager_ = false;  // no live manager was registered at Awake

@@ -3,36 +3,47 @@
 #include "ads/AdController.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SavedKeys.h"
-#include "sdk/analytics/AnalyticsService.h"
-
-namespace {
-void sendEvent(const std::string& name, const std::vector<AnalyticsParameter>& params = {}) {
-    try {
-        if (params.empty()) AnalyticsService::current().logEvent(name);
-        else AnalyticsService::current().logEvent(name, params);
-    } catch (const std::exception& ex) {
-        Log::errorf("analytics event \"{}\" failed: {}", name, ex.what());
-    }
-}
-}  // namespace
+#include "game/flow/GameEvents.h"
+#include "game/unlockables/WeaponSelectionMenu.h"
+#include "shell/InappReviewManager.h"
 
 void PluginCallbackManager::reflect(Reflector<PluginCallbackManager>& r) {
     r.method("GaveReward", &PluginCallbackManager::GaveReward)
         .method("NoRewardedVideo", &PluginCallbackManager::NoRewardedVideo)
-        .method("CancelRewardedAd", &PluginCallbackManager::CancelRewardedAd);
+        .method("CancelRewardedAd", &PluginCallbackManager::CancelRewardedAd)
+        .method("promptReviewDialog", &PluginCallbackManager::promptReviewDialog)
+        .method("BannerAdLoadingSuccessful", &PluginCallbackManager::BannerAdLoadingSuccessful)
+        .method("BannerAdFailedToLoad", &PluginCallbackManager::BannerAdFailedToLoad)
+        .method("NativeBannerAdFailedToLoad", &PluginCallbackManager::NativeBannerAdFailedToLoad)
+        .method("StaticAdClosed", &PluginCallbackManager::StaticAdClosed)
+        .method("VideoAdClosed", &PluginCallbackManager::VideoAdClosed)
+        .method("LoadScene", &PluginCallbackManager::LoadScene);
 }
 KB_COMPONENT(PluginCallbackManager);
 
+namespace {
+// The handlers, in one table so subscribing and unsubscribing cannot drift apart.
+struct Binding {
+    Event<>* event;
+    void (PluginCallbackManager::*handler)();
+};
+const Binding kBindings[] = {
+    {&AdController::gaveRewardMethod, &PluginCallbackManager::GaveReward},
+    {&AdController::noRewardedVideoMethod, &PluginCallbackManager::NoRewardedVideo},
+    {&AdController::cancelRewardedAdMethod, &PluginCallbackManager::CancelRewardedAd},
+    {&AdController::reviewDialogMethod, &PluginCallbackManager::promptReviewDialog},
+    {&AdController::bannerLoadingSuccessfulMethod, &PluginCallbackManager::BannerAdLoadingSuccessful},
+    {&AdController::bannerLoadingFailedMethod, &PluginCallbackManager::BannerAdFailedToLoad},
+    {&AdController::nativeBannerLoadingFailedMethod, &PluginCallbackManager::NativeBannerAdFailedToLoad},
+};
+}  // namespace
+
 void PluginCallbackManager::OnEnable() {
-    AdController::gaveRewardMethod.add(this, &PluginCallbackManager::GaveReward);
-    AdController::noRewardedVideoMethod.add(this, &PluginCallbackManager::NoRewardedVideo);
-    AdController::cancelRewardedAdMethod.add(this, &PluginCallbackManager::CancelRewardedAd);
+    for (const Binding& b : kBindings) b.event->add(this, b.handler);
 }
 
 void PluginCallbackManager::OnDisable() {
-    AdController::gaveRewardMethod.remove(this, &PluginCallbackManager::GaveReward);
-    AdController::noRewardedVideoMethod.remove(this, &PluginCallbackManager::NoRewardedVideo);
-    AdController::cancelRewardedAdMethod.remove(this, &PluginCallbackManager::CancelRewardedAd);
+    for (const Binding& b : kBindings) b.event->remove(this, b.handler);
 }
 
 void PluginCallbackManager::GaveReward() {
@@ -46,14 +57,57 @@ void PluginCallbackManager::NoRewardedVideo() {
 
 void PluginCallbackManager::CancelRewardedAd() {}
 
+void PluginCallbackManager::promptReviewDialog() {
+    Log::info("Rate event called");
+    AdController* ac = AdController::instance.get();
+    if (InappReviewManager* review = ac ? ac->iapInstance.get() : nullptr) review->showRateMenu();
+    else Log::warning("promptReviewDialog: no review manager on the ad controller");
+}
+
+void PluginCallbackManager::BannerAdLoadingSuccessful() { Log::info("banner load successful"); }
+void PluginCallbackManager::BannerAdFailedToLoad() { Log::info("banner failed to load"); }
+void PluginCallbackManager::NativeBannerAdFailedToLoad() { Log::info("native banner failed to load"); }
+void PluginCallbackManager::StaticAdClosed() { Log::info("static ad closed"); }
+void PluginCallbackManager::VideoAdClosed() { Log::info("video ad closed"); }
+
+void PluginCallbackManager::LoadScene() {
+    Log::info("Scene Loading");
+    SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex() + 1);
+}
+
+namespace {
+template <class T>
+T* context(const char* action, const char* expected) {
+    auto* t = dynamic_cast<T*>(PluginCallbackManager::extraScripts.get());
+    if (!t) Log::errorf("{}: the reward context is not a {}", action, expected);
+    return t;
+}
+}  // namespace
+
 void PluginCallbackManager::SkipLevelReward() {
-    auto* gm = dynamic_cast<GameManager*>(extraScripts.get());
-    if (!gm) {
-        Log::error("SkipLevelReward: the reward context is not a game manager");
+    GameManager* gm = context<GameManager>("SkipLevelReward", "game manager");
+    if (!gm) return;
+    if (gm->nextLevelPending()) {
+        // The level already ended (won during the ad): the skip does not act.
+        Log::warning("SkipLevelReward: the level has already ended; nothing skipped");
         return;
     }
     gm->EndLevel(0.f, true);
-    sendEvent("RA_SkipLevel");
+    GameEvents::Send("RA_SkipLevel");
     int index = PreferenceStore::GetInt(SavedKeys::levelNo, SavedKeys::levelNoSkipDefault);
-    sendEvent("Levels", {AnalyticsParameter("Skipped", index - 1)});
+    GameEvents::Send("Levels", {AnalyticsParameter("Skipped", index - 1)});
+}
+
+void PluginCallbackManager::UnlockWeaponPopup() {
+    GameManager* gm = context<GameManager>("UnlockWeaponPopup", "game manager");
+    if (!gm) return;
+    gm->_UnlockPunch();
+    GameEvents::Send("RA_PopupWeapon");
+}
+
+void PluginCallbackManager::UnlockWeapon() {
+    WeaponSelectionMenu* menu = context<WeaponSelectionMenu>("UnlockWeapon", "weapon menu");
+    if (!menu) return;
+    menu->_UnlockWeapon();
+    GameEvents::Send("RA_WeaponUnlock");
 }

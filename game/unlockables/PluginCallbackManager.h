@@ -3,7 +3,9 @@
 
 // Routes rewarded-ad payouts into game actions: a requester names the
 // action (`reward`) and what it works on (`extraScripts`) before it asks
-// the ad controller for a rewarded ad; the payout runs the action.
+// the ad controller for a rewarded ad; the payout runs the action. Also
+// turns "no rewarded ad ready" into an alert and forwards the rating
+// request. Exactly one should be enabled while rewarded ads can pay out.
 class PluginCallbackManager : public Component {
 public:
     static void reflect(Reflector<PluginCallbackManager>& r);
@@ -19,7 +21,17 @@ public:
     void GaveReward();        // runs the reward action, if one is set
     void NoRewardedVideo();   // alert "No Video Available"
     void CancelRewardedAd();  // nothing
+    void promptReviewDialog();
+    void BannerAdLoadingSuccessful();
+    void BannerAdFailedToLoad();
+    void NativeBannerAdFailedToLoad();
+    void StaticAdClosed();
+    void VideoAdClosed();
+    // Loads, without blocking, the scene after the active one in the build order.
+    void LoadScene();
 
     // Reward actions.
     static void SkipLevelReward();
+    static void UnlockWeaponPopup();
+    static void UnlockWeapon();
 };

@@ -274,9 +274,11 @@ TEST_F(DeviceSettingsManagerTest, EmptyJsonFallsBackToTheTemplatesRulesThreshold
 
 TEST_F(DeviceSettingsManagerTest, UnreadableRulesStopTheApplication) {
     const std::string good = DeviceSettingsCodec::readableJson(DeviceSettingsCodec::toReadable(rules())).dump();
-    std::string lowerPlatform = good, badOs = good;
+    std::string lowerPlatform = good, badOs = good, noOs = good, noPlatform = good;
     lowerPlatform.replace(lowerPlatform.find("\"Android\""), 9, "\"android\"");
     badOs.replace(badOs.find("\"Any\""), 5, "\"Android10\"");
+    noOs.replace(noOs.find("\"os\""), 4, "\"OS\"");
+    noPlatform.replace(noPlatform.find("\"platform\""), 10, "\"Platform\"");
     struct Case {
         std::string json;
         const char* error;  // empty: stops silently
@@ -284,6 +286,8 @@ TEST_F(DeviceSettingsManagerTest, UnreadableRulesStopTheApplication) {
     const Case cases[] = {
         {lowerPlatform, "platform: \"android\" names no DeviceType value"},
         {badOs, "androidSettings[0].os: \"Android10\" names no AndroidOS value"},
+        {noOs, "androidSettings[0].os: missing"},
+        {noPlatform, "platform: missing"},
         {"{\"platform\": \"Android\", ", "not valid JSON"},
         {"{\"allDevicesSettings\": {\"banner\": \"yes\"}}", "allDevicesSettings.banner: expected true or false"},
         {"null", ""},

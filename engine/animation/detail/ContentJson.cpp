@@ -1,8 +1,9 @@
 #include "engine/animation/detail/ContentJson.h"
 
-#include <fstream>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDocument.h"
 
 namespace engine::detail {
 
@@ -10,18 +11,12 @@ bool readContentJson(std::string_view folder, const std::string& name, std::stri
                      nlohmann::json& doc, std::string& file, std::string& error) {
     Engine* e = Engine::currentOrNull();
     file = (e ? e->contentDir() : std::string()) + "/" + std::string(folder) + "/" + name + ".json";
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         error = "no " + std::string(what) + " \"" + name + "\" (" + file + " not found)";
         return false;
     }
-    try {
-        doc = nlohmann::json::parse(in, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& ex) {
-        error = file + ": not valid JSON: " + ex.what();
-        return false;
-    }
-    return true;
+    return JsonDocument::readFile(file, doc, error);
 }
 
 }  // namespace engine::detail

@@ -23,6 +23,7 @@ struct Outcome {
     bool finished = false;
     // Saved at the end: level number, list index, completed buildings.
     int savedLevel = -1, savedIndex = -1, savedBuildings = -1;
+    int savedTheme = -1;
 };
 
 // One whole run in a fresh engine; `maxSeconds` of game time at most;
@@ -53,6 +54,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::fun
         r.savedLevel = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
         r.savedIndex = PreferenceStore::GetInt(SavedKeys::levelNo, SavedKeys::levelNoDefault);
         r.savedBuildings = PreferenceStore::GetInt(SavedKeys::completedBuildings, 0);
+        r.savedTheme = PreferenceStore::GetInt(SavedKeys::Theme, 0);
         r.adsWatched = b.adsWatched();
     };
     if (saved) saved();
@@ -86,7 +88,7 @@ TEST(AutoplayBot, SameSeedSameSummary) {
     EXPECT_EQ(a.code, 0) << a.failure;
     EXPECT_EQ(a.levels, 3);
     EXPECT_GE(a.kills, 3) << "every level needs at least one kill";
-    EXPECT_TRUE(std::regex_match(a.summary, std::regex(R"(levels: 3 completed, kills: \d+, game seconds: \d+\.\d)")))
+    EXPECT_TRUE(std::regex_match(a.summary, std::regex(R"(levels: 3 completed, kills: \d+, game seconds: \d+\.\d, unlocked weapons: \d+, themes: \d+)")))
         << a.summary;
     EXPECT_EQ(a.summary, b.summary);
 }
@@ -178,4 +180,14 @@ TEST(AutoplayBot, NormalRunsVisitWorldModeWhenABuildingWaits) {
     EXPECT_NE(r.summary.find(", buildings: 1 completed"), std::string::npos) << r.summary;
     EXPECT_EQ(r.savedLevel, 21);
     EXPECT_EQ(r.savedBuildings, 1);
+}
+
+TEST(AutoplayBot, AcceptsTheThemeTheSliderUnlocks) {
+    // Level 9 of a session left earlier: its win fills the slider toward
+    // the zombie theme, whose menu opens by itself; the bot taps the card.
+    Outcome r = play(levels(2), 5, 200, progress(9, 8));
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_EQ(r.savedTheme, int(ThemeType::Zombie));
+    EXPECT_NE(r.summary.find("themes: 2"), std::string::npos) << r.summary;
 }

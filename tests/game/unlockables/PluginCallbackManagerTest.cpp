@@ -49,4 +49,31 @@ TEST_F(RewardRouting, SkipRewardWithAWrongContextDoesNothing) {
     EXPECT_EQ(analytics->count("RA_SkipLevel"), 0);
 }
 
+TEST_F(RewardRouting, AdControllerReportsBecomeLogLines) {
+    make("Router")->AddComponent<PluginCallbackManager>();
+    struct Case {
+        Event<>* event;
+        const char* line;
+    };
+    for (Case c : {Case{&AdController::reviewDialogMethod, "Rate event called"},
+                   Case{&AdController::bannerLoadingSuccessfulMethod, "banner load successful"},
+                   Case{&AdController::bannerLoadingFailedMethod, "banner failed to load"},
+                   Case{&AdController::nativeBannerLoadingFailedMethod, "native banner failed to load"}}) {
+        c.event->raise();
+        EXPECT_EQ(logged(LogKind::Info, c.line), 1) << c.line;
+    }
+}
+
+TEST_F(RewardRouting, UnlockActionsWithAWrongContextDoNothing) {
+    startGame(2);
+    make("Router")->AddComponent<PluginCallbackManager>();
+    PluginCallbackManager::extraScripts = Ref<Object>(make("NotAMenu"));
+    for (auto action : {&PluginCallbackManager::UnlockWeapon, &PluginCallbackManager::UnlockWeaponPopup}) {
+        PluginCallbackManager::reward = action;
+        AdController::gaveRewardMethod.raise();
+    }
+    EXPECT_EQ(analytics->count("RA_WeaponUnlock") + analytics->count("RA_PopupWeapon"), 0);
+    EXPECT_EQ(logged(LogKind::Error, "the reward context is not a"), 2);
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+#include "game/opponents/MaterialRandomizer.h"
+
+KB_COMPONENT(MaterialRandomizer);

@@ -1,0 +1,3 @@
+#include "game/unlockables/ThemeData.h"
+
+KB_COMPONENT(ThemeData);
