@@ -15,10 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/CommandLine.h"
+#include "engine/app/SessionRecorder.h"
+#include "engine/app/SessionReplayer.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
@@ -37,6 +40,8 @@ bool g_exitRequested = false;
 bool g_checkContent = false;
 std::string g_checkDir;
 bool g_logFile = false;
+std::string g_lastLine;
+bool g_hasLastLine = false;
 std::string g_tempDataDir;  // made for this headless run, removed at exit
 
 // Removes the temporary data folder of a headless run on every way out of main.
@@ -231,12 +236,18 @@ void App::requestExit(int code) {
     g_exitRequested = true;
 }
 int App::exitCode() { return g_exitCode; }
+void App::setLastLine(std::string line) {
+    g_lastLine = std::move(line);
+    g_hasLastLine = true;
+}
 
 // NOLINTNEXTLINE(bugprone-exception-escape): as in App.h
 int App::main(int argc, char** argv) {
     int rc = CommandLine::parse(argc, argv);
     if (rc >= 0) return rc;
     TempDataDirCleanup cleanup;  // declared before the engine: runs after it has flushed
+    std::unique_ptr<SessionReplayer> replay;
+    if (!SessionReplayer::file().empty() && !(replay = std::make_unique<SessionReplayer>())->load(g_opt)) return 2;
 
     std::string contentDir = g_opt.contentDir.empty() ? (std::getenv("KB_CONTENT_DIR") ? std::getenv("KB_CONTENT_DIR")
 #ifdef KB_DEFAULT_CONTENT_DIR
@@ -266,7 +277,9 @@ int App::main(int argc, char** argv) {
     cfg.contentDir = contentDir;
     cfg.headless = g_opt.headless;
     cfg.manualClock = g_opt.headless;
+    cfg.interactive = !g_opt.headless;
     if (!loadSettings(contentDir, cfg.settings)) return 2;
+    if (replay) replay->configure(cfg);
     if (g_opt.dataDir.empty()) {
         if (g_opt.headless) {
             // Headless runs never touch a player's progress.
@@ -301,6 +314,7 @@ int App::main(int argc, char** argv) {
     DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json());
     Network::setOffline(g_opt.offline);
     Network::setSwitchFile(g_opt.dataDir + "/network");
+    if (replay && !replay->prepareMachine(g_opt.dataDir)) return 1;
 
     Engine engine(cfg);
     std::unique_ptr<Presenter> presenter;
@@ -313,6 +327,16 @@ int App::main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
 
     onEngineReady().raise(engine);
+    std::unique_ptr<SessionRecorder> recorder;
+    if (!SessionRecorder::file().empty()) {
+        std::string err;
+        recorder = std::make_unique<SessionRecorder>();
+        if (!recorder->begin(engine, g_opt.seed, g_opt.offline, err)) {
+            std::fprintf(stderr, "knockabout: %s\n", err.c_str());
+            return 1;
+        }
+    }
+    if (replay) replay->start(engine);
     if (engine.buildOrder().empty()) {
         Log::errorf("{}/build.json lists no scenes", contentDir);
         return 1;
@@ -327,6 +351,18 @@ int App::main(int argc, char** argv) {
         if (g_opt.frames >= 0 && engine.frameCount() >= g_opt.frames) break;
         if (g_opt.seconds >= 0 && engine.realTime() + 1e-9 >= g_opt.seconds) break;
     }
+    if ((recorder || replay) && engine.frameCount() > 0) {
+        uint64_t hash = Physics::StateHash();
+        std::printf("state hash: %s\n", SessionRecording::hashText(hash).c_str());
+        if (recorder) recorder->end(engine.frameCount(), hash);
+        if (replay && SessionRecording::hashText(hash) != replay->recordedHash()) {
+            std::fprintf(stderr, "knockabout: --replay %s: the recording ended with state hash %s\n", SessionReplayer::file().c_str(),
+                         replay->recordedHash().c_str());
+            if (g_exitCode == 0) g_exitCode = 1;
+        }
+    }
+    if (g_hasLastLine) std::printf("%s\n", g_lastLine.c_str());
+    std::fflush(stdout);
     engine.SendApplicationQuit();
     if (presenter) presenter->finish();
     presenter.reset();

@@ -55,6 +55,9 @@ public:
     static Event<Engine&>& onFrameEnd();      // after each frame
     // Ends the run after this frame with the given exit code.
     static void requestExit(int code);
+    // The run's last line on stdout, printed as it ends (after the state
+    // hash of a recorded or replayed session): the autoplay summary.
+    static void setLastLine(std::string line);
     // Called while options are parsed by a layer that will end the run itself.
     static void claimRunLength();
     // A headless picture run with no length of its own stops after the

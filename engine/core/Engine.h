@@ -27,6 +27,9 @@ struct EngineConfig {
     bool manualClock = true;  // tests and headless runs
     double frameTime = 1.0 / 60.0;  // real seconds per frame on the manual clock
     int maxFixedStepsPerFrame = 8;  // catch-up cap: at most 0.16 s of physics per frame
+    // A player is at the screen: full-screen ads and sheets wait for their
+    // close taps. Window runs, and replays of them; headless runs close them.
+    bool interactive = false;
     nlohmann::json settings = nlohmann::json::object();  // service settings, a section per service
 };
 
@@ -105,6 +108,11 @@ public:
     // --- frames --------------------------------------------------------
     // One frame: advances the manual clock by frameTime first when there is one.
     void Step();
+    // The next Step takes this real-time step instead of reading the clock
+    // (a replay gives each frame the step its recording measured).
+    void setNextFrameStep(double realSeconds) { nextStep_ = realSeconds; }
+    // This frame's real-time step in full precision (what a recording keeps).
+    double frameStep() const { return frameStep_; }
     void RunFrames(int n);
     // Runs frames until `seconds` of real (unscaled) time have passed.
     void RunFor(double seconds);
@@ -188,6 +196,7 @@ private:
 
     float timeScale_ = 1;
     double gameTime_ = 0, realTime_ = 0, lastClock_ = 0, fixedTime_ = 0, accumulator_ = 0;
+    double nextStep_ = -1, frameStep_ = 0;
     float delta_ = 0, unscaledDelta_ = 0, fixedDelta_ = 0.02f;
     bool inFixed_ = false;
     long frame_ = 0;

@@ -70,12 +70,15 @@ size_t Engine::serviceSlotFor(const std::type_info& t) {
 void Engine::Step() {
     Engine* prev = g_current;
     g_current = this;
-    if (auto* m = manualClock()) m->advance(cfg_.frameTime);
+    double forced = nextStep_;
+    nextStep_ = -1;
+    if (auto* m = manualClock()) m->advance(forced >= 0 ? forced : cfg_.frameTime);
     double now = clock_->now();
-    double real = now - lastClock_;
+    double real = forced >= 0 ? forced : now - lastClock_;
     lastClock_ = now;
     if (real < 0) real = 0;
     if (real > 1.0 / 3.0) real = 1.0 / 3.0;  // a long stall counts as a third of a second
+    frameStep_ = real;
     unscaledDelta_ = float(real);
     realTime_ += real;
     delta_ = float(real * timeScale_);

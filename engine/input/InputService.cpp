@@ -110,6 +110,8 @@ void InputService::latch() {
             fn();
         }
     }
+    if (tap_)
+        for (const Event& ev : queue_) tap_(ev);
     std::vector<Event> pending = std::move(carried_);
     carried_.clear();
     pending.insert(pending.end(), queue_.begin(), queue_.end());

@@ -65,7 +65,7 @@ public:
     // it to latch without stepping a frame).
     void latch();
 
-private:
+    // One raw event as fed (scroll deltas travel in pos).
     enum class Kind { MouseDown, MouseUp, MouseMove, Scroll, TouchEvent, KeyDown, KeyUp, CancelAll };
     struct Event {
         Kind kind;
@@ -75,6 +75,13 @@ private:
         TouchPhase phase = TouchPhase::Began;
         KeyCode key = KeyCode::None;
     };
+    // Sees every fed event once, in order, as the latch takes it from the
+    // queue (a session recording); null: none.
+    void setTap(std::function<void(const Event&)> tap) { tap_ = std::move(tap); }
+    // Queues a raw event as fed (a session replay).
+    void push(const Event& ev) { queue_.push_back(ev); }
+
+private:
     struct Finger {
         int64_t id;           // platform id
         Touch t;
@@ -100,6 +107,7 @@ private:
     int nextSource_ = 1;
     std::deque<Event> queue_;
     std::vector<Event> carried_;  // touch events held back to keep each phase on a frame
+    std::function<void(const Event&)> tap_;
 
     std::bitset<kMouseButtons> held_, down_, up_;
     bool buttonFromTouch_ = false;  // button 0 is held by the primary touch

@@ -148,11 +148,10 @@ int switchState() {
 }
 }  // namespace
 
-NetworkReachability Network::reachability() {
-    int sw = switchState();
-    if (sw == 0) return NetworkReachability::NotReachable;
-    if (g_offline && sw != 1) return NetworkReachability::NotReachable;
-    if (g_reachOverride >= 0) return NetworkReachability(g_reachOverride);
+namespace {
+bool g_pinned = false;
+Network::Sources g_pins;
+bool defaultRoute() {
     std::ifstream f("/proc/net/route");
     std::string line;
     std::getline(f, line);  // header
@@ -160,9 +159,25 @@ NetworkReachability Network::reachability() {
         std::istringstream ss(line);
         std::string iface, dest;
         ss >> iface >> dest;
-        if (dest == "00000000" && iface != "lo") return NetworkReachability::ReachableViaLocalAreaNetwork;
+        if (dest == "00000000" && iface != "lo") return true;
     }
-    return NetworkReachability::NotReachable;
+    return false;
+}
+}  // namespace
+
+Network::Sources Network::readSources() { return {switchState(), defaultRoute()}; }
+void Network::pinSources(const Sources* s) {
+    g_pinned = s != nullptr;
+    if (s) g_pins = *s;
+}
+
+NetworkReachability Network::reachability() {
+    int sw = g_pinned ? g_pins.switchFile : switchState();
+    if (sw == 0) return NetworkReachability::NotReachable;
+    if (g_offline && sw != 1) return NetworkReachability::NotReachable;
+    if (g_reachOverride >= 0) return NetworkReachability(g_reachOverride);
+    bool route = g_pinned ? g_pins.route : defaultRoute();
+    return route ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 void Network::setOffline(bool off) { g_offline = off; }
 bool Network::offline() { return g_offline; }

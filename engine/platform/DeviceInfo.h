@@ -46,6 +46,18 @@ public:
     static bool offline();
     static void setOverride(int reach);  // -1: none
     static void setSwitchFile(const std::string& path);  // empty: none
+
+    // What the system says: the switch file (-1 none, 0 "off", 1 "on") and
+    // whether the routing table has a default route.
+    struct Sources {
+        int switchFile = -1;
+        bool route = false;
+        bool operator==(const Sources&) const = default;
+    };
+    static Sources readSources();
+    // Pinned sources answer instead of the files until unpinned (null): a
+    // session recording pins each frame's reading, a replay the recorded ones.
+    static void pinSources(const Sources* s);
 };
 
 // Allocator housekeeping standing in for a managed-memory collector.

@@ -7,6 +7,7 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "game/autoplay/AutoplayBot.h"
+#include "game/flow/SavedKeys.h"
 
 namespace {
 std::string parseCount(const std::string& v, int& out, int min, const char* what) {
@@ -45,11 +46,18 @@ void onReady(Engine& engine) {
         }
         return;
     }
+    if (CommandLine::has("--replay")) {
+        std::fprintf(stderr, "--autoplay: not with --replay (the recording holds the bot's pointer events)\n");
+        App::requestExit(2);
+        return;
+    }
+    // The weapon is chosen before the first scene, so the game starts with it
+    // and a recording's starting preferences hold it.
+    if (o.weapon >= 0) PreferenceStore::of(engine).setInt(SavedKeys::currentWeaponIndex, o.weapon);
     AutoplayBot* bot = Autoplay::Start(engine, o, App::options().seed);
     bot->onFinished = [](AutoplayBot& b) {
         if (!b.failure().empty()) std::fprintf(stderr, "autoplay: %s\n", b.failure().c_str());
-        std::printf("%s\n", b.summary().c_str());
-        std::fflush(stdout);
+        App::setLastLine(b.summary());  // printed as the run ends, after a session's state hash
         App::requestExit(b.exitCode());
     };
 }

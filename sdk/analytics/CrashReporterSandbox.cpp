@@ -1,5 +1,6 @@
 #include "sdk/analytics/CrashReporterSandbox.h"
 
+#include "engine/app/SessionRecorder.h"
 #include "engine/core/Log.h"
 
 CrashReporterSandbox::CrashReporterSandbox(const std::string& dataDir) : file_(dataDir, "crashes.jsonl") {}
@@ -12,5 +13,7 @@ void CrashReporterSandbox::recordNonFatal(const std::string& message) {
     nlohmann::ordered_json line;
     line["type"] = "non_fatal";
     line["message"] = message;
+    // A recorded session replays the run that led here.
+    if (const std::string& replay = engine::SessionRecorder::file(); !replay.empty()) line["replay"] = replay;
     file_.append(line);
 }

@@ -121,7 +121,7 @@ SandboxMediation::Config SandboxMediation::readConfig(const nlohmann::json& j) {
 }
 
 SandboxMediation::SandboxMediation(engine::Engine& e, Config cfg)
-    : engine_(e), cfg_(cfg), autoClose_(cfg.autoClose < 0 ? e.config().headless : cfg.autoClose == 1), rng_(cfg.seed),
+    : engine_(e), cfg_(cfg), autoClose_(cfg.autoClose < 0 ? !e.config().interactive : cfg.autoClose == 1), rng_(cfg.seed),
       faults_(cfg.faults, cfg.seed + 1) {}
 
 SandboxMediation::~SandboxMediation() { *alive_ = false; }

@@ -55,7 +55,7 @@ public:
         double initSeconds = 0.5;  // real seconds from init() to completion
         int screenWidth = 360;     // dp, a typical phone in portrait
         unsigned seed = 7;         // fill draws, independent of the game's random
-        int autoClose = -1;        // 1: full-screen ads close themselves; 0: the player closes; -1: when headless
+        int autoClose = -1;        // 1: full-screen ads close themselves; 0: the player closes; -1: when no player is at the screen (headless)
         Format banner, interstitial, rewarded;
         SandboxFaults::Config faults;
         Config();

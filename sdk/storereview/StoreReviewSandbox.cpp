@@ -81,7 +81,7 @@ void StoreReviewSandbox::launchReviewFlow(const ReviewInfo& info, LaunchDone don
     engine_.DontDestroyOnLoad(sheet);
     engine::Log::info("[store review sandbox] review sheet shown");
     s->onClosed = std::move(done);
-    if (engine_.config().headless) {
+    if (!engine_.config().interactive) {  // nobody at the screen: it closes itself
         engine::Ref<StoreReviewSheet> ref(s);
         engine_.After(cfg_.headlessSheetSeconds, [ref] {
             if (StoreReviewSheet* live = ref.get()) live->NotNow();

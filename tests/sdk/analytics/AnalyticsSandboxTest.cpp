@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "sdk/analytics/AnalyticsHost.h"
 #include "sdk/analytics/AnalyticsService.h"
+#include "engine/app/SessionRecorder.h"
 #include "sdk/analytics/CrashReporterSandbox.h"
 #include "tests/support/EngineFixture.h"
 
@@ -117,6 +118,18 @@ TEST_F(AnalyticsSandboxTest, LinesArePrivateAndCarryNoPersonalNames) {
     auto lines = readLines(dir.str() + "/crashes.jsonl");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["message"], "cannot open ~/.config/x.json for <user> on <host> (<data-dir>/preferences.json)");
+}
+
+TEST_F(AnalyticsSandboxTest, NonFatalErrorsNameTheSessionRecordingBeingMade) {
+    CrashReporter& crash = CrashReporter::current();
+    crash.recordNonFatal("before");
+    engine::SessionRecorder::setFile(dir.str() + "/session.jsonl");
+    crash.recordNonFatal("during");
+    engine::SessionRecorder::setFile("");
+    auto lines = readLines(dir.str() + "/crashes.jsonl");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FALSE(lines[0].contains("replay"));
+    EXPECT_EQ(lines[1]["replay"], "<data-dir>/session.jsonl");  // scrubbed like every other path
 }
 
 TEST(AnalyticsSandboxSettingsTest, BadSettingsAreNamedAndDefaultsKept) {
