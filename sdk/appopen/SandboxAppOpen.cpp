@@ -64,7 +64,7 @@ SandboxAppOpen::Config SandboxAppOpen::readConfig(const nlohmann::json& j) {
 }
 
 SandboxAppOpen::SandboxAppOpen(engine::Engine& e, Config cfg)
-    : engine_(e), cfg_(std::move(cfg)), autoClose_(cfg_.autoClose < 0 ? e.config().headless : cfg_.autoClose == 1),
+    : engine_(e), cfg_(std::move(cfg)), autoClose_(cfg_.autoClose < 0 ? !e.config().interactive : cfg_.autoClose == 1),
       rng_(cfg_.seed) {}
 
 SandboxAppOpen::~SandboxAppOpen() { *alive_ = false; }

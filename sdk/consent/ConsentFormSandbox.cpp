@@ -77,7 +77,7 @@ ConsentFormSandbox::Config ConsentFormSandbox::readConfig(const nlohmann::json& 
 }
 
 ConsentFormSandbox::ConsentFormSandbox(engine::Engine& e, Config cfg)
-    : engine_(e), cfg_(cfg), autoAnswer_(cfg.autoAnswer < 0 ? e.config().headless : cfg.autoAnswer == 1) {
+    : engine_(e), cfg_(cfg), autoAnswer_(cfg.autoAnswer < 0 ? !e.config().interactive : cfg.autoAnswer == 1) {
     readStored();
     status_ = choice_ ? ConsentInformationStatus::Obtained
                       : (cfg_.insideRegion ? ConsentInformationStatus::Unknown : ConsentInformationStatus::NotRequired);
