@@ -212,6 +212,37 @@ bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
     return true;
 }
 
+// --content, else KB_CONTENT_DIR, else the build's default.
+std::string resolveContentDir() {
+    if (!g_opt.contentDir.empty()) return g_opt.contentDir;
+    if (const char* env = std::getenv("KB_CONTENT_DIR")) return env;
+#ifdef KB_DEFAULT_CONTENT_DIR
+    return KB_DEFAULT_CONTENT_DIR;
+#else
+    return "content";
+#endif
+}
+
+// Without --data-dir: a fresh temporary folder for headless runs (they never
+// touch a player's progress, and it is removed at exit), else the player's.
+bool chooseDataDir() {
+    if (!g_opt.dataDir.empty()) return true;
+    if (!g_opt.headless) {
+        g_opt.dataDir = defaultDataDir();
+        return true;
+    }
+    std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
+        return false;
+    }
+    g_opt.dataDir = buf.data();
+    g_tempDataDir = g_opt.dataDir;
+    return true;
+}
+
 }  // namespace
 
 const AppOptions& App::options() { return g_opt; }
@@ -249,13 +280,7 @@ int App::main(int argc, char** argv) {
     std::unique_ptr<SessionReplayer> replay;
     if (!SessionReplayer::file().empty() && !(replay = std::make_unique<SessionReplayer>())->load(g_opt)) return 2;
 
-    std::string contentDir = g_opt.contentDir.empty() ? (std::getenv("KB_CONTENT_DIR") ? std::getenv("KB_CONTENT_DIR")
-#ifdef KB_DEFAULT_CONTENT_DIR
-                                                                                       : KB_DEFAULT_CONTENT_DIR)
-#else
-                                                                                       : "content")
-#endif
-                                                       : g_opt.contentDir;
+    std::string contentDir = resolveContentDir();
     if (g_checkContent) {
         std::string dir = g_checkDir.empty() ? contentDir : g_checkDir;
         auto errors = CheckContent(dir);
@@ -280,22 +305,7 @@ int App::main(int argc, char** argv) {
     cfg.interactive = !g_opt.headless;
     if (!loadSettings(contentDir, cfg.settings)) return 2;
     if (replay) replay->configure(cfg);
-    if (g_opt.dataDir.empty()) {
-        if (g_opt.headless) {
-            // Headless runs never touch a player's progress.
-            std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
-            std::vector<char> buf(tmpl.begin(), tmpl.end());
-            buf.push_back('\0');
-            if (!mkdtemp(buf.data())) {
-                std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
-                return 1;
-            }
-            g_opt.dataDir = buf.data();
-            g_tempDataDir = g_opt.dataDir;
-        } else {
-            g_opt.dataDir = defaultDataDir();
-        }
-    }
+    if (!chooseDataDir()) return 1;
     std::string folderError, folderNote;
     if (!DataFolder::prepare(g_opt.dataDir, folderError, folderNote)) {
         std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
