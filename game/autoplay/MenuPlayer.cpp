@@ -106,6 +106,7 @@ WeaponCardTemplate* MenuPlayer::cardToBuy(WeaponSelectionMenu& menu, int& index)
 }
 
 bool MenuPlayer::Update(bool idle, bool holding, int levelsCompleted, bool mayShop) {
+    mayShop_ = mayShop;
     if (tapping()) return true;
     GameManager* gm = GameManager::instance.get();
     if (!gm) return false;
@@ -246,7 +247,8 @@ bool MenuPlayer::answerPreview(GameManager& gm, double inStep) {
     if (step_ == Step::Preview) {
         // Watch the demonstration, then take the weapon for an ad (or decline).
         if (inStep < kPreviewWatch) return true;
-        tap(child(gm.previewMenu.get(), adsNeverPay_ ? "NoThanksBtn" : "UnlockBtn"));
+        // A run held to one weapon declines: unlocking would switch it.
+        tap(child(gm.previewMenu.get(), adsNeverPay_ || !mayShop_ ? "NoThanksBtn" : "UnlockBtn"));
         enter(Step::WaitPreviewAd);
         return true;
     }

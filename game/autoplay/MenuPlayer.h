@@ -53,6 +53,7 @@ private:
     double stepStart_ = 0;     // real time
     int shoppedAt_ = -1;       // levels completed at the last visit
     bool adsNeverPay_ = false; // a rewarded ad never paid out: shopping ends
+    bool mayShop_ = true;      // false while the run is held to one weapon (--weapon)
     int watchedBefore_ = 0;
     int buying_ = -1;
     bool pressPending_ = false;
