@@ -1,27 +1,14 @@
 #pragma once
-// Per-engine holder of the app-open ad SDK: the desktop sandbox built from
-// the "appopen" settings section ("sandbox") unless a test installs another.
-#include <memory>
-
+// Per-engine holder of the app-open ad SDK: the desktop sandbox built from the "sandbox"
+// object of the "appopen" settings section unless a test installs another first.
 #include "sdk/appopen/AppOpenAdSdk.h"
+#include "sdk/ServiceHost.h"
 
-namespace engine {
-class Engine;
-}
-
-class AppOpenHost {
+class AppOpenHost : public ServiceHost<AppOpenAdSdk> {
 public:
-    explicit AppOpenHost(engine::Engine& e);
-    ~AppOpenHost();
+    using ServiceHost::ServiceHost;
+    AppOpenAdSdk& sdk() { return service(); }
 
-    AppOpenAdSdk& sdk();
-    AppOpenAdSdk& install(std::unique_ptr<AppOpenAdSdk> s);
-    template <class S>
-    S& install() {
-        return static_cast<S&>(install(std::make_unique<S>()));
-    }
-
-private:
-    engine::Engine& engine_;
-    std::unique_ptr<AppOpenAdSdk> sdk_;
+protected:
+    std::unique_ptr<AppOpenAdSdk> makeSandbox(engine::Engine& e) override;
 };

@@ -1,27 +1,13 @@
 #pragma once
-// Per-engine holder of the attribution service: the desktop sandbox unless
-// a test installs another first.
-#include <memory>
-
+// Per-engine holder of the attribution service: the desktop sandbox writing to the data
+// folder unless a test installs another first.
 #include "sdk/attribution/AttributionService.h"
+#include "sdk/ServiceHost.h"
 
-namespace engine {
-class Engine;
-}
-
-class AttributionHost {
+class AttributionHost : public ServiceHost<AttributionService> {
 public:
-    explicit AttributionHost(engine::Engine& e);
-    ~AttributionHost();
+    using ServiceHost::ServiceHost;
 
-    AttributionService& service();
-    AttributionService& install(std::unique_ptr<AttributionService> s);
-    template <class S>
-    S& install() {
-        return static_cast<S&>(install(std::unique_ptr<AttributionService>(std::make_unique<S>())));
-    }
-
-private:
-    engine::Engine& engine_;
-    std::unique_ptr<AttributionService> service_;
+protected:
+    std::unique_ptr<AttributionService> makeSandbox(engine::Engine& e) override;
 };

@@ -3,16 +3,6 @@
 #include "engine/core/Engine.h"
 #include "sdk/consent/ConsentFormSandbox.h"
 
-ConsentFormHost::ConsentFormHost(engine::Engine& e) : engine_(e) {}
-ConsentFormHost::~ConsentFormHost() = default;
-
-ConsentFormService& ConsentFormHost::service() {
-    if (!service_)
-        service_ = std::make_unique<ConsentFormSandbox>(engine_, ConsentFormSandbox::readConfig(engine_.settings("consentform")));
-    return *service_;
-}
-
-ConsentFormService& ConsentFormHost::install(std::unique_ptr<ConsentFormService> s) {
-    service_ = std::move(s);
-    return *service_;
+std::unique_ptr<ConsentFormService> ConsentFormHost::makeSandbox(engine::Engine& e) {
+    return std::make_unique<ConsentFormSandbox>(e, ConsentFormSandbox::readConfig(e.settings("consentform")));
 }

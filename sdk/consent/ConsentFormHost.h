@@ -1,27 +1,13 @@
 #pragma once
-// Per-engine holder of the consent-form service: the desktop sandbox built
-// from the "consentform" settings section unless a test installs another.
-#include <memory>
-
+// Per-engine holder of the consent-form service: the desktop sandbox built from the
+// "consentform" settings section unless a test installs another first.
 #include "sdk/consent/ConsentFormService.h"
+#include "sdk/ServiceHost.h"
 
-namespace engine {
-class Engine;
-}
-
-class ConsentFormHost {
+class ConsentFormHost : public ServiceHost<ConsentFormService> {
 public:
-    explicit ConsentFormHost(engine::Engine& e);
-    ~ConsentFormHost();
+    using ServiceHost::ServiceHost;
 
-    ConsentFormService& service();
-    ConsentFormService& install(std::unique_ptr<ConsentFormService> s);
-    template <class S>
-    S& install() {
-        return static_cast<S&>(install(std::make_unique<S>()));
-    }
-
-private:
-    engine::Engine& engine_;
-    std::unique_ptr<ConsentFormService> service_;
+protected:
+    std::unique_ptr<ConsentFormService> makeSandbox(engine::Engine& e) override;
 };

@@ -3,19 +3,8 @@
 #include "engine/core/Engine.h"
 #include "sdk/mediation/SandboxMediation.h"
 
-MediationHost::MediationHost(engine::Engine& e) : engine_(e) {}
-MediationHost::~MediationHost() = default;
-
-MediationSdk& MediationHost::sdk() {
-    if (!sdk_) {
-        const auto& s = engine_.settings("mediation");
-        sdk_ = std::make_unique<SandboxMediation>(
-            engine_, SandboxMediation::readConfig(s.is_object() && s.contains("sandbox") ? s.at("sandbox") : nlohmann::json()));
-    }
-    return *sdk_;
-}
-
-MediationSdk& MediationHost::install(std::unique_ptr<MediationSdk> sdk) {
-    sdk_ = std::move(sdk);
-    return *sdk_;
+std::unique_ptr<MediationSdk> MediationHost::makeSandbox(engine::Engine& e) {
+    const auto& s = e.settings("mediation");
+    return std::make_unique<SandboxMediation>(
+        e, SandboxMediation::readConfig(s.is_object() && s.contains("sandbox") ? s.at("sandbox") : nlohmann::json()));
 }

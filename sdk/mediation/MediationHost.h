@@ -1,28 +1,14 @@
 #pragma once
-// Per-engine holder of the mediation SDK: the desktop sandbox built from the
-// "mediation" settings section unless a test installs another first.
-#include <memory>
-
+// Per-engine holder of the mediation SDK: the desktop sandbox built from the "sandbox"
+// object of the "mediation" settings section unless a test installs another first.
 #include "sdk/mediation/MediationSdk.h"
+#include "sdk/ServiceHost.h"
 
-namespace engine {
-class Engine;
-}
-
-class MediationHost {
+class MediationHost : public ServiceHost<MediationSdk> {
 public:
-    explicit MediationHost(engine::Engine& e);
-    ~MediationHost();
+    using ServiceHost::ServiceHost;
+    MediationSdk& sdk() { return service(); }
 
-    MediationSdk& sdk();
-    // Replaces the SDK; install before anything subscribes to it.
-    MediationSdk& install(std::unique_ptr<MediationSdk> sdk);
-    template <class S>
-    S& install() {
-        return static_cast<S&>(install(std::make_unique<S>()));
-    }
-
-private:
-    engine::Engine& engine_;
-    std::unique_ptr<MediationSdk> sdk_;
+protected:
+    std::unique_ptr<MediationSdk> makeSandbox(engine::Engine& e) override;
 };

@@ -1,27 +1,14 @@
 #pragma once
 // Per-engine holder of the native bridge: the desktop stand-in built from the
 // "nativebridge" settings section unless a test installs another first.
-#include <memory>
-
 #include "sdk/nativebridge/NativeBridge.h"
+#include "sdk/ServiceHost.h"
 
-namespace engine {
-class Engine;
-}
-
-class NativeBridgeHost {
+class NativeBridgeHost : public ServiceHost<NativeBridge> {
 public:
-    explicit NativeBridgeHost(engine::Engine& e);
-    ~NativeBridgeHost();
+    using ServiceHost::ServiceHost;
+    NativeBridge& bridge() { return service(); }
 
-    NativeBridge& bridge();
-    NativeBridge& install(std::unique_ptr<NativeBridge> b);
-    template <class B>
-    B& install() {
-        return static_cast<B&>(install(std::make_unique<B>()));
-    }
-
-private:
-    engine::Engine& engine_;
-    std::unique_ptr<NativeBridge> bridge_;
+protected:
+    std::unique_ptr<NativeBridge> makeSandbox(engine::Engine& e) override;
 };

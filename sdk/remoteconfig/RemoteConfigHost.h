@@ -1,28 +1,13 @@
 #pragma once
-// Per-engine holder of the remote-configuration service: the desktop
-// sandbox built from the "remote_config" settings section unless a test
-// installs another first.
-#include <memory>
-
+// Per-engine holder of the remote-configuration service: the desktop sandbox built from
+// the "remote_config" settings section unless a test installs another first.
 #include "sdk/remoteconfig/RemoteConfigService.h"
+#include "sdk/ServiceHost.h"
 
-namespace engine {
-class Engine;
-}
-
-class RemoteConfigHost {
+class RemoteConfigHost : public ServiceHost<RemoteConfigService> {
 public:
-    explicit RemoteConfigHost(engine::Engine& e);
-    ~RemoteConfigHost();
+    using ServiceHost::ServiceHost;
 
-    RemoteConfigService& service();
-    RemoteConfigService& install(std::unique_ptr<RemoteConfigService> s);
-    template <class S>
-    S& install() {
-        return static_cast<S&>(install(std::unique_ptr<RemoteConfigService>(std::make_unique<S>())));
-    }
-
-private:
-    engine::Engine& engine_;
-    std::unique_ptr<RemoteConfigService> service_;
+protected:
+    std::unique_ptr<RemoteConfigService> makeSandbox(engine::Engine& e) override;
 };

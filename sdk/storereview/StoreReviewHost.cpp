@@ -3,16 +3,6 @@
 #include "engine/core/Engine.h"
 #include "sdk/storereview/StoreReviewSandbox.h"
 
-StoreReviewHost::StoreReviewHost(engine::Engine& e) : engine_(e) {}
-StoreReviewHost::~StoreReviewHost() = default;
-
-StoreReviewService& StoreReviewHost::service() {
-    if (!service_)
-        service_ = std::make_unique<StoreReviewSandbox>(engine_, StoreReviewSandbox::readConfig(engine_.settings("storereview")));
-    return *service_;
-}
-
-StoreReviewService& StoreReviewHost::install(std::unique_ptr<StoreReviewService> s) {
-    service_ = std::move(s);
-    return *service_;
+std::unique_ptr<StoreReviewService> StoreReviewHost::makeSandbox(engine::Engine& e) {
+    return std::make_unique<StoreReviewSandbox>(e, StoreReviewSandbox::readConfig(e.settings("storereview")));
 }

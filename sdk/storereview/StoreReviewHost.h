@@ -1,27 +1,13 @@
 #pragma once
-// Per-engine holder of the store review service: the desktop sandbox built
-// from the "storereview" settings section unless a test installs another.
-#include <memory>
-
+// Per-engine holder of the store review service: the desktop sandbox built from the
+// "storereview" settings section unless a test installs another first.
 #include "sdk/storereview/StoreReviewService.h"
+#include "sdk/ServiceHost.h"
 
-namespace engine {
-class Engine;
-}
-
-class StoreReviewHost {
+class StoreReviewHost : public ServiceHost<StoreReviewService> {
 public:
-    explicit StoreReviewHost(engine::Engine& e);
-    ~StoreReviewHost();
+    using ServiceHost::ServiceHost;
 
-    StoreReviewService& service();
-    StoreReviewService& install(std::unique_ptr<StoreReviewService> s);
-    template <class S>
-    S& install() {
-        return static_cast<S&>(install(std::unique_ptr<StoreReviewService>(std::make_unique<S>())));
-    }
-
-private:
-    engine::Engine& engine_;
-    std::unique_ptr<StoreReviewService> service_;
+protected:
+    std::unique_ptr<StoreReviewService> makeSandbox(engine::Engine& e) override;
 };
