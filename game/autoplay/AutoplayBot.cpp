@@ -60,6 +60,10 @@ constexpr int kStrokesPerTarget = 3;
 constexpr int kStrokesPerProp = 2;
 // A bomb is worth a stroke when it would down at least this many standing opponents.
 constexpr int kBombWorth = 2;
+// Game seconds with every opponent left out of sight, or without a single
+// fall, before the level is restarted (its 90 s limit runs on regardless).
+constexpr double kUnseenRestart = 6;
+constexpr double kNoFallRestart = 30;
 }  // namespace
 
 void AutoplayBot::Start() { rng_.seed(uint32_t(seed)); }
@@ -121,7 +125,39 @@ void AutoplayBot::Update() {
         }
         return;
     }
+    if (restartWhenStuck()) return;
     play();
+}
+
+bool AutoplayBot::restartWhenStuck() {
+    GameManager* gm = GameManager::instance.get();
+    if (restartTapping_) {
+        // The press went out last frame; letting go of it is the tap (the
+        // prompt check may have let go already).
+        if (tapDown_) tap(gm->restartBtn);
+        restartTapping_ = false;
+        return true;
+    }
+    if (phase_ != Phase::Wait || !level_ || levelDone_ || gm->_previewLevel) return false;
+    double now = Time::time();
+    bool alive = false, seen = false;
+    for (auto& r : opponents_) {
+        OpponentScript* o = r.get();
+        if (!o || o->isDead || !o->gameObject().activeInHierarchy()) continue;
+        alive = true;
+        Vec2 p;
+        if (screenPointOf(o->bodyCentre(), p)) seen = true;
+    }
+    if (!alive || seen) unseenSince_ = -1;
+    else if (unseenSince_ < 0) unseenSince_ = now;
+    const char* why = nullptr;
+    if (unseenSince_ >= 0 && now - unseenSince_ > kUnseenRestart) why = "every opponent left standing is out of sight";
+    else if (alive && now - lastFall_ > kNoFallRestart) why = "nothing has fallen for 30 game seconds";
+    if (!why || !tap(gm->restartBtn)) return false;
+    Log::warningf("autoplay: {} restarted: {}", level_->gameObject().name(), why);
+    restartTapping_ = true;
+    restartLevelNo_ = gm->levelNo;
+    return true;
 }
 
 bool AutoplayBot::tap(const Ref<SceneObject>& button) {
@@ -213,7 +249,11 @@ void AutoplayBot::trackLevel() {
         // A new level is in play: forget the old one's opponents and stroke.
         level_ = lvl;
         levelDone_ = false;
-        levelStart_ = Time::time();
+        // A restart is the same level played again: its time limit runs on.
+        if (restartLevelNo_ != gm->levelNo) levelStart_ = Time::time();
+        restartLevelNo_ = -1;
+        lastFall_ = Time::time();
+        unseenSince_ = -1;
         counted_.clear();
         opponents_.clear();
         if (lvl)
@@ -267,6 +307,7 @@ void AutoplayBot::trackKills() {
         if (std::find(counted_.begin(), counted_.end(), r.handle()) != counted_.end()) continue;
         counted_.push_back(r.handle());
         ++kills_;
+        lastFall_ = Time::time();
     }
 }
 

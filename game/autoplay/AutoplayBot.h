@@ -63,6 +63,10 @@ private:
     void trackLevel();
     void trackKills();
     void play();
+    // A level a player could not go on with (every opponent left out of
+    // sight, or nothing falls however it is struck): the bot taps the
+    // level's restart button, as a player would. True while it does.
+    bool restartWhenStuck();
     // While a full-screen ad is on screen: true, and the bot watches it to
     // its end and presses its close button, as a player would.
     bool watchAd();
@@ -104,6 +108,10 @@ private:
     std::vector<Handle> counted_;   // opponents already seen dead
     std::vector<std::pair<Handle, int>> misses_;  // strokes aimed at each opponent
     bool sawRetract_ = false;
+    double lastFall_ = 0;           // game time of the level's start or its latest kill
+    double unseenSince_ = -1;       // since when no opponent left standing is in sight
+    bool restartTapping_ = false;   // the restart button's tap is under way
+    int restartLevelNo_ = -1;       // the level number restarted: its time limit runs on
 
     Phase phase_ = Phase::Wait;
     Ref<OpponentScript> target_;

@@ -618,7 +618,7 @@ bool GameManager::OfferPreview() {
     _previewLevel = true;
     Log::infof("{}: weapon preview offered: catalogue entry {}", path(), candidate);
     StartLevel();
-    StartCoroutine(StartPreviewPunch());
+    previewRoutine_ = StartCoroutine(StartPreviewPunch());
     return true;
 }
 
@@ -627,6 +627,7 @@ Routine GameManager::StartPreviewPunch() {
     if (previewMenu) previewMenu->SetActive(true);
     if (mainMenu) mainMenu->SetActive(false);
     ChangePunch(true, _previewIndex);
+    previewRoutine_ = {};
 }
 
 void GameManager::UnlockPunchBtn() {
@@ -672,6 +673,12 @@ void GameManager::StartWorld() {
     if (skipRoutine_) StopCoroutine(skipRoutine_);
     skipRoutine_ = {};
     if (skipBtn) skipBtn->SetActive(false);
+    // A weapon preview in its first second would open its menu over the
+    // browser, and declining it would start a normal level in world mode.
+    if (previewRoutine_) StopCoroutine(previewRoutine_);
+    previewRoutine_ = {};
+    if (previewMenu) previewMenu->SetActive(false);
+    _previewLevel = false;
     skyTween_.cancel();  // a return's sky tween would fight the browser's
     StartCustomLevel(worldLevel.get(), true);
     if (worldBtn) worldBtn->SetActive(false);

@@ -187,6 +187,7 @@ private:
     bool firstManager_ = false;  // no live manager was registered at Awake
     bool remoteErrorLogged_ = false;
     Coroutine skipRoutine_;
+    Coroutine previewRoutine_;  // a weapon preview's menu on its way
     // World mode: the scene's fog before it, the sky tween of its end, and
     // the player camera's pose of the scene's start.
     bool worldMode_ = false;

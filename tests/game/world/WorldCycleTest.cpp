@@ -45,6 +45,29 @@ TEST_F(WorldCycle, StartWorldDropsThePendingNextLevelAndTheSkipButton) {
     EXPECT_EQ(saved(SavedKeys::levleNo_UI), 31);
 }
 
+TEST_F(WorldCycle, StartWorldInAPreviewsFirstSecondDropsThePreview) {
+    // Level 24 is a preview's turn: its menu comes one second into the level,
+    // while the world button still shows.
+    startAt(23, 0, 2);
+    gm->currentLevel->EndLevel();
+    double t0 = Time::time();
+    while (!gm->_previewLevel && Time::time() - t0 < 10) frames(1);
+    ASSERT_TRUE(gm->_previewLevel);
+    ASSERT_TRUE(gm->worldBtn->activeInHierarchy());
+    seconds(0.5);
+    gm->StartWorld();
+    seconds(2);
+    EXPECT_FALSE(gm->_previewLevel);
+    EXPECT_FALSE(gm->previewMenu->activeSelf());
+    EXPECT_FALSE(gm->currentPunch);  // no preview weapon over the browser
+    ASSERT_NE(browser(), nullptr);
+    browser()->BackBtn();
+    frames(2);
+    ASSERT_TRUE(gm->currentLevel);
+    EXPECT_EQ(gm->levelNo, 24);  // the normal game goes on from the saved level
+    EXPECT_FALSE(gm->_previewLevel);
+}
+
 TEST_F(WorldCycle, LeavingTweensTheSkyBackAndRestartsTheSavedLevel) {
     startAt(40, 0, 4);
     Transform* cam = gm->playerCamera.get();
