@@ -22,14 +22,24 @@ def saved_level(prefs_path):
         return None
 
 
-def completed_levels(log_path, start):
-    """Levels won in this run: the game logs each one as it ends."""
+def reached_level(analytics_path, start):
+    """The highest level number this run reported reaching (analytics' "Levels"
+    event, written line by line as each level is won), or None."""
+    best = None
     try:
-        with open(log_path, "rb") as f:
+        with open(analytics_path, "rb") as f:
             f.seek(start)
-            return sum(1 for line in f if line.rstrip().endswith(b"LevelEnded"))
+            for line in f:
+                try:
+                    ev = json.loads(line)
+                    n = int(ev["params"]["LevelStarted"]) if ev.get("event") == "Levels" else None
+                except (ValueError, TypeError, KeyError, AttributeError):
+                    continue  # a line cut off by the kill
+                if n is not None and (best is None or n > best):
+                    best = n
     except OSError:
-        return 0
+        pass
+    return best
 
 
 def main():
@@ -37,13 +47,13 @@ def main():
     rng = random.Random(int(os.environ.get("KB_KILLTEST_SEED", "1")))
     data = tempfile.mkdtemp(prefix="kb-killtest-")
     prefs = os.path.join(data, "preferences.json")
-    log = os.path.join(data, "knockabout.log")
+    analytics = os.path.join(data, "analytics.jsonl")
     torn = went_back = worst = 0
     level = 1
     for i in range(kills):
-        start = os.path.getsize(log) if os.path.exists(log) else 0
+        start = os.path.getsize(analytics) if os.path.exists(analytics) else 0
         cmd = [binary, "--headless", "--autoplay", "--levels", "1000000", "--seed", str(i + 1),
-               "--data-dir", data, "--log-file"]
+               "--data-dir", data]
         p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(rng.uniform(0.5, 5.0))
         p.send_signal(signal.SIGKILL)
@@ -56,8 +66,8 @@ def main():
         if now < level:
             went_back += 1
             print(f"kill {i + 1}: level went back from {level} to {now}", flush=True)
-        won = completed_levels(log, start)
-        loss = max(0, won - (now - level))
+        reached = reached_level(analytics, start)
+        loss = max(0, reached - now) if reached is not None else 0
         worst = max(worst, loss)
         if (i + 1) % 50 == 0:
             print(f"after {i + 1} kills: level {now}, worst loss {worst}", flush=True)

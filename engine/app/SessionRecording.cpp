@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -178,6 +179,7 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
     long lineNo = 0;
     long lastFrame = 0;
     bool sawEnd = false;
+    bool cutOff = false;
     try {
         while (std::getline(in, line)) {
             ++lineNo;
@@ -185,8 +187,12 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
             if (line.empty() && complete) throw Bad{"an empty line"};
             if (sawEnd) throw Bad{"a line after the \"end\" line"};
             json j = json::parse(line, nullptr, false);
-            if (j.is_discarded() || !j.is_object())
-                throw Bad{complete ? "not a JSON object" : "the line is cut off (the recording is truncated)"};
+            if (j.is_discarded() || !j.is_object()) {
+                if (complete) throw Bad{"not a JSON object"};
+                if (lineNo == 1) throw Bad{"the line is cut off (the recording is truncated)"};
+                cutOff = true;  // the session ended mid-line: killed, or crashed
+                break;
+            }
             if (lineNo == 1) {
                 if (!j.contains("session")) throw Bad{"not a session recording (no \"session\" version)"};
                 long long v = integer(j, "session", 0, INT64_MAX - 1);
@@ -243,8 +249,18 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
         return false;
     }
     if (!sawEnd) {
-        error = fmt::format("{}:{}: the recording is truncated (it has no \"end\" line)", path, lineNo);
-        return false;
+        // A session killed or crashed before its end: it replays up to the
+        // last frame it finished, whose hash it wrote.
+        auto last = std::find_if(frames.rbegin(), frames.rend(), [](const auto& f) { return !f.second.check.empty(); });
+        if (last == frames.rend()) {
+            error = fmt::format("{}:{}: the recording is truncated (it has no \"end\" line{}) before any frame finished", path,
+                                lineNo, cutOff ? " and its last line is cut off" : "");
+            return false;
+        }
+        endFrame = last->first;
+        endHash = last->second.check;
+        frames.erase(frames.upper_bound(endFrame), frames.end());
+        truncated = true;
     }
     if (steadyClock)
         for (long f = 1; f <= endFrame; ++f)

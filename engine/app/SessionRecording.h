@@ -12,6 +12,8 @@
 //   {"f": 12, "in": "down", "b": 0, "x": 270, "y": 480}   an input event
 //   {"f": 12, "check": "9f0c..."}              the physics state hash as frame 12 ended
 //   {"end": 5160, "hash": "9f0c..."}           the last frame and its physics state hash
+// A file without its end line (a killed or crashed session) replays up to
+// its last "check".
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -62,6 +64,9 @@ public:
     std::map<long, Frame> frames;
     long endFrame = -1;
     std::string endHash;  // 16 hex digits
+    // No "end" line (the session was killed or crashed): the end is the last
+    // frame that finished, and its hash.
+    bool truncated = false;
 
     // Reads `path`; false with "PATH:LINE: what is wrong" (or "PATH: ...").
     bool read(const std::string& path, std::string& error);

@@ -87,7 +87,11 @@ bool SessionReplayer::prepareMachine(const std::string& dataDir) const {
 }
 
 void SessionReplayer::start(Engine& e) {
-    Log::infof("replaying {}: {} frames", file(), rec_.endFrame);
+    if (rec_.truncated)
+        Log::warningf("replaying {}: it has no end line (the session was killed or crashed); replaying the {} frames it finished",
+                      file(), rec_.endFrame);
+    else
+        Log::infof("replaying {}: {} frames", file(), rec_.endFrame);
     // Nothing is drawn without a context, but drawn frames interpolate bodies as the recording's did.
     e.setRenderEnabled(rec_.render);
     feed(e, 1);

@@ -84,6 +84,29 @@ TEST(SessionRecording, WrittenLinesReadBackExactly) {
     EXPECT_EQ(back.endHash, "0123456789abcdef");
 }
 
+// A killed session's file stops anywhere, mid-line included: it replays
+// up to the last frame that finished.
+TEST(SessionRecording, AFileWithoutItsEndLineEndsAtItsLastFinishedFrame) {
+    std::string text = header();
+    text += SessionRecording::stepJson(1, 0.016).dump() + "\n";
+    text += SessionRecording::checkJson(1, 0xaaull).dump() + "\n";
+    text += SessionRecording::stepJson(2, 0.017).dump() + "\n";
+    text += SessionRecording::checkJson(2, 0xbbull).dump() + "\n";
+    text += SessionRecording::stepJson(3, 0.018).dump() + "\n";
+    text += "{\"f\":3,\"in\":\"down\",\"b\":0,\"x\":1";  // frame 3 never finished
+    fs::path p = scratch("killed.jsonl");
+    for (const std::string& t : {text, text.substr(0, text.rfind('\n') + 1)}) {
+        writeFile(p, t);
+        SessionRecording r;
+        std::string error;
+        ASSERT_TRUE(r.read(p.string(), error)) << error;
+        EXPECT_TRUE(r.truncated);
+        EXPECT_EQ(r.endFrame, 2);
+        EXPECT_EQ(r.endHash, SessionRecording::hashText(0xbb));
+        EXPECT_EQ(r.frames.count(3), 0u);  // nothing of the unfinished frame is fed
+    }
+}
+
 TEST(SessionRecording, BadRecordingsNameTheFileAndLine) {
     std::string h = header();
     std::string steps = "{\"f\":1,\"dt\":0.016}\n";
@@ -102,6 +125,7 @@ TEST(SessionRecording, BadRecordingsNameTheFileAndLine) {
         {h.substr(0, h.size() / 2), ":1:", "cut off"},
         {h + steps, ":2:", "truncated"},
         {h + steps + "{\"f\":1,\"in\":\"down\",\"b\":0,\"x\":1", ":3:", "cut off"},
+        {h + steps + "{\"f\":1,\"in\":\"down\",\"b\":0,\"x\":1", ":3:", "before any frame finished"},
         {h + steps + "{\"f\":1,\"in\":\"wiggle\"}\n" + end, ":3:", "\"in\""},
         {h + steps + "{\"f\":1,\"in\":\"down\",\"b\":7,\"x\":1,\"y\":2}\n" + end, ":3:", "\"b\""},
         {h + steps + "{\"f\":1,\"in\":\"move\",\"x\":\"1\",\"y\":2}\n" + end, ":3:", "\"x\" must be a number"},
@@ -169,12 +193,20 @@ TEST(SessionReplay, RecordedBotRunReplaysToTheSameStateHash) {
     EXPECT_EQ(rep.rc, 0);
     EXPECT_EQ(hashLine(rep), recorded);
 
-    // Cut the end off: a clear error, exit 2.
+    // Killed half-way, mid-line: the replay ends where the last finished
+    // frame did, with that frame's hash.
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    writeFile(file, text.substr(0, text.size() - 10));
+    std::string kept = text.substr(0, text.size() / 2);
+    kept.pop_back();
+    writeFile(file, kept);
+    std::string lastCheck;
+    std::istringstream lines(kept);
+    for (std::string l; std::getline(lines, l);)
+        if (auto at = l.find("\"check\":\""); at != std::string::npos) lastCheck = l.substr(at + 9, 16);
+    ASSERT_EQ(lastCheck.size(), 16u);
     GameRun cut = run("--replay " + file.string());
-    EXPECT_EQ(cut.rc, 2);
-    EXPECT_TRUE(hashLine(cut).empty());
+    EXPECT_EQ(cut.rc, 0);
+    EXPECT_EQ(hashLine(cut), "state hash: " + lastCheck);
 }
 #endif
