@@ -2,6 +2,7 @@
 import json
 import os
 import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -72,6 +73,10 @@ def main():
         if (i + 1) % 50 == 0:
             print(f"after {i + 1} kills: level {now}, worst loss {worst}", flush=True)
         level = max(level, now)
+    if torn or went_back or worst > 1:
+        print(f"killtest: the data folder is kept for a look: {data}", flush=True)
+    else:
+        shutil.rmtree(data, ignore_errors=True)
     print(f"kills: {kills}, torn: {torn}, went back: {went_back}, worst loss: {worst} levels")
     return 0 if torn == 0 and went_back == 0 and worst <= 1 else 1
 

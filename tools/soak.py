@@ -2,6 +2,7 @@
 import concurrent.futures
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -54,9 +55,9 @@ class Progress:
 
 def run(binary, levels, weapon, seed, progress):
     data = tempfile.mkdtemp(prefix="kb-soak-")
-    log = os.path.join(data, "knockabout.log")
+    analytics = os.path.join(data, "analytics.jsonl")
     cmd = [binary, "--headless", "--autoplay", "--levels", str(levels), "--weapon", str(weapon),
-           "--seed", str(seed), "--data-dir", data, "--log-file"]
+           "--seed", str(seed), "--data-dir", data]
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     seen = 0
     last = None
@@ -66,9 +67,11 @@ def run(binary, levels, weapon, seed, progress):
     reader.start()
     while p.poll() is None:
         time.sleep(0.5)
+        # One "Levels" event per level won, flushed at once (the log's
+        # "LevelEnded" repeats when a prop and the last opponent both end a level).
         try:
-            with open(log, "rb") as f:
-                won = sum(1 for line in f if line.rstrip().endswith(b"LevelEnded"))
+            with open(analytics, "rb") as f:
+                won = sum(1 for line in f if b'"event":"Levels"' in line)
         except OSError:
             won = seen
         if won > seen:
@@ -89,6 +92,7 @@ def run(binary, levels, weapon, seed, progress):
     growth = None
     if early and last:
         growth = (last - early) / early * 100
+    shutil.rmtree(data, ignore_errors=True)
     return {"leaks": leaks, "crashed": crashed, "code": p.returncode, "unwinnable": unwinnable,
             "growth": growth, "summary": out.strip().splitlines()[-1:] or [""], "stderr": err[-3000:]}
 

@@ -351,9 +351,17 @@ int App::main(int argc, char** argv) {
         Log::errorf("{}/build.json lists no scenes", contentDir);
         return 1;
     }
-    if (!engine.LoadSceneNow(engine.buildOrder().front())) Log::error("the first scene loaded with errors");
+    engine.LoadSceneNow(engine.buildOrder().front());
 
     while (!g_exitRequested && !engine.quitRequested() && !g_interrupted) {
+        if (!engine.failedScene().empty()) {
+            // Playing on would be a game with pieces missing (or no level at all).
+            std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
+                                 "(--check-content %s lists them all)\n", contentDir.c_str(), engine.failedScene().c_str(),
+                         contentDir.c_str());
+            g_exitCode = 1;
+            break;
+        }
         if (presenter && !presenter->pump()) break;
         engine.Step();
         if (presenter) presenter->present(engine.frameCount());

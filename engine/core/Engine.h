@@ -83,6 +83,9 @@ public:
     void LoadScene(int buildIndex);
     // Loads at once (tests, start-up); false with errors logged on failure.
     bool LoadSceneNow(const std::string& name);
+    // The first scene, since the start, that loaded with errors (its
+    // content is damaged); empty while none has.
+    const std::string& failedScene() const { return failedScene_; }
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
     const std::vector<std::string>& buildOrder() const { return buildOrder_; }
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<Internals> in_;
     std::unique_ptr<Scene> active_, persistent_;
     std::vector<std::string> buildOrder_;
+    std::string failedScene_;
     // Services by slot: a small number per type, looked up on every input
     // query and ray, so no type-name comparisons on the way.
     std::vector<std::shared_ptr<void>> services_;

@@ -55,6 +55,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
     nlohmann::json doc = loader->readFile(file);
     if (doc.is_null()) {
         logErrors(*loader);
+        if (failedScene_.empty()) failedScene_ = name;
         return false;
     }
     // Replace the active scene (persistent objects stay).
@@ -70,6 +71,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
     for (SceneObject* r : roots) in_->attach(r, nullptr, active_.get());
     for (SceneObject* r : roots) in_->refreshActive(r);
     Log::infof("Scene \"{}\" loaded", name);
+    if (!loader->ok() && failedScene_.empty()) failedScene_ = name;
     return loader->ok();
 }
 

@@ -265,6 +265,10 @@ void AutoplayBot::trackLevel() {
         misses_.clear();
         propTries_.clear();
     }
+    if (!lvl && !gm->worldMode() && Time::time() - levelStart_ > levelTimeLimit) {
+        finish(1, fmt::format("no level was in play for {:g} game seconds", levelTimeLimit));
+        return;
+    }
     // The weapon preview's level plays itself and does not count.
     if (!lvl || levelDone_ || gm->_previewLevel) return;
     if (auto* building = lvl->gameObject().GetComponent<LevelManager_WorldMode>()) {

@@ -87,3 +87,24 @@ TEST(App, ADeeplyNestedSettingsFileIsRefusedWithExitTwo) {
     EXPECT_NE(r.err.find("--settings " + path), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nested deeper"), std::string::npos) << r.err;
 }
+
+// A damaged content folder stops the run with exit 1 and one line naming the
+// folder and the scene, whether the scene itself or a template it uses broke.
+TEST(App, DamagedContentEndsTheRunWithExitOne) {
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const std::pair<const char*, const char*> damages[] = {
+        {"scenes/Empty.json", "{\"name\": \"Empty\", \"objects\": [}"},
+        {"scenes/Empty.json", "{\"name\": \"Empty\", \"objects\": [{\"name\": \"A\", \"template\": \"Thing\"}]}"},
+    };
+    for (auto [file, text] : damages) {
+        std::string dir = tmp.str() + "/content";
+        fs::remove_all(dir);
+        fs::copy(KB_TEST_FIXTURES, dir, fs::copy_options::recursive);
+        std::ofstream(dir + "/" + file) << text;
+        std::ofstream(dir + "/resources/Thing.json") << "{\"name\": \"Thing\", \"components\": [{\"type\": \"Transform\", \"x\": 1e400}]}";
+        RunResult r = run({"--headless", "--frames", "30", "--content", dir}, tmp);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(count(r.err, "knockabout: the content in " + dir + " is damaged: scene \"Empty\""), 1) << r.err;
+    }
+}
