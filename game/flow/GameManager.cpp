@@ -682,6 +682,11 @@ void GameManager::StartWorld() {
     skyTween_.cancel();  // a return's sky tween would fight the browser's
     StartCustomLevel(worldLevel.get(), true);
     if (worldBtn) worldBtn->SetActive(false);
+    // The normal game's HUD: its level number, theme progress and menus
+    // mean nothing in the browser or a building (the menus would put a
+    // weapon or a normal level into world mode).
+    if (mainMenu) mainMenu->SetActive(false);
+    if (currentLevelNo) currentLevelNo->gameObject().SetActive(false);
     if (congratulationText) congratulationText->SetActive(false);
     CancelInvoke();  // a pending StartNextLevel included
 }
@@ -694,6 +699,8 @@ void GameManager::CloseWorld() {
     ChangePunch(false, 0);
     if (restartBtn) restartBtn->SetActive(true);
     if (worldBtn) worldBtn->SetActive(true);
+    if (mainMenu) mainMenu->SetActive(true);
+    if (currentLevelNo) currentLevelNo->gameObject().SetActive(true);
     skyTween_.cancel();
     Ref<GameManager> self(this);
     skyTween_ = Tween::Value(&gameObject(), GetMatrialValue(), defaultSkyBoxValue, 2.f, [self](float v) {

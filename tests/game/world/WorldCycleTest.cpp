@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace {
@@ -26,6 +27,8 @@ TEST_F(WorldCycle, TheWorldButtonShowsFromRemoteEntry4AndOpensTheBrowser) {
     EXPECT_TRUE(gm->worldMode());
     EXPECT_FALSE(gm->worldBtn->activeSelf());
     EXPECT_FALSE(gm->restartBtn->activeSelf());
+    EXPECT_FALSE(gm->mainMenu->activeSelf());  // no weapon or theme menu over the browser
+    EXPECT_FALSE(gm->currentLevelNo->gameObject().activeSelf());
     EXPECT_FALSE(gm->currentPunch);
     EXPECT_TRUE(RenderSettings::fog());
 }
@@ -93,6 +96,8 @@ TEST_F(WorldCycle, LeavingTweensTheSkyBackAndRestartsTheSavedLevel) {
     EXPECT_EQ(gm->levelNo, 40);
     EXPECT_TRUE(gm->worldBtn->activeSelf());
     EXPECT_TRUE(gm->restartBtn->activeSelf());
+    EXPECT_TRUE(gm->mainMenu->activeSelf());
+    EXPECT_TRUE(gm->currentLevelNo->gameObject().activeSelf());
     EXPECT_TRUE(gm->currentPunch);
     EXPECT_TRUE(RenderSettings::fog());  // the scene's own fog
     EXPECT_LT(glm::length(cam->position() - home), 1e-4f);
