@@ -321,7 +321,7 @@ int App::main(int argc, char** argv) {
 
     Random::InitState(g_opt.seed);
     if (g_opt.headless) CommandLine::has("--window") ? Screen::set(g_opt.windowWidth, g_opt.windowHeight) : Screen::set(1080, 1920);
-    DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json());
+    DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json(), "settings \"device\"");
     Network::setOffline(g_opt.offline);
     Network::setSwitchFile(g_opt.dataDir + "/network");
     if (replay && !replay->prepareMachine(g_opt.dataDir)) return 1;

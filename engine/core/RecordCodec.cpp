@@ -1,9 +1,20 @@
 #include "engine/core/RecordCodec.h"
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 void RecordCodec::read(const TypeInfo& t, void* self, const nlohmann::json& j, LoadContext& ctx) {
     detail::loadRecord(t, self, j, ctx);
+}
+
+int RecordCodec::readLogged(const TypeInfo& t, void* self, const nlohmann::json& j, const std::string& where) {
+    if (j.is_null()) return 0;
+    std::vector<std::string> problems;
+    LoadContext ctx = collecting(where, problems);
+    read(t, self, j, ctx);
+    for (auto& line : problems) Log::error(line + "; kept its value");
+    return int(problems.size());
 }
 
 nlohmann::ordered_json RecordCodec::write(const TypeInfo& t, const void* self) {

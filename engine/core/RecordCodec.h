@@ -34,6 +34,14 @@ public:
         if (!problems.empty()) error = problems.front();
         return problems.empty();
     }
+    // The same for settings sections, which never stop a run: each problem
+    // is logged as an error ("<where>: <field>: <message>; kept its value"),
+    // a null section reads nothing. Returns how many were logged.
+    static int readLogged(const TypeInfo& t, void* self, const nlohmann::json& j, const std::string& where);
+    template <class R>
+    static int readLogged(R& r, const nlohmann::json& j, const std::string& where) {
+        return readLogged(typeOf<R>(), &r, j, where);
+    }
     template <class R>
     static nlohmann::ordered_json write(const R& r) {
         return write(typeOf<R>(), &r);

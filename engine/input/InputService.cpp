@@ -3,29 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/RecordCodec.h"
 
 namespace engine {
 
-namespace {
-bool readBool(const nlohmann::json& section, const char* key, bool fallback) {
-    auto it = section.find(key);
-    if (it == section.end()) return fallback;
-    if (!it->is_boolean()) {
-        Log::errorf("settings input: \"{}\" must be true or false, got {}; using {}", key, it->dump(), fallback);
-        return fallback;
-    }
-    return it->get<bool>();
-}
-}  // namespace
-
 InputService::InputService(Engine& e) : engine_(e) {
-    const auto& s = e.settings("input");
-    if (s.is_object()) {
-        mouseEmulatesTouch_ = readBool(s, "mouseEmulatesTouch", true);
-        touchEmulatesMouse_ = readBool(s, "touchEmulatesMouse", true);
-    } else if (!s.is_null()) {
-        Log::errorf("settings input: expected an object, got {}; using defaults", s.dump());
-    }
+    RecordCodec::readLogged(settings_, e.settings("input"), "settings \"input\"");
     hook_ = e.addHook(Phase::FrameBegin, [this] { latch(); });
 }
 
@@ -150,20 +133,20 @@ void InputService::apply(const Event& ev, std::vector<Event>& carried, std::vect
         if (ev.button == 0 && buttonFromTouch_) return;  // a finger owns the pointer
         bool was = held_[size_t(ev.button)];
         pressButton(ev.button, ev.pos);
-        if (ev.button == 0 && !was && mouseEmulatesTouch_) emulate(TouchPhase::Began);
+        if (ev.button == 0 && !was && settings_.mouseEmulatesTouch) emulate(TouchPhase::Began);
         return;
     }
     case Kind::MouseUp: {
         if (ev.button == 0 && buttonFromTouch_) return;
         bool was = held_[size_t(ev.button)];
         releaseButton(ev.button, ev.pos);
-        if (ev.button == 0 && was && mouseEmulatesTouch_) emulate(TouchPhase::Ended);
+        if (ev.button == 0 && was && settings_.mouseEmulatesTouch) emulate(TouchPhase::Ended);
         return;
     }
     case Kind::MouseMove: {
         if (buttonFromTouch_) return;
         mousePos_ = ev.pos;
-        if (held_[0] && mouseEmulatesTouch_) emulate(TouchPhase::Moved);
+        if (held_[0] && settings_.mouseEmulatesTouch) emulate(TouchPhase::Moved);
         return;
     }
     case Kind::Scroll:
@@ -210,7 +193,7 @@ bool InputService::applyTouch(int64_t id, TouchPhase phase, Vec2 pos, bool fromM
             nf.t.position = pos;
             nf.t.phase = TouchPhase::Began;
             nf.t.fromMouse = fromMouse;
-            if (!fromMouse && touchEmulatesMouse_ && !held_[0]) {
+            if (!fromMouse && settings_.touchEmulatesMouse && !held_[0]) {
                 bool otherPrimary = std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& g) { return g.primary; });
                 if (!otherPrimary) {
                     nf.primary = true;

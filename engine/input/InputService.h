@@ -1,10 +1,7 @@
 #pragma once
 // Per-engine input state: a queue of raw events (InputFeed) applied once
 // per frame at Phase::FrameBegin, and the latched state that Input reads.
-//
-// Settings section "input" (a content/settings/input.json file, or --settings):
-//   "mouseEmulatesTouch": true   mouse button 0 also reports a touch
-//   "touchEmulatesMouse": true   the first touch drives mouse button 0
+// Its settings section "input" is an InputSettings.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -14,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/input/InputSettings.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 
@@ -56,10 +54,10 @@ public:
     bool anyHeld() const { return keyHeld_.any() || held_[0] || held_[1] || held_[2]; }
     bool anyDown() const { return keyDown_.any() || down_[0] || down_[1] || down_[2]; }
 
-    bool mouseEmulatesTouch() const { return mouseEmulatesTouch_; }
-    bool touchEmulatesMouse() const { return touchEmulatesMouse_; }
-    void setMouseEmulatesTouch(bool on) { mouseEmulatesTouch_ = on; }
-    void setTouchEmulatesMouse(bool on) { touchEmulatesMouse_ = on; }
+    bool mouseEmulatesTouch() const { return settings_.mouseEmulatesTouch; }
+    bool touchEmulatesMouse() const { return settings_.touchEmulatesMouse; }
+    void setMouseEmulatesTouch(bool on) { settings_.mouseEmulatesTouch = on; }
+    void setTouchEmulatesMouse(bool on) { settings_.touchEmulatesMouse = on; }
 
     // Applies the queued events; run by the FrameBegin hook (tests may call
     // it to latch without stepping a frame).
@@ -115,7 +113,7 @@ private:
     std::bitset<kKeyCodeCount> keyHeld_, keyDown_, keyUp_;
     std::vector<Finger> fingers_;
     std::vector<Touch> touchView_;
-    bool mouseEmulatesTouch_ = true, touchEmulatesMouse_ = true;
+    InputSettings settings_;
 };
 
 }  // namespace engine

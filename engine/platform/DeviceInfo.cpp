@@ -3,8 +3,6 @@
 #include <malloc.h>
 #include <sys/utsname.h>
 
-#include <cfloat>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
-#include "engine/core/IntRange.h"
 #include "engine/core/Log.h"
+#include "engine/core/RecordCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -93,35 +91,10 @@ void DeviceInfo::setGraphicsMemoryMB(int mb) {
     if (mb > 0 && !g_gfxFromProfile) current().graphicsMemoryMB = mb;
 }
 
-void DeviceInfo::configure(const nlohmann::json& profile) {
+void DeviceInfo::configure(const nlohmann::json& profile, const std::string& where) {
     DeviceFacts f = readMachine();
-    if (profile.is_object()) {
-        auto str = [&](const char* k, std::string& out) {
-            if (profile.contains(k)) {
-                if (profile[k].is_string()) out = profile[k].get<std::string>();
-                else Log::errorf("device profile: \"{}\" must be text, got {}", k, profile[k].dump());
-            }
-        };
-        auto num = [&](const char* k, auto& out) {
-            using T = std::remove_reference_t<decltype(out)>;
-            if (!profile.contains(k)) return;
-            const auto& x = profile[k];
-            // Range-checked: a number past the target's range converts to undefined values.
-            bool fits = x.is_number() && (std::is_same_v<T, int> ? FitsInt(x.get<double>())
-                                                                 : std::fabs(x.get<double>()) <= double(FLT_MAX));
-            if (fits) out = std::is_same_v<T, int> ? T(ClampToInt(x.get<double>())) : T(x.get<double>());
-            else Log::errorf("device profile: \"{}\" must be a number in range, got {}", k, x.dump());
-        };
-        str("operatingSystem", f.operatingSystem);
-        str("deviceModel", f.deviceModel);
-        str("platform", f.platform);
-        str("productName", f.productName);
-        str("version", f.version);
-        num("systemMemoryMB", f.systemMemoryMB);
-        num("graphicsMemoryMB", f.graphicsMemoryMB);
-        g_gfxFromProfile = profile.contains("graphicsMemoryMB");
-        num("batteryLevel", f.batteryLevel);
-    }
+    RecordCodec::readLogged(f, profile, where);
+    g_gfxFromProfile = profile.is_object() && profile.contains("graphicsMemoryMB");
     current() = f;
 }
 

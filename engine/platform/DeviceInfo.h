@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -19,15 +19,28 @@ struct DeviceFacts {
     std::string productName = "Knockabout";
     std::string version;
     std::string platform = "Linux";  // "Android", "IPhonePlayer", "Linux"
-    ScreenOrientation orientation = ScreenOrientation::Portrait;
+    ScreenOrientation orientation = ScreenOrientation::Portrait;  // from the screen, never a profile's
+
+    // What a device profile may override, by these names.
+    static void reflect(Reflector<DeviceFacts>& r) {
+        r.field("operatingSystem", &DeviceFacts::operatingSystem)
+            .field("deviceModel", &DeviceFacts::deviceModel)
+            .field("systemMemoryMB", &DeviceFacts::systemMemoryMB).range(0, 1 << 30).unit("MB")
+            .field("graphicsMemoryMB", &DeviceFacts::graphicsMemoryMB).range(0, 1 << 30).unit("MB")
+            .field("batteryLevel", &DeviceFacts::batteryLevel).range(-1, 1)
+            .field("productName", &DeviceFacts::productName)
+            .field("version", &DeviceFacts::version)
+            .field("platform", &DeviceFacts::platform);
+    }
 };
 
 class DeviceInfo {
 public:
     // Current facts: the real machine's, then the profile's overrides.
     static const DeviceFacts& facts();
-    // Reads the machine again and applies `profile` (a JSON object; may be null).
-    static void configure(const nlohmann::json& profile);
+    // Reads the machine again and applies `profile` (a JSON object; may be
+    // null); a bad member is logged with `where` and keeps the machine's value.
+    static void configure(const nlohmann::json& profile, const std::string& where = "device profile");
     // The renderer reports graphics memory once a context exists.
     static void setGraphicsMemoryMB(int mb);
     static DeviceFacts readMachine();

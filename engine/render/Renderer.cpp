@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RecordCodec.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuDevice.h"
@@ -209,10 +210,7 @@ RenderSettingsData& Renderer::sceneSettings() {
         settingsSceneName_ = s.name();
         settings_ = RenderSettingsData{};
         auto it = s.settings().find("render");
-        if (it != s.settings().end()) {
-            std::string err;
-            if (!settings_.apply(*it, err)) Log::errorf("scene {}: {}", s.name(), err);
-        }
+        if (it != s.settings().end()) RecordCodec::readLogged(settings_, *it, "scene " + s.name() + ": settings.render");
     }
     return settings_;
 }
@@ -236,7 +234,7 @@ Color Renderer::skyColor(const Vec3& direction) {
 Color Renderer::effectiveFogColor() {
     const RenderSettingsData& st = sceneSettings();
     // Exactly the horizon band: fully fogged far ground then meets the sky without a seam.
-    return st.fogColorFromSky ? skyColor(Vec3(0, 0, 1)) : st.fogColor;
+    return st.fogColor.fromSky ? skyColor(Vec3(0, 0, 1)) : st.fogColor.color;
 }
 
 DrawList2D& Renderer::overlay(int layer) {

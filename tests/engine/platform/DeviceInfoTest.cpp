@@ -2,10 +2,14 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/IntRange.h"
+#include "engine/core/Log.h"
+#include "engine/core/RecordCodec.h"
 #include "engine/platform/DeviceInfo.h"
 
 using namespace engine;
@@ -23,6 +27,47 @@ TEST(DeviceInfo, ProfileNumbersOutOfRangeAreRefused) {
         EXPECT_NE(DeviceInfo::facts().graphicsMemoryMB, INT_MIN);
         EXPECT_TRUE(std::isfinite(DeviceInfo::facts().batteryLevel));
     }
+    DeviceInfo::configure({});
+}
+
+// A profile's members land; each bad one is logged naming where and which
+// field, and the machine's value stays.
+TEST(DeviceInfo, ProfileMembersGoThroughTheRecordCodec) {
+    DeviceInfo::configure(nullptr);
+    const auto machine = RecordCodec::write(DeviceInfo::facts());
+    DeviceInfo::configure(nlohmann::json{{"platform", "Android"}, {"systemMemoryMB", 1536}, {"batteryLevel", 0.8}});
+    EXPECT_EQ(DeviceInfo::facts().platform, "Android");
+    EXPECT_EQ(DeviceInfo::facts().systemMemoryMB, 1536);
+    EXPECT_FLOAT_EQ(DeviceInfo::facts().batteryLevel, 0.8f);
+    EXPECT_EQ(DeviceInfo::facts().deviceModel, machine["deviceModel"]);
+
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"systemMemoryMB": 3072.5})", "systemMemoryMB: expected an integer, got 3072.5"},
+        {R"({"systemMemoryMB": -1})", "systemMemoryMB: -1 is out of range: expected 0..1.07374e+09 MB"},
+        {R"({"graphicsMemoryMB": 99999999999})", "graphicsMemoryMB: 99999999999 does not fit a integer"},
+        {R"({"batteryLevel": 1.5})", "batteryLevel: 1.5 is out of range: expected -1..1"},
+        {R"({"platform": 3})", "platform: expected a string, got 3"},
+        {R"({"deviceModle": "Pixel"})",
+         "unknown entry \"deviceModle\" (expected operatingSystem, deviceModel, systemMemoryMB, graphicsMemoryMB, "
+         "batteryLevel, productName, version, platform)"},
+        {R"([1])", "expected an object for DeviceFacts, got array"},
+    };
+    std::vector<std::string> errors;
+    Log::onMessage().add(&errors, [&](const std::string& m, LogKind k) {
+        if (k == LogKind::Error) errors.push_back(m);
+    });
+    for (auto& c : cases) {
+        errors.clear();
+        DeviceInfo::configure(nlohmann::json::parse(c.json), "settings \"device\"");
+        ASSERT_EQ(errors.size(), 1u) << c.json;
+        EXPECT_NE(errors[0].find(std::string("settings \"device\": ") + c.error + "; kept its value"), std::string::npos)
+            << errors[0];
+        EXPECT_EQ(RecordCodec::write(DeviceInfo::facts()), machine) << c.json;
+    }
+    Log::onMessage().removeAll(&errors);
     DeviceInfo::configure({});
 }
 

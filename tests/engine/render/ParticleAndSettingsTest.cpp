@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/RecordCodec.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "tests/support/EngineFixture.h"
@@ -41,20 +42,58 @@ TEST_F(ParticleTest, BurstsLiveTheirLifetimeAndLoopsKeepEmitting) {
 
 TEST(RenderSettingsTest, SceneSectionAppliesAndNamesBadKeys) {
     RenderSettingsData d;
-    std::string err;
-    ASSERT_TRUE(d.apply(nlohmann::json::parse(R"({"fog": true, "fogMode": "ExponentialSquared",
-        "fogColor": "#102030", "fogDensity": 0.05, "ambientSky": [0.5, 0.5, 0.6]})"), err)) << err;
+    auto errors = RecordCodec::read(d, nlohmann::json::parse(R"({"fog": true, "fogMode": "ExponentialSquared",
+        "fogColor": "#102030", "fogDensity": 0.05, "ambientSky": [0.5, 0.5, 0.6]})"), "scene S: settings.render");
+    ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_TRUE(d.fog);
     EXPECT_EQ(d.fogMode, FogMode::ExponentialSquared);
-    EXPECT_FALSE(d.fogColorFromSky);
-    EXPECT_NEAR(d.fogColor.g, 32 / 255.f, 1e-4f);
+    EXPECT_FALSE(d.fogColor.fromSky);
+    EXPECT_NEAR(d.fogColor.color.g, 32 / 255.f, 1e-4f);
     EXPECT_FLOAT_EQ(d.fogDensity, 0.05f);
-    for (const char* bad : {R"({"fogg": true})", R"({"fog": "yes"})", R"({"fogMode": "Thick"})", R"({"fogColor": "#12"})"}) {
-        std::string e;
+    EXPECT_FLOAT_EQ(d.ambientSky.a, 1);
+    // Written and read back, "sky" included, it is the same section (no
+    // skybox: assets load inside an engine).
+    RenderSettingsData back;
+    back.fogColor.fromSky = false;
+    d.fogColor.fromSky = true;
+    auto written = RecordCodec::write(d);
+    written.erase("skybox");
+    auto readBack = RecordCodec::read(back, nlohmann::json::parse(written.dump()), "");
+    EXPECT_TRUE(readBack.empty()) << readBack.front();
+    EXPECT_EQ(RecordCodec::write(back), RecordCodec::write(d));
+
+    const auto defaults = RecordCodec::write(RenderSettingsData{});
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"fogg": true})", "scene S: settings.render: unknown entry \"fogg\" (expected skybox, fog, fogMode, fogColor, "
+                              "fogStart, fogEnd, fogDensity, ambientSky, ambientGround, shadowDistance)"},
+        {R"({"fog": "yes"})", "scene S: settings.render: fog: expected true or false, got \"yes\""},
+        {R"({"fogMode": "Thick"})",
+         "scene S: settings.render: fogMode: unknown value \"Thick\" (expected one of Linear, Exponential, ExponentialSquared)"},
+        {R"({"fogColor": "#12"})", "scene S: settings.render: fogColor: expected a colour \"#RRGGBB\" or [r, g, b, a], got \"#12\""},
+        {R"({"fogColor": "Sky"})", "scene S: settings.render: fogColor: expected \"sky\" or a colour \"#RRGGBB\", got \"Sky\""},
+        {R"({"fogColor": [1, 2]})", "scene S: settings.render: fogColor: expected an array of 4 numbers, got [1,2]"},
+        {R"({"fogDensity": -0.1})", "scene S: settings.render: fogDensity: -0.1 is out of range: expected 0..10 1/m"},
+        {R"({"fogEnd": "far"})", "scene S: settings.render: fogEnd: expected a number, got string"},
+        {R"({"shadowDistance": 1e6})", "scene S: settings.render: shadowDistance: 1e+06 is out of range: expected 0..100000 m"},
+        {R"({"skybox": 3})", "scene S: settings.render: skybox: expected an asset name, got 3"},
+        {R"([])", "scene S: settings.render: expected an object for RenderSettingsData, got array"},
+    };
+    for (auto& c : cases) {
         RenderSettingsData x;
-        EXPECT_FALSE(x.apply(nlohmann::json::parse(bad), e)) << bad;
-        EXPECT_NE(e.find("render settings"), std::string::npos) << e;
+        auto e = RecordCodec::read(x, nlohmann::json::parse(c.json), "scene S: settings.render");
+        ASSERT_EQ(e.size(), 1u) << c.json;
+        EXPECT_EQ(e[0], c.error);
+        EXPECT_EQ(RecordCodec::write(x), defaults) << c.json << ": the bad member keeps its value";
     }
+    // A bad member stops no other.
+    RenderSettingsData x;
+    EXPECT_EQ(RecordCodec::read(x, nlohmann::json::parse(R"({"fogStart": -5, "fog": true, "fogEnd": 60})"), "").size(), 1u);
+    EXPECT_TRUE(x.fog);
+    EXPECT_FLOAT_EQ(x.fogStart, 25);
+    EXPECT_FLOAT_EQ(x.fogEnd, 60);
 }
 
 }  // namespace
