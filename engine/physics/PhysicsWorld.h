@@ -31,7 +31,9 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 // transforms hold a pose between their last two steps from Phase::EndOfFrame
 // until the next frame begins, when the stepped poses are put back. Game
 // code (FixedUpdate, Update, LateUpdate) therefore always reads the stepped
-// pose and the renderer reads the smooth one; headless runs skip it.
+// pose and the renderer reads the smooth one; headless runs skip it. What
+// moving a body there and back stamps below it (child bodies, colliders) is
+// taken as unmoved, so a drawn run steps exactly as a headless one.
 //
 // Fast movers: a dynamic body with collisionDetectionMode Continuous uses
 // Bullet's swept-sphere CCD (projectiles: set it on their templates); a

@@ -346,13 +346,28 @@ void WorldImpl::frameBegin() {
         auto& b = *bodies_[size_t(slot)];
         setObjectPose(*b.tr, b.body->getWorldTransform(), b.com);
     }
-    for (int slot : restore) bodies_[size_t(slot)]->version = bodies_[size_t(slot)]->tr->version();
+    if (!drawPosesIn_) return;
+    drawPosesIn_ = false;
+    // Moving an interpolated body and back also stamped whatever hangs below
+    // it (bodies, colliders): nothing of the game ran since, so what was in
+    // step before drawing is in step now. Left stale, the next step would
+    // take those for teleports (waking them, re-reading rounded poses), and
+    // a drawn run would play out unlike a headless one.
+    for (auto& bp : bodies_)
+        if (bp && bp->inSyncAtDraw) bp->version = bp->tr->version();
+    for (auto& cp : colliders_)
+        if (cp && cp->inSyncAtDraw) cp->version = cp->tr->version();
 }
 
 void WorldImpl::endOfFrame() {
     const float dt = engine_.fixedDeltaTime();
     if (sinceStep_ > dt) sinceStep_ = dt;
     if (!engine_.renderEnabled()) return;
+    drawPosesIn_ = true;
+    for (auto& bp : bodies_)
+        if (bp) bp->inSyncAtDraw = bp->tr && bp->tr->version() == bp->version;
+    for (auto& cp : colliders_)
+        if (cp) cp->inSyncAtDraw = cp->tr && cp->tr->version() == cp->version;
     float alpha = dt > 0 ? float(sinceStep_ / dt) : 1.f;
     alpha = Mathf::Clamp01(alpha);
     std::vector<int> done;

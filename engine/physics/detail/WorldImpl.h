@@ -58,6 +58,7 @@ struct ColliderRec {
     ColliderShape desc;
     Vec3 scale{1};
     uint64_t version = 0;    // of tr, for static and trigger objects and foreign children
+    bool inSyncAtDraw = false;  // version matched as the frame's drawing poses went in
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static or trigger object
     bool objectInWorld = false;
@@ -102,6 +103,7 @@ struct BodyRec {
     bool moved = false;
     bool interpolatedNow = false;
     uint64_t interpVersion = 0;
+    bool inSyncAtDraw = false;  // version matched as the frame's drawing poses went in
     bool wantSleep = false;
 };
 
@@ -256,6 +258,7 @@ private:
     long steps_ = 0;
     bool stepping_ = false;
     double sinceStep_ = 0;        // scaled seconds since the last step, for interpolation
+    bool drawPosesIn_ = false;    // transforms hold drawing poses until the next frame begins
 
     std::vector<uint64_t> prevPairs_, curPairs_;
     struct SweptTouch {

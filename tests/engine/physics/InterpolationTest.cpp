@@ -52,4 +52,31 @@ TEST_F(InterpolationTest, HeadlessRunsLeaveTransformsAtTheSteppedPose) {
     }
 }
 
+// Drawing a frame moves interpolated bodies and puts them back; what hangs
+// below them (a jointed limb, a collider on a child object) must not take
+// that for a move of its own, or a drawn run plays out unlike a headless one.
+TEST_F(InterpolationTest, DrawnAndHeadlessRunsStepAlike) {
+    auto run = [&](bool drawn) {
+        TearDown();
+        SetUp();
+        world = &engine->service<PhysicsWorld>();
+        engine->setRenderEnabled(drawn);
+        floor();
+        SceneObject* body = box("Body", {0, 3, 0});
+        SceneObject* limb = box("Limb", {0, 1.9f, 0}, Vec3(0.4f, 1, 0.4f), 0.5f, false, &body->transform());
+        auto* j = limb->AddComponent<CharacterJoint>();
+        j->setConnectedBody(rb(body));
+        j->setAnchor({0, 0.5f, 0});
+        SceneObject* hat = make("Hat", &body->transform());
+        hat->transform().setPosition({0, 3.7f, 0});
+        hat->AddComponent<BoxCollider>()->setSize(Vec3(0.3f));
+        framesFor(5);
+        rb(body)->AddForce({150, 0, 40}, ForceMode::Impulse);
+        framesFor(150);
+        return world->StateHash();
+    };
+    uint64_t headless = run(false);
+    EXPECT_EQ(run(true), headless);
+}
+
 }  // namespace physics_test
