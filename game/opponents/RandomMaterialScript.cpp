@@ -17,21 +17,34 @@ void RandomMaterialScript::MaterialData::reflect(Reflector<MaterialData>& r) {
         .field("otherProps", &MaterialData::otherProps)
         .field("hasSpots", &MaterialData::hasSpots)
         .field("spotName", &MaterialData::spotName)
-        .field("spotColors", &MaterialData::spotColors);
+        .field("spotColors", &MaterialData::spotColors)
+        .field("skinMaterial", &MaterialData::skinMaterial)
+        .field("legsMatchBody", &MaterialData::legsMatchBody);
 }
 
 void RandomMaterialScript::reflect(Reflector<RandomMaterialScript>& r) {
     r.field("enemy_Mats", &RandomMaterialScript::enemy_Mats)
         .field("Stickman_base", &RandomMaterialScript::Stickman_base)
         .field("bodyParts", &RandomMaterialScript::bodyParts)
+        .field("skinParts", &RandomMaterialScript::skinParts)
+        .field("legParts", &RandomMaterialScript::legParts)
         .field("themeData", &RandomMaterialScript::themeData);
 }
 KB_COMPONENT(RandomMaterialScript);
 
 void RandomMaterialScript::Awake() {
     themeData = static_cast<ThemeType>(PreferenceStore::GetInt(SavedKeys::Theme, 0));
-    if (MaterialData* d = GetMaterial(themeData)) d->SetupCharacter(Stickman_base.get(), bodyParts);
-    else Log::errorf("{}: no appearance records", path());
+    MaterialData* d = GetMaterial(themeData);
+    if (!d) {
+        Log::errorf("{}: no appearance records", path());
+        return;
+    }
+    std::vector<Ref<MeshRenderer>> cloth = bodyParts;
+    if (d->legsMatchBody) cloth.insert(cloth.end(), legParts.begin(), legParts.end());
+    d->SetupCharacter(Stickman_base.get(), cloth);
+    if (d->skinMaterial)
+        for (auto& r : skinParts)
+            if (r) r->setMaterial(d->skinMaterial);
 }
 
 RandomMaterialScript::MaterialData* RandomMaterialScript::GetMaterial(ThemeType type) {

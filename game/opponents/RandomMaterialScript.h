@@ -33,6 +33,11 @@ public:
         bool hasSpots = false;
         std::string spotName = "_ASEOutlineColor";
         std::vector<Color> spotColors;
+        // Face and hands of this theme's people (a zombie's grey-green);
+        // none keeps the template's skin. Shared, no random draw.
+        Asset<Material> skinMaterial;
+        // Trousers of the body's cloth too: a tracksuit, a jumpsuit, a stick figure.
+        bool legsMatchBody = false;
 
         // The renderers that wear the body material: the body mesh, then
         // the limbs of the same cloth.
@@ -48,6 +53,10 @@ public:
     // Limb meshes cut from the same cloth as the body (sleeves, chest):
     // they wear whatever material the body gets.
     std::vector<Ref<MeshRenderer>> bodyParts;
+    // Bare-skin meshes (head, forearms, hands): they wear the record's skinMaterial.
+    std::vector<Ref<MeshRenderer>> skinParts;
+    // Trouser meshes: the body's cloth when the record's legsMatchBody is set.
+    std::vector<Ref<MeshRenderer>> legParts;
     ThemeType themeData = ThemeType::Vanila;
 
     void Awake() override;

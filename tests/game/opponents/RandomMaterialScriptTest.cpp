@@ -20,7 +20,8 @@ protected:
         m->name = name;
         return Asset<Material>{name, m};
     }
-    // A body, a sleeve of the same cloth, two hidden hairs and two hidden props.
+    // A body, a sleeve of the same cloth, a hand, a trouser leg, two hidden
+    // hairs and two hidden props.
     SceneObject* character(std::vector<Record> records) {
         auto mesh = [](const char* n, const char* type, bool active = true) {
             Json o = {{"name", n}, {"components", {{{"type", type}, {"mesh", "Capsule"}}}}};
@@ -28,9 +29,12 @@ protected:
             return o;
         };
         Json doc = {{"name", "Character"},
-                    {"components", {{{"type", "RandomMaterialScript"}, {"Stickman_base", "Body"}, {"bodyParts", {"Sleeve"}}}}},
+                    {"components", {{{"type", "RandomMaterialScript"}, {"Stickman_base", "Body"}, {"bodyParts", {"Sleeve"}},
+                                     {"skinParts", {"Hand"}},
+                                     {"legParts", {"Leg"}}}}},
                     {"children",
-                     {mesh("Body", "SkinnedMeshRenderer"), mesh("Sleeve", "MeshRenderer"), mesh("Hair0", "MeshRenderer", false),
+                     {mesh("Body", "SkinnedMeshRenderer"), mesh("Sleeve", "MeshRenderer"), mesh("Hand", "MeshRenderer"),
+                      mesh("Leg", "MeshRenderer"), mesh("Hair0", "MeshRenderer", false),
                       mesh("Hair1", "MeshRenderer", false), mesh("Prop0", "MeshRenderer", false), mesh("Prop1", "MeshRenderer", false)}}};
         doc["children"][0]["components"][0]["mesh"] = "Torso";
         ContentLoader loader(*engine);
@@ -51,7 +55,10 @@ protected:
         return r;
     }
     static Material* body(SceneObject* o) { return o->transform().Find("Body")->GetComponent<MeshRenderer>()->sharedMaterial.get(); }
-    static Material* sleeve(SceneObject* o) { return o->transform().Find("Sleeve")->GetComponent<MeshRenderer>()->sharedMaterial.get(); }
+    static Material* part(SceneObject* o, const char* name) {
+        return o->transform().Find(name)->GetComponent<MeshRenderer>()->sharedMaterial.get();
+    }
+    static Material* sleeve(SceneObject* o) { return part(o, "Sleeve"); }
 };
 
 TEST_F(Dressing, TheSavedThemesRecordDressesAndAThemeWithoutOneGetsTheFirst) {
@@ -132,6 +139,31 @@ TEST_F(Dressing, BodyProportionIsAllOrNothingAndHairColourGoesOnTheFirstHair) {
     }
     EXPECT_EQ(weights, (std::set<float>{0.f, 100.f}));
     EXPECT_GT(secondHairShown, 0);
+}
+
+TEST_F(Dressing, SkinAndTrousersFollowTheRecordAndTheTemplatesStayOtherwise) {
+    auto shirt = material("Shirt"), grey = material("GreySkin");
+    struct Case {
+        const char* name;
+        bool skin, legs, spots;
+    };
+    for (Case c : {Case{"template skin and trousers", false, false, false}, Case{"theme skin", true, false, false},
+                   Case{"trousers of the shirt", false, true, false}, Case{"both, spotted copy", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        Record r = record(ThemeType::Vanila, {shirt});
+        if (c.skin) r.skinMaterial = grey;
+        r.legsMatchBody = c.legs;
+        r.hasSpots = c.spots;
+        r.spotColors = {Color(1, 0, 0, 1)};
+        SceneObject* t = character({r});
+        Material* templateSkin = part(t, "Hand");
+        Material* templateLeg = part(t, "Leg");
+        SceneObject* o = Instantiate(*t);
+        EXPECT_EQ(part(o, "Hand"), c.skin ? grey.get() : templateSkin);
+        EXPECT_EQ(part(o, "Leg"), c.legs ? body(o) : templateLeg);
+        EXPECT_EQ(body(o) != shirt.get(), c.spots);
+        EXPECT_EQ(grey->GetColor("_ASEOutlineColor"), Color(0, 0, 0, 0)) << "the shared skin is never spotted";
+    }
 }
 
 TEST_F(Dressing, ShippedOpponentsOfOneLevelNeverShareABodyMaterial) {
