@@ -53,70 +53,90 @@ class Progress:
                 self.next_report += 1000
 
 
-def run(binary, levels, weapon, seed, progress):
+def levels_won(analytics):
+    """One "Levels" event per level won, flushed at once (the log's
+    "LevelEnded" repeats when a prop and the last opponent both end a level)."""
+    try:
+        with open(analytics, "rb") as f:
+            return sum(1 for line in f if b'"event":"Levels"' in line)
+    except OSError:
+        return None
+
+
+def watch(binary, levels, weapon, seed, on_won=None):
+    """Runs one autoplay game; its output, exit code, and resident memory once
+    it has settled (a tenth of its levels) and at its end."""
     data = tempfile.mkdtemp(prefix="kb-soak-")
     analytics = os.path.join(data, "analytics.jsonl")
     cmd = [binary, "--headless", "--autoplay", "--levels", str(levels), "--weapon", str(weapon),
            "--seed", str(seed), "--data-dir", data]
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    seen = 0
-    last = None
-    early = None  # memory once the run has settled (a tenth of its levels)
+    seen, early, last = 0, None, None
     err_chunks = []
     reader = threading.Thread(target=lambda: err_chunks.append(p.stderr.read()))
     reader.start()
     while p.poll() is None:
         time.sleep(0.5)
-        # One "Levels" event per level won, flushed at once (the log's
-        # "LevelEnded" repeats when a prop and the last opponent both end a level).
-        try:
-            with open(analytics, "rb") as f:
-                won = sum(1 for line in f if b'"event":"Levels"' in line)
-        except OSError:
-            won = seen
-        if won > seen:
-            progress.add(won - seen, p.pid)
+        won = levels_won(analytics)
+        if won is not None and won > seen:
+            if on_won:
+                on_won(won - seen, p.pid)
             seen = won
         if early is None and seen >= max(1, levels // 10):
             early = rss_mb(p.pid)
         last = rss_mb(p.pid) or last
     out = p.stdout.read()
     reader.join()
-    err = "".join(err_chunks)
+    shutil.rmtree(data, ignore_errors=True)
+    growth = (last - early) / early * 100 if early and last else None
+    return {"out": out, "err": "".join(err_chunks), "code": p.returncode, "growth": growth}
+
+
+def run(binary, twin, levels, weapon, seed, progress):
+    # AddressSanitizer's allocator and quarantine grow on their own, so the
+    # same game in the release build (its twin) is what measures memory.
+    twin_result = {}
+    t = threading.Thread(target=lambda: twin_result.update(watch(twin, levels, weapon, seed)))
+    t.start()
+    r = watch(binary, levels, weapon, seed, progress.add)
+    t.join()
+    err = r["err"]
     leaks = err.count("ERROR: LeakSanitizer")
-    crashed = "ERROR: AddressSanitizer" in err or "runtime error:" in err or p.returncode < 0
+    crashed = "ERROR: AddressSanitizer" in err or "runtime error:" in err or r["code"] < 0
     unwinnable = None
     m = re.search(r"level (\d+) \(([^)]*)\) was not won", err)
     if m:
         unwinnable = f"seed {seed} weapon {weapon} level {m.group(1)} ({m.group(2)})"
-    growth = None
-    if early and last:
-        growth = (last - early) / early * 100
-    shutil.rmtree(data, ignore_errors=True)
-    return {"leaks": leaks, "crashed": crashed, "code": p.returncode, "unwinnable": unwinnable,
-            "growth": growth, "summary": out.strip().splitlines()[-1:] or [""], "stderr": err[-3000:]}
+    return {"leaks": leaks, "crashed": crashed, "code": r["code"], "unwinnable": unwinnable,
+            "growth": twin_result.get("growth"), "asanGrowth": r["growth"],
+            "summary": r["out"].strip().splitlines()[-1:] or [""], "stderr": err[-3000:]}
 
 
 def main():
-    binary, total = sys.argv[1], int(sys.argv[2])
+    binary, twin, total = sys.argv[1], sys.argv[2], int(sys.argv[3])
     w = weapons(binary)
     chunks = [min(CHUNK, total - i) for i in range(0, total, CHUNK)]
     progress = Progress(total)
     jobs = max(1, (os.cpu_count() or 2) // 2)
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        futures = [pool.submit(run, binary, levels, i % w, i + 1, progress) for i, levels in enumerate(chunks)]
+        futures = [pool.submit(run, binary, twin, levels, i % w, i + 1, progress) for i, levels in enumerate(chunks)]
         for f in futures:
             results.append(f.result())
     leaks = sum(r["leaks"] for r in results)
     crashes = [r for r in results if r["crashed"]]
     unwinnable = [r["unwinnable"] for r in results if r["unwinnable"]]
     growths = [r["growth"] for r in results if r["growth"] is not None]
+    if len(growths) < len(results):
+        print("soak: a release twin ended before its memory could be read", file=sys.stderr)
+        crashes = crashes or [{"stderr": "(a release twin)"}]
     for r in crashes:
         print("soak: a run crashed:\n" + r["stderr"], file=sys.stderr)
     growth = max(growths) if growths else 0.0
+    asan = [r["asanGrowth"] for r in results if r["asanGrowth"] is not None]
     where = f" ({'; '.join(unwinnable)})" if unwinnable else ""
-    print(f"leaks: {leaks}, crashes: {len(crashes)}, RSS growth: {growth:.1f} %, "
+    print(f"leaks: {leaks}, crashes: {len(crashes)}, RSS growth: {growth:.1f} % "
+          f"(release twins; the ASan runs: {max(asan) if asan else 0.0:.1f} %), "
           f"unwinnable levels: {len(unwinnable)}{where}")
     return 0 if leaks == 0 and not crashes and not unwinnable and growth <= 2 else 1
 
