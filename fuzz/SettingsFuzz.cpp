@@ -1,4 +1,5 @@
 // The engine's settings sections: physics and a scene's render settings.
+#include "engine/core/RecordCodec.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/render/RenderSettings.h"
 #include "fuzz/FuzzSupport.h"
@@ -11,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::PhysicsSettings p = engine::PhysicsSettings::fromJson(physics, "fuzz.physics");
     if (!(p.solverIterations >= 1) || !std::isfinite(p.gravity.y)) fuzz::fail("physics settings out of their range");
     engine::RenderSettingsData r;
-    std::string error;
-    r.apply(doc.is_object() && doc.contains("render") ? doc["render"] : doc, error);
+    engine::RecordCodec::read(r, doc.is_object() && doc.contains("render") ? doc["render"] : doc, "fuzz.render");
     return 0;
 }
