@@ -9,6 +9,8 @@ import sys
 import tempfile
 import time
 
+from levelswon import levels_won
+
 LEVEL_KEY = "levleNo_UI"  # the number the player sees: it only ever grows
 
 
@@ -21,26 +23,6 @@ def saved_level(prefs_path):
         return int(ints.get(LEVEL_KEY, 1))
     except (OSError, ValueError, TypeError, AttributeError):
         return None
-
-
-def reached_level(analytics_path, start):
-    """The highest level number this run reported reaching (analytics' "Levels"
-    event, written line by line as each level is won), or None."""
-    best = None
-    try:
-        with open(analytics_path, "rb") as f:
-            f.seek(start)
-            for line in f:
-                try:
-                    ev = json.loads(line)
-                    n = int(ev["params"]["LevelStarted"]) if ev.get("event") == "Levels" else None
-                except (ValueError, TypeError, KeyError, AttributeError):
-                    continue  # a line cut off by the kill
-                if n is not None and (best is None or n > best):
-                    best = n
-    except OSError:
-        pass
-    return best
 
 
 def main():
@@ -67,8 +49,8 @@ def main():
         if now < level:
             went_back += 1
             print(f"kill {i + 1}: level went back from {level} to {now}", flush=True)
-        reached = reached_level(analytics, start)
-        loss = max(0, reached - now) if reached is not None else 0
+        won = levels_won(analytics, start)
+        loss = max(0, max(won) - now) if won else 0
         worst = max(worst, loss)
         if (i + 1) % 50 == 0:
             print(f"after {i + 1} kills: level {now}, worst loss {worst}", flush=True)

@@ -9,6 +9,8 @@ import tempfile
 import threading
 import time
 
+from levelswon import levels_won
+
 CHUNK = 1000  # levels a run plays: long enough for a leak to show in its memory
 
 
@@ -53,16 +55,6 @@ class Progress:
                 self.next_report += 1000
 
 
-def levels_won(analytics):
-    """One "Levels" event per level won, flushed at once (the log's
-    "LevelEnded" repeats when a prop and the last opponent both end a level)."""
-    try:
-        with open(analytics, "rb") as f:
-            return sum(1 for line in f if b'"event":"Levels"' in line)
-    except OSError:
-        return None
-
-
 def watch(binary, levels, weapon, seed, on_won=None):
     """Runs one autoplay game; its output, exit code, and resident memory once
     it has settled (a tenth of its levels) and at its end."""
@@ -78,7 +70,8 @@ def watch(binary, levels, weapon, seed, on_won=None):
     while p.poll() is None:
         time.sleep(0.5)
         won = levels_won(analytics)
-        if won is not None and won > seen:
+        won = len(won) if won is not None else seen
+        if won > seen:
             if on_won:
                 on_won(won - seen, p.pid)
             seen = won

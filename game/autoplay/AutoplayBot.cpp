@@ -131,13 +131,9 @@ void AutoplayBot::Update() {
 
 bool AutoplayBot::restartWhenStuck() {
     GameManager* gm = GameManager::instance.get();
-    if (restartTapping_) {
-        // The press went out last frame; letting go of it is the tap (the
-        // prompt check may have let go already).
-        if (tapDown_) tap(gm->restartBtn);
-        restartTapping_ = false;
-        return true;
-    }
+    // The press went out last frame and the prompt check has let go of it:
+    // that was the tap. Nothing else this frame, the old level is on its way out.
+    if (std::exchange(restartTapping_, false)) return true;
     if (phase_ != Phase::Wait || !level_ || levelDone_ || gm->_previewLevel) return false;
     double now = Time::time();
     bool alive = false, seen = false;

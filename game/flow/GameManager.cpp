@@ -627,7 +627,6 @@ Routine GameManager::StartPreviewPunch() {
     if (previewMenu) previewMenu->SetActive(true);
     if (mainMenu) mainMenu->SetActive(false);
     ChangePunch(true, _previewIndex);
-    previewRoutine_ = {};
 }
 
 void GameManager::UnlockPunchBtn() {

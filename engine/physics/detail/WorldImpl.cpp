@@ -363,11 +363,6 @@ void WorldImpl::endOfFrame() {
     const float dt = engine_.fixedDeltaTime();
     if (sinceStep_ > dt) sinceStep_ = dt;
     if (!engine_.renderEnabled()) return;
-    drawPosesIn_ = true;
-    for (auto& bp : bodies_)
-        if (bp) bp->inSyncAtDraw = bp->tr && bp->tr->version() == bp->version;
-    for (auto& cp : colliders_)
-        if (cp) cp->inSyncAtDraw = cp->tr && cp->tr->version() == cp->version;
     float alpha = dt > 0 ? float(sinceStep_ / dt) : 1.f;
     alpha = Mathf::Clamp01(alpha);
     std::vector<int> done;
@@ -377,6 +372,14 @@ void WorldImpl::endOfFrame() {
         if (!b.rb || !b.inWorld || !b.moved || b.kind != Kind::Dynamic ||
             b.rb->interpolation_ != RigidbodyInterpolation::Interpolate || b.tr->version() != b.version)
             continue;
+        if (!drawPosesIn_) {
+            // Before the first drawing pose goes in: what is in step now.
+            drawPosesIn_ = true;
+            for (auto& bp : bodies_)
+                if (bp) bp->inSyncAtDraw = bp->tr && bp->tr->version() == bp->version;
+            for (auto& cp : colliders_)
+                if (cp) cp->inSyncAtDraw = cp->tr && cp->tr->version() == cp->version;
+        }
         setObjectPose(*b.tr, lerpPose(b.prev, b.body->getWorldTransform(), alpha), b.com);
         done.push_back(slot);
     }
