@@ -1,6 +1,6 @@
 #include "engine/render/GpuDevice.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/detail/Gl.h"
 
 #include "engine/core/Log.h"
 
@@ -11,8 +11,7 @@ namespace {
 // Vertex work runs on one thread in llvmpipe, fragment work on all cores:
 // the vertex shader only places the vertex, and fragments read the
 // instance's material values from the instance buffer (a buffer texture).
-const char* kLitVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+const char* kLitVs = R"(layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_nrm;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 i_m0;
@@ -40,13 +39,11 @@ void main() {
 }
 )";
 
-const char* kLitFs = R"(#version 330 core
-in vec3 v_world;
+const char* kLitFs = R"(in vec3 v_world;
 in vec3 v_nrm;
 in vec2 v_uv;
 in vec3 v_obj;
 flat in int v_inst;
-uniform samplerBuffer u_instances;  // 9 texels per instance; material values from texel 4
 uniform mat4 u_lightViewProj;
 uniform vec3 u_camPos;
 uniform vec3 u_toLight;
@@ -80,15 +77,15 @@ float valueNoise(vec3 x) {
 
 void main() {
     int t = v_inst * 9 + 4;
-    vec4 v_color = texelFetch(u_instances, t);
-    vec4 v_params = texelFetch(u_instances, t + 2);
-    vec4 v_emission = texelFetch(u_instances, t + 3);
-    vec4 v_flags = texelFetch(u_instances, t + 4);
+    vec4 v_color = instanceTexel(t);
+    vec4 v_params = instanceTexel(t + 2);
+    vec4 v_emission = instanceTexel(t + 3);
+    vec4 v_flags = instanceTexel(t + 4);
     vec4 base = v_color;
     if (u_hasTex != 0) base *= texture(u_tex, v_uv);
     // Noise spots in object space, so they stick to the body as it moves.
     if (v_params.y > 0.0) {
-        vec4 v_spot = texelFetch(u_instances, t + 1);
+        vec4 v_spot = instanceTexel(t + 1);
         vec3 q = v_obj * vec3(v_params.z, v_params.w, v_params.z);
         float n = valueNoise(q) * 0.7 + valueNoise(q * 2.03 + 7.1) * 0.3;
         float edge = 1.0 - v_params.y;
@@ -141,8 +138,7 @@ void main() {
 }
 )";
 
-const char* kDepthVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+const char* kDepthVs = R"(layout(location = 0) in vec3 a_pos;
 layout(location = 3) in vec4 i_m0;
 layout(location = 4) in vec4 i_m1;
 layout(location = 5) in vec4 i_m2;
@@ -150,20 +146,17 @@ layout(location = 6) in vec4 i_m3;
 uniform mat4 u_viewProj;
 void main() { gl_Position = u_viewProj * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0)); }
 )";
-const char* kDepthFs = R"(#version 330 core
-void main() {}
+const char* kDepthFs = R"(void main() {}
 )";
 
-const char* kSkyVs = R"(#version 330 core
-out vec2 v_ndc;
+const char* kSkyVs = R"(out vec2 v_ndc;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
     v_ndc = p;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
-const char* kSkyFs = R"(#version 330 core
-in vec2 v_ndc;
+const char* kSkyFs = R"(in vec2 v_ndc;
 uniform mat4 u_invViewProj;
 uniform vec3 u_camPos;
 uniform vec4 u_zenith;
@@ -183,8 +176,7 @@ void main() {
 }
 )";
 
-const char* kParticleVs = R"(#version 330 core
-layout(location = 0) in vec4 i_posSize;
+const char* kParticleVs = R"(layout(location = 0) in vec4 i_posSize;
 layout(location = 1) in vec4 i_color;
 layout(location = 2) in vec4 i_rotFlip;
 uniform mat4 u_view;
@@ -206,8 +198,7 @@ void main() {
     gl_Position = u_proj * eye;
 }
 )";
-const char* kParticleFs = R"(#version 330 core
-in vec2 v_uv;
+const char* kParticleFs = R"(in vec2 v_uv;
 in vec4 v_color;
 flat in float v_look;
 out vec4 o_color;
@@ -223,8 +214,7 @@ void main() {
 }
 )";
 
-const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
+const char* kUiVs = R"(layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec2 u_size;
@@ -236,17 +226,35 @@ void main() {
     gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-const char* kUiFs = R"(#version 330 core
-in vec2 v_uv;
+const char* kUiFs = R"(in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() { o_color = v_color * texture(u_tex, v_uv); }
 )";
 
-unsigned compile(GLenum type, const char* src, std::string& error) {
+// Every shader starts with its GL's header; ES needs precisions stated.
+const char* kGlslHeader = kGles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                  "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
+                                : "#version 330 core\n";
+// The lit program's instance texels (9 per instance; material values from
+// texel 4): a buffer texture on the desktop, rows of an RGBA32F texture on
+// ES, which has no buffer textures.
+const char* kInstanceFetch = kGles ? "uniform highp sampler2D u_instances;\n"
+                                     "vec4 instanceTexel(int t) { return texelFetch(u_instances, ivec2(t % 1024, t / 1024), 0); }\n"
+                                   : "uniform samplerBuffer u_instances;\n"
+                                     "vec4 instanceTexel(int t) { return texelFetch(u_instances, t); }\n";
+constexpr int kInstanceRow = 1024;  // texels per row of the ES instance texture
+#ifdef KB_GLES
+const GLenum kInstanceTarget = GL_TEXTURE_2D;
+#else
+const GLenum kInstanceTarget = GL_TEXTURE_BUFFER;
+#endif
+
+unsigned compile(GLenum type, const char* body, std::string& error, const char* prelude = "") {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* src[3] = {kGlslHeader, prelude, body};
+    glShaderSource(s, 3, src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -260,10 +268,10 @@ unsigned compile(GLenum type, const char* src, std::string& error) {
     return s;
 }
 
-unsigned link(const char* vs, const char* fs, std::string& error) {
+unsigned link(const char* vs, const char* fs, std::string& error, const char* fsPrelude = "") {
     GLuint v = compile(GL_VERTEX_SHADER, vs, error);
     if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error, fsPrelude);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -313,12 +321,12 @@ GpuDevice::~GpuDevice() {
 }
 
 bool GpuDevice::init(std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 or later is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10);
+    if (glVersion() < (kGles ? 30 : 33)) {
+        error = std::string(kGles ? "OpenGL ES 3.0" : "OpenGL 3.3") + " or later is needed, the context offers " +
+                std::to_string(glVersion() / 10) + "." + std::to_string(glVersion() % 10);
         return false;
     }
-    if (!(litProg_ = link(kLitVs, kLitFs, error))) return false;
+    if (!(litProg_ = link(kLitVs, kLitFs, error, kInstanceFetch))) return false;
     if (!(depthProg_ = link(kDepthVs, kDepthFs, error))) return false;
     if (!(skyProg_ = link(kSkyVs, kSkyFs, error))) return false;
     if (!(particleProg_ = link(kParticleVs, kParticleFs, error))) return false;
@@ -397,13 +405,22 @@ unsigned GpuDevice::texture(Texture* t) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     bool r8 = t->format == TextureFormat::R8;
-    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t->width, t->height, 0, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
-                 t->pixels.data());
+    if (r8 && kGles) {
+        // No swizzle on WebGL: the coverage mask goes up as white with alpha.
+        std::vector<uint8_t> rgba(t->pixels.size() * 4, 255);
+        for (size_t i = 0; i < t->pixels.size(); ++i) rgba[i * 4 + 3] = t->pixels[i];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t->width, t->height, 0, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels.data());
+    }
+#ifndef KB_GLES
     if (r8) {
         // Coverage masks (glyphs) read as white with alpha.
         GLint swz[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swz);
     }
+#endif
     GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -464,11 +481,34 @@ void GpuDevice::uploadInstances(const std::vector<InstanceData>& colour, const s
     static const InstanceData none{};
     const InstanceData* data = colour.empty() ? &none : colour.data();
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(colour.size(), 1) * sizeof(InstanceData)), data, GL_STREAM_DRAW);
-    glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
-    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instanceVbo_);
-    glBindTexture(GL_TEXTURE_BUFFER, 0);
+#ifdef KB_GLES
+    uploadInstanceTexture(data, std::max<size_t>(colour.size(), 1));
+#else
+    glBindTexture(kInstanceTarget, instanceTex_);
+    glTexBuffer(kInstanceTarget, GL_RGBA32F, instanceVbo_);
+    glBindTexture(kInstanceTarget, 0);
+#endif
     glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadow.size() * sizeof(Mat4)), shadow.data(), GL_STREAM_DRAW);
+}
+
+void GpuDevice::uploadInstanceTexture(const InstanceData* data, size_t count) {
+    // The same texels as the buffer, row after row; the last row partly filled.
+    size_t texels = count * sizeof(InstanceData) / sizeof(Vec4);
+    int rows = int((texels + kInstanceRow - 1) / kInstanceRow);
+    glBindTexture(GL_TEXTURE_2D, instanceTex_);
+    if (rows > instanceRows_) {
+        instanceRows_ = rows;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kInstanceRow, rows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    const auto* texel = reinterpret_cast<const Vec4*>(data);
+    int full = int(texels / kInstanceRow);
+    if (full > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstanceRow, full, GL_RGBA, GL_FLOAT, texel);
+    if (int rest = int(texels % kInstanceRow))
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, full, rest, 1, GL_RGBA, GL_FLOAT, texel + size_t(full) * kInstanceRow);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GpuDevice::bindInstanceAttribs(unsigned buffer, size_t offset, bool full) {
@@ -543,7 +583,7 @@ void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f)
     setMat(litProg_, "u_viewProj", f.viewProj);
     glUniform1i(loc(litProg_, "u_instances"), 2);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
+    glBindTexture(kInstanceTarget, instanceTex_);
     setMat(litProg_, "u_lightViewProj", f.lightViewProj);
     glActiveTexture(GL_TEXTURE0);
     setVec3(litProg_, "u_camPos", f.cameraPos);

@@ -1,5 +1,5 @@
 #pragma once
-// The GL 3.3 side of the renderer: programs, uploaded meshes and textures,
+// The GL side of the renderer (3.3 core, or ES 3.0 for the browser): programs, uploaded meshes and textures,
 // the shadow map and per-frame buffers. Internal to engine/render.
 #include <cstdint>
 #include <memory>
@@ -94,12 +94,14 @@ private:
     MeshGpu& mesh(Mesh* m);
     unsigned texture(Texture* t);
     void bindInstanceAttribs(unsigned buffer, size_t offset, bool full);
+    void uploadInstanceTexture(const InstanceData* data, size_t count);  // ES: no buffer textures
 
     unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0, particleProg_ = 0, uiProg_ = 0;
     unsigned emptyVao_ = 0, instanceVbo_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0, whiteTex_ = 0, instanceTex_ = 0;
     int shadowSize_ = 0;
+    int instanceRows_ = 0;  // ES instance texture rows allocated
     int targetW_ = 0, targetH_ = 0;
     long frame_ = 0;
     std::unordered_map<const Mesh*, MeshGpu> meshes_;
