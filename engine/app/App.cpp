@@ -15,6 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/CommandLine.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/app/BrowserLoop.h"
+#endif
 #include "engine/app/SessionRecorder.h"
 #include "engine/app/SessionReplayer.h"
 #include "engine/content/Content.h"
@@ -243,6 +246,55 @@ bool chooseDataDir() {
     return true;
 }
 
+// A run once its engine is made: one frame at a time, then its end. The
+// desktop loops over frame(); a browser calls it once per animation frame.
+struct Run {
+    std::string contentDir;
+    std::unique_ptr<SessionReplayer> replay;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<SessionRecorder> recorder;
+
+    // False once the run is over.
+    bool frame() {
+        if (g_exitRequested || engine->quitRequested() || g_interrupted) return false;
+        if (!engine->failedScene().empty()) {
+            // Playing on would be a game with pieces missing (or no level at all).
+            std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
+                                 "(--check-content %s lists them all)\n", contentDir.c_str(), engine->failedScene().c_str(),
+                         contentDir.c_str());
+            g_exitCode = 1;
+            return false;
+        }
+        if (presenter && !presenter->pump()) return false;
+        engine->Step();
+        if (presenter) presenter->present(engine->frameCount());
+        App::onFrameEnd().raise(*engine);
+        if (g_opt.frames >= 0 && engine->frameCount() >= g_opt.frames) return false;
+        if (g_opt.seconds >= 0 && engine->realTime() + 1e-9 >= g_opt.seconds) return false;
+        return true;
+    }
+
+    int end() {
+        if ((recorder || replay) && engine->frameCount() > 0) {
+            uint64_t hash = Physics::StateHash();
+            std::printf("state hash: %s\n", SessionRecording::hashText(hash).c_str());
+            if (recorder) recorder->end(engine->frameCount(), hash);
+            if (replay && SessionRecording::hashText(hash) != replay->recordedHash()) {
+                std::fprintf(stderr, "knockabout: --replay %s: the recording ended with state hash %s\n", SessionReplayer::file().c_str(),
+                             replay->recordedHash().c_str());
+                if (g_exitCode == 0) g_exitCode = 1;
+            }
+        }
+        if (g_hasLastLine) std::printf("%s\n", g_lastLine.c_str());
+        std::fflush(stdout);
+        engine->SendApplicationQuit();
+        if (presenter) presenter->finish();
+        presenter.reset();
+        return g_exitCode;
+    }
+};
+
 }  // namespace
 
 const AppOptions& App::options() { return g_opt; }
@@ -290,10 +342,12 @@ int App::main(int argc, char** argv) {
     }
 
     bool wantPicture = !g_opt.screenshot.empty();
+#ifndef __EMSCRIPTEN__  // a page always has its canvas
     if (!g_opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         Log::warning("no display: running headless");
         g_opt.headless = true;
     }
+#endif
 
     // Otherwise `--headless --screenshot shot.png` would wait for a last frame that never comes.
     g_opt.frames = pictureRunFrames(g_opt);
@@ -326,8 +380,12 @@ int App::main(int argc, char** argv) {
     Network::setSwitchFile(g_opt.dataDir + "/network");
     if (replay && !replay->prepareMachine(g_opt.dataDir)) return 1;
 
-    Engine engine(cfg);
-    std::unique_ptr<Presenter> presenter;
+    auto run = std::make_unique<Run>();
+    run->contentDir = contentDir;
+    run->replay = std::move(replay);
+    run->engine = std::make_unique<Engine>(cfg);
+    Engine& engine = *run->engine;
+    std::unique_ptr<Presenter>& presenter = run->presenter;
     if (!g_opt.headless || wantPicture) {
         if (!openPresenter(engine, presenter)) return 1;
     }
@@ -337,54 +395,34 @@ int App::main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
 
     onEngineReady().raise(engine);
-    std::unique_ptr<SessionRecorder> recorder;
     if (!SessionRecorder::file().empty()) {
         std::string err;
-        recorder = std::make_unique<SessionRecorder>();
-        if (!recorder->begin(engine, g_opt.seed, g_opt.offline, err)) {
+        run->recorder = std::make_unique<SessionRecorder>();
+        if (!run->recorder->begin(engine, g_opt.seed, g_opt.offline, err)) {
             std::fprintf(stderr, "knockabout: %s\n", err.c_str());
             return 1;
         }
     }
-    if (replay) replay->start(engine);
+    if (run->replay) run->replay->start(engine);
     if (engine.buildOrder().empty()) {
         Log::errorf("{}/build.json lists no scenes", contentDir);
         return 1;
     }
     engine.LoadSceneNow(engine.buildOrder().front());
-
-    while (!g_exitRequested && !engine.quitRequested() && !g_interrupted) {
-        if (!engine.failedScene().empty()) {
-            // Playing on would be a game with pieces missing (or no level at all).
-            std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
-                                 "(--check-content %s lists them all)\n", contentDir.c_str(), engine.failedScene().c_str(),
-                         contentDir.c_str());
-            g_exitCode = 1;
-            break;
-        }
-        if (presenter && !presenter->pump()) break;
-        engine.Step();
-        if (presenter) presenter->present(engine.frameCount());
-        onFrameEnd().raise(engine);
-        if (g_opt.frames >= 0 && engine.frameCount() >= g_opt.frames) break;
-        if (g_opt.seconds >= 0 && engine.realTime() + 1e-9 >= g_opt.seconds) break;
+#ifdef __EMSCRIPTEN__
+    // The browser asks for frames when it draws: the run outlives main.
+    Run* r = run.release();
+    BrowserLoop::run([r] { return r->frame(); }, [r] {
+        r->end();
+        delete r;
+    });
+    return 0;
+#else
+    while (run->frame()) {
     }
-    if ((recorder || replay) && engine.frameCount() > 0) {
-        uint64_t hash = Physics::StateHash();
-        std::printf("state hash: %s\n", SessionRecording::hashText(hash).c_str());
-        if (recorder) recorder->end(engine.frameCount(), hash);
-        if (replay && SessionRecording::hashText(hash) != replay->recordedHash()) {
-            std::fprintf(stderr, "knockabout: --replay %s: the recording ended with state hash %s\n", SessionReplayer::file().c_str(),
-                         replay->recordedHash().c_str());
-            if (g_exitCode == 0) g_exitCode = 1;
-        }
-    }
-    if (g_hasLastLine) std::printf("%s\n", g_lastLine.c_str());
-    std::fflush(stdout);
-    engine.SendApplicationQuit();
-    if (presenter) presenter->finish();
-    presenter.reset();
-    return g_exitCode;
+    return run->end();
+#endif
 }
+
 
 }  // namespace engine
