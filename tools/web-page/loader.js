@@ -10,7 +10,16 @@
   const started = performance.now();
   const fill = document.getElementById('fill');
   const note = document.getElementById('note');
-  const page = (window.knockabout = { frames: 0, persisted: 0, firstFrameMs: -1, log: [], module: null });
+  const page = (window.knockabout = { frames: 0, persisted: 0, firstFrameMs: -1, sceneMs: {}, log: [], module: null });
+  // The engine's log, kept for the page's checks (colours dropped).
+  function logged(text, warn) {
+    text = text.replace(/\x1b\[[0-9;]*m/g, '');
+    page.log.push(text);
+    const scene = /^Scene "([^"]+)" loaded/.exec(text);
+    if (scene) page.sceneMs[scene[1]] = performance.now() - started;
+    if (warn) console.warn(text);
+    else console.log(text);
+  }
 
   const total = Object.values(SIZES).reduce((a, b) => a + b, 0) || 1;
   const got = {};
@@ -88,6 +97,27 @@
     FS.writeFile('/proc/net/route', head + route);
   }
 
+  // Device facts from the browser, where the engine reads a machine's:
+  // memory (navigator.deviceMemory, in GB, else a phone's 4), the battery
+  // where the browser tells it, the system from the user agent.
+  async function publishDevice(FS) {
+    const gb = navigator.deviceMemory || 4;
+    FS.mkdirTree('/proc');
+    FS.writeFile('/proc/meminfo', 'MemTotal: ' + Math.round(gb * 1024 * 1024) + ' kB\n');
+    FS.mkdirTree('/etc');
+    FS.writeFile('/etc/os-release', 'PRETTY_NAME="' + navigator.userAgent.replace(/"/g, "'") + '"\n');
+    try {
+      const b = navigator.getBattery ? await Promise.race([navigator.getBattery(), new Promise((r) => setTimeout(r, 200))]) : null;
+      if (b && typeof b.level === 'number') {
+        FS.mkdirTree('/sys/class/power_supply/BAT0');
+        FS.writeFile('/sys/class/power_supply/BAT0/type', 'Battery\n');
+        FS.writeFile('/sys/class/power_supply/BAT0/capacity', Math.round(b.level * 100) + '\n');
+      }
+    } catch (e) {
+      // no battery figure: the game skips its battery check
+    }
+  }
+
   // Saves: the data folder lives on IndexedDB. Every fsync in it (the
   // preference store syncs each flush before its rename) copies the folder
   // out in one transaction, so a closed tab or a crash keeps the last
@@ -162,14 +192,8 @@
     await loadScript('knockabout.js');
     const config = {
       canvas: document.getElementById('canvas'),
-      print: (t) => {
-        page.log.push(t);
-        console.log(t);
-      },
-      printErr: (t) => {
-        page.log.push(t);
-        console.warn(t);
-      },
+      print: (t) => logged(t, false),
+      printErr: (t) => logged(t, true),
       instantiateWasm(imports, done) {
         wasm
           .then((b) => WebAssembly.instantiate(b, imports))
@@ -205,6 +229,7 @@
     note.textContent = 'unpacking';
     const files = unpack(FS, await pack);
     publishNetwork(FS);
+    await publishDevice(FS);
     window.addEventListener('online', () => publishNetwork(FS));
     window.addEventListener('offline', () => publishNetwork(FS));
     resumeSoundOnGesture(mod);
