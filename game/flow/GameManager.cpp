@@ -151,10 +151,10 @@ void GameManager::Awake() {
     // A manager left from a scene that was replaced reads as null here.
     firstManager_ = !instance || instance.get() == this;
     instance = this;
-    AdController::interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+    AdController::events(Engine::current()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
 }
 
-void GameManager::OnDestroy() { AdController::interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
+void GameManager::OnDestroy() { AdController::events(Engine::current()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
 
 void GameManager::ShowCongratulationForAd() {
     if (instance.get() == this && congratulationText) congratulationText->SetActive(true);
