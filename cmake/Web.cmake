@@ -82,17 +82,32 @@ set(KB_WEB_LINK
     # (read from a file: their names start with $, which no shell keeps).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/library-funcs.json)
 
+# The modules a target links, directly or through other modules.
+function(kb_web_modules_of target out)
+  set(seen)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  while(todo)
+    list(POP_FRONT todo lib)
+    if(lib IN_LIST KB_WEB_MODULES AND NOT lib IN_LIST seen)
+      list(APPEND seen ${lib})
+      get_target_property(more ${lib} LINK_LIBRARIES)
+      if(more)
+        list(APPEND todo ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # kb_web_program(TARGET [PAGE] [NODE]): the link of one program. PAGE: the
 # game's page (browser only, a module our loader starts, IDBFS for saves);
 # NODE: a test program for node that reads the source tree directly.
 function(kb_web_program target)
   cmake_parse_arguments(P "PAGE;NODE" "" "" ${ARGN})
+  kb_web_modules_of(${target} mods)
   set(whole)
-  foreach(m ${KB_WEB_MODULES})
-    if(TARGET ${m})
-      list(APPEND whole $<TARGET_FILE:${m}>)
-      add_dependencies(${target} ${m})
-    endif()
+  foreach(m ${mods})
+    list(APPEND whole $<TARGET_FILE:${m}>)
   endforeach()
   target_link_options(${target} PRIVATE ${KB_WEB_LINK} "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
   if(P_PAGE)
