@@ -157,7 +157,8 @@ async function main() {
   await page.screenshot({ path: path.join(shots, 'back-1080x2340.png') });
 
   if (errors.length) fail('the page reported errors:\n  ' + errors.join('\n  '));
-  console.log('web check: 1 passed, 0 failed (pictures in ' + shots + ')');
+  console.log('web check: pictures in ' + shots);
+  console.log('browser: 1 passed, 0 failed');
 }
 
 main()
