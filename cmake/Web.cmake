@@ -25,7 +25,7 @@ add_compile_options(${KB_WEB_EH})
 add_link_options(${KB_WEB_EH})
 # The few library gaps of this toolchain's libc++ and libc, filled in one
 # header given to every file (and a <coroutine> of our own).
-add_compile_options(-include ${CMAKE_SOURCE_DIR}/cmake/web/include/WebCompat.h)
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web/include/WebCompat.h")
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/include)
 # That <coroutine> names the experimental types, which clang 14 warns about.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
@@ -132,6 +132,10 @@ function(kb_web_finish)
     add_executable(bench_game ${kb_bench_game})
     target_link_libraries(bench_game PRIVATE ${KB_WEB_MODULES} PkgConfig::BULLET PkgConfig::SDL2)
     target_include_directories(bench_game SYSTEM PRIVATE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIR})
+    # The bench names environ, which glibc's headers declare along the way;
+    # musl's only in <unistd.h> under _GNU_SOURCE (which g++ always defines).
+    target_compile_definitions(bench_game PRIVATE _GNU_SOURCE)
+    target_compile_options(bench_game PRIVATE "SHELL:-include unistd.h")
     kb_warnings(bench_game)
     set_target_properties(bench_game PROPERTIES EXCLUDE_FROM_ALL ON)
     kb_web_program(bench_game NODE)

@@ -114,6 +114,13 @@ async function main() {
     won = (await lines(page, 'LevelEnded')) > 0;
   }
   if (!won) fail('level 1 was not won by 12 punches');
+  // Sound runs once a finger has touched the page.
+  const sound = await page.evaluate(() => {
+    const m = window.knockabout.module;
+    return m.SDL2 && m.SDL2.audioContext ? m.SDL2.audioContext.state : 'none';
+  });
+  console.log(`web check: sound after the first taps: ${sound}`);
+  if (sound !== 'running') fail('the sound did not start after the player\'s taps (audio context ' + sound + ')');
   const deadline = Date.now() + 30000;
   let saved = null;
   while (Date.now() < deadline) {
