@@ -148,6 +148,8 @@ async function main() {
   if (Number(back.int.levelNo) !== level || Number(back.int.levleNo_UI) !== shown)
     fail(`after the reload the level is ${back.int.levelNo} (shown ${back.int.levleNo_UI}), saved was ${level} (shown ${shown})`);
   if ((await lines(page, 'Consent form is loaded')) > 0) fail('the consent form came back after the reload (its answer was not saved)');
+  const again = await page.evaluate(() => [window.knockabout.firstFrameMs, window.knockabout.sceneMs.GameScene]);
+  console.log(`web check: on the return visit: first engine frame after ${again[0].toFixed(0)} ms, the level on screen after ${again[1].toFixed(0)} ms`);
   console.log(`web check: after the reload the saved level is back (levelNo ${back.int.levelNo}, levleNo_UI ${back.int.levleNo_UI}), consent not asked again`);
   await sleep(2500);
   await page.screenshot({ path: path.join(shots, 'reload-1080x1920.png') });
