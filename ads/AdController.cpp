@@ -217,7 +217,7 @@ void AdController::BannerOnAdLoadFailedEvent(const MediationError& error) {
     isBannerAdisbeingLoaded = false;
     ++bannerRetryAttempt;
     // Only until the first banner of the run has loaded; later failures wait for the next show.
-    if (canDestoryBanner) Invoke("LoadBanner", RetryDelay(bannerRetryAttempt));
+    if (canDestoryBanner) Invoke(&AdController::LoadBanner, RetryDelay(bannerRetryAttempt));
     showBannerOnIntialization = false;
 }
 
@@ -310,7 +310,7 @@ void AdController::InterstitialOnAdLoadFailed(const MediationError& error) {
     ++interstitialRetryAttempt;
     Log::info("-------- Interstitial failed to load with error code: " + error.description + " --------");
     isInterstitialAdisbeingLoaded = false;
-    Invoke("LoadInterstitial", RetryDelay(interstitialRetryAttempt));
+    Invoke(&AdController::LoadInterstitial, RetryDelay(interstitialRetryAttempt));
 }
 
 void AdController::InterstitialOnAdShowFailedEvent(const MediationError& error, const AdInfo&) {
@@ -357,7 +357,7 @@ void AdController::LoadRewardedAd() {
     isRewardedAdisbeingLoaded = true;
     sdk().loadRewardedVideo();
     // No unavailable event is answered: a load that never reports frees the flag.
-    Invoke("resetRewardedAdisbeingLoaded", kRewardedLoadTimeout);
+    Invoke(&AdController::resetRewardedAdisbeingLoaded, kRewardedLoadTimeout);
 }
 
 void AdController::ShowRewardedAd() {
@@ -391,7 +391,7 @@ void AdController::NoAdAvailable() {
 void AdController::RewardedOnAdAvailable(const AdInfo&) {
     Log::info("-------- Rewarded ad loaded --------");
     isRewardedAdisbeingLoaded = false;
-    CancelInvoke("resetRewardedAdisbeingLoaded");
+    CancelInvoke(&AdController::resetRewardedAdisbeingLoaded);
     rewardedRetryAttempt = 0;
 }
 
@@ -462,7 +462,7 @@ void AdController::RewardedOnAdShowFailedEvent(const MediationError&, const AdIn
         rewardedInFlight_ = false;
         NoAdAvailable();
     }
-    Invoke("LoadRewardedAd", RetryDelay(rewardedRetryAttempt));
+    Invoke(&AdController::LoadRewardedAd, RetryDelay(rewardedRetryAttempt));
 }
 
 void AdController::ResetRewardedTime() {
