@@ -24,6 +24,7 @@
 #include "game/unlockables/PluginCallbackManager.h"
 #include "game/unlockables/ThemeSelectionMenu.h"
 #include "game/unlockables/WeaponData.h"
+#include "game/unlockables/WeaponSelectionMenu.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "telemetry/MivraAnalysisManager.h"
 
@@ -87,7 +88,6 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .field("previewMenu", &GameManager::previewMenu)
         .field("_previewIndex", &GameManager::_previewIndex)
         .field("ground", &GameManager::ground)
-        .field("lookTarget", &GameManager::lookTarget)
         .field("currentLevelNo", &GameManager::currentLevelNo)
         .field("levelNo", &GameManager::levelNo)
         .field("tutorialObj", &GameManager::tutorialObj)
@@ -152,9 +152,35 @@ void GameManager::Awake() {
     firstManager_ = !instance || instance.get() == this;
     instance = this;
     AdController::interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::current();
+    state.levelCleared.add(this, &GameManager::OnLevelCleared);
+    state.themeReached.add(this, &GameManager::OnThemeReached);
+    state.alertWanted.add(this, &GameManager::OnAlertWanted);
 }
 
-void GameManager::OnDestroy() { AdController::interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
+void GameManager::OnDestroy() {
+    AdController::interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::current();
+    state.levelCleared.remove(this, &GameManager::OnLevelCleared);
+    state.themeReached.remove(this, &GameManager::OnThemeReached);
+    state.alertWanted.remove(this, &GameManager::OnAlertWanted);
+}
+
+// Levels, the theme slider and the menus report here by event; only the
+// registered manager acts, as their reach through `instance` used to.
+void GameManager::OnLevelCleared(LevelManager&) {
+    if (instance.get() == this) EndLevel(1.5f, false);
+}
+
+void GameManager::OnThemeReached(ThemeType type) {
+    if (instance.get() == this) OpenThemeMenu(true, type);
+}
+
+void GameManager::OnThemeUnlockPlayed() { PlayConfetti(1.5f); }
+
+void GameManager::OnAlertWanted(const std::string& message) {
+    if (instance.get() == this) ShowAlertMessage(message);
+}
 
 void GameManager::ShowCongratulationForAd() {
     if (instance.get() == this && congratulationText) congratulationText->SetActive(true);
@@ -236,7 +262,8 @@ void GameManager::CreateLevel(SceneObject* tmpl) {
     SceneObject* lvl = Instantiate(*tmpl);
     if (!lvl) return;
     currentLevel = lvl->GetComponent<LevelManager>();
-    if (!currentLevel) Log::errorf("{}: level \"{}\" has no LevelManager on its root", path(), lvl->name());
+    if (currentLevel) currentLevel->Begin({ground, currentArm(), playerCamera});
+    else Log::errorf("{}: level \"{}\" has no LevelManager on its root", path(), lvl->name());
 }
 
 void GameManager::DestroyCurrentLevel() {
@@ -495,12 +522,17 @@ void GameManager::ChangePunch(bool preview, int index) {
     SceneObject* w = Instantiate(*tmpl, weaponPosition, tmpl->transform().rotation());
     if (!w) return;
     currentPunch = w;
-    // Before the arm's own set-up (Start), so it sees the mode there.
+    // Before the arms' own set-up (Start), so they see these there.
+    for (ArmController* arm : w->GetComponentsInChildren<ArmController>(true)) {
+        arm->playerCamera = playerCamera ? &playerCamera->gameObject() : nullptr;
+        arm->mousePosition = mousePosition;
+    }
     if (auto* data = w->GetComponent<WeaponData>()) {
         if (data->controller) data->controller->previewMode = preview;
     } else {
         Log::errorf("{}: weapon \"{}\" has no WeaponData on its root", path(), w->name());
     }
+    if (currentLevel) currentLevel->SetArm(currentArm());
     Transform& root = w->transform();
     lookTarget = root.childCount() > 0 ? root.GetChild(0) : nullptr;
 }
@@ -562,8 +594,12 @@ void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
     SceneObject* menu = Instantiate(*tmpl, canvas.get());
     if (!menu) return;
     _thmemeMenu = menu;
-    if (auto* m = menu->GetComponent<ThemeSelectionMenu>()) m->StartMenu(unlockSpecific, unlockTheme);
-    else Log::errorf("{}: theme menu \"{}\" has no ThemeSelectionMenu on its root", path(), menu->name());
+    if (auto* m = menu->GetComponent<ThemeSelectionMenu>()) {
+        m->themeSelected.add(this, &GameManager::ChangeSkyBox);
+        m->unlockPlayed.add(this, &GameManager::OnThemeUnlockPlayed);
+        m->closed.add(this, &GameManager::CloseThemeMenu);
+        m->StartMenu(unlockSpecific, unlockTheme);
+    } else Log::errorf("{}: theme menu \"{}\" has no ThemeSelectionMenu on its root", path(), menu->name());
     DestroyPunch();
     if (mainMenu) mainMenu->SetActive(false);
 }
@@ -577,6 +613,12 @@ void GameManager::CloseThemeMenu() {
 
 // --- weapon menu and weapon preview ------------------------------------
 
+ArmController* GameManager::currentArm() const {
+    SceneObject* w = currentPunch.get();
+    WeaponData* data = w ? w->GetComponent<WeaponData>() : nullptr;
+    return data ? data->controller.get() : nullptr;
+}
+
 void GameManager::DestroyPunch() {
     if (currentPunch) Destroy(currentPunch.get());
     currentPunch.reset();
@@ -588,9 +630,20 @@ void GameManager::OpenWeaponsMenu() {
         Log::errorf("{}: no weapon menu template", path());
         return;
     }
-    Instantiate(*tmpl, canvas.get());
+    SceneObject* menu = Instantiate(*tmpl, canvas.get());
+    // Before the menu's set-up (Start), which fills its cards from these.
+    if (auto* m = menu ? menu->GetComponent<WeaponSelectionMenu>() : nullptr) {
+        m->catalogue = punchesVariations;
+        m->debugUnlocks = isDebug;
+        m->closed.add(this, &GameManager::OnWeaponsMenuClosed);
+    }
     DestroyPunch();
     if (mainMenu) mainMenu->SetActive(false);
+}
+
+void GameManager::OnWeaponsMenuClosed() {
+    ChangePunch(false, 0);
+    if (mainMenu) mainMenu->SetActive(true);
 }
 
 int GameManager::Selectweapon() {

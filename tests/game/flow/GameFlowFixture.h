@@ -45,9 +45,6 @@ protected:
         gm = nullptr;
         ads = nullptr;
         logs.clear();
-        GameManager::streak = 1;
-        PluginCallbackManager::reward = nullptr;
-        PluginCallbackManager::extraScripts.reset();
         AdConstants::ResetFlags();
         Random::InitState(7);
         analytics = &engine->service<AnalyticsHost>().installAnalytics<ScriptedAnalytics>();
