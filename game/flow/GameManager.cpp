@@ -1,8 +1,6 @@
 #include "game/flow/GameManager.h"
 
 #include <cctype>
-#include <charconv>
-#include <cstdint>
 #include <exception>
 
 #include "ads/AdController.h"
@@ -16,9 +14,11 @@
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Text.h"
 #include "game/combat/ArmController.h"
+#include "game/flow/AdPacing.h"
 #include "game/flow/AlertMessage.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/SavedKeys.h"
 #include "game/unlockables/MenuThemeSlider.h"
 #include "game/unlockables/PluginCallbackManager.h"
@@ -38,29 +38,9 @@ constexpr int kDefaultLevelThreshold = 3;              // entry 3
 constexpr int kDefaultWorldButtonLevel = 20;           // entry 4
 constexpr int kRemoteEntriesRead = 5;                  // entries 0 .. 4
 
-int positiveModulo(int v, int n) {
-    int m = v % n;
-    return m < 0 ? m + n : m;
-}
-
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// Parses a 16-bit signed decimal integer with optional surrounding white
-// space and sign ("  +12 ", "-3").
-bool parseInt16(const std::string& text, int& out) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-    if (b < e && text[b] == '+') ++b;  // from_chars takes '-' but not '+'
-    if (b >= e) return false;
-    int16_t v = 0;
-    auto [p, ec] = std::from_chars(text.data() + b, text.data() + e, v);
-    if (ec != std::errc() || p != text.data() + e) return false;
-    out = v;
-    return true;
 }
 
 AdController* ads() { return AdController::instance.get(); }
@@ -73,12 +53,6 @@ struct GameManager::RemoteView {
     int levelThreshold = kDefaultLevelThreshold;
     int worldButtonLevel = kDefaultWorldButtonLevel;
 };
-
-void GameManager::SkyboxData::reflect(Reflector<SkyboxData>& r) {
-    r.field("themeType", &SkyboxData::themeType)
-        .field("skyBoxMaterial", &SkyboxData::skyBoxMaterial)
-        .field("floorColor", &SkyboxData::floorColor);
-}
 
 void GameManager::reflect(Reflector<GameManager>& r) {
     r.field("levels", &GameManager::levels)
@@ -151,7 +125,7 @@ void GameManager::Awake() {
     // A manager left from a scene that was replaced reads as null here.
     firstManager_ = !instance || instance.get() == this;
     instance = this;
-    AdController::interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+    AdController::events(Engine::current()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
     GameState& state = GameState::current();
     state.levelCleared.add(this, &GameManager::OnLevelCleared);
     state.themeReached.add(this, &GameManager::OnThemeReached);
@@ -159,7 +133,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
-    AdController::interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
+    AdController::events(Engine::current()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
     GameState& state = GameState::current();
     state.levelCleared.remove(this, &GameManager::OnLevelCleared);
     state.themeReached.remove(this, &GameManager::OnThemeReached);
@@ -187,12 +161,7 @@ void GameManager::ShowCongratulationForAd() {
 }
 
 void GameManager::Start() {
-    if (Transform* cam = playerCamera.get()) {
-        // Where world mode puts the view back.
-        cameraHomePosition_ = cam->position();
-        cameraHomeRotation_ = cam->rotation();
-        if (auto* c = cam->GetComponent<Camera>()) cameraHomeFov_ = c->fieldOfView;
-    }
+    world_.RecordCameraHome(playerCamera.get());  // where world mode puts the view back
     if (firstManager_) {
         Haptics::Init();
         StartLevel();
@@ -204,8 +173,7 @@ void GameManager::Start() {
         if (previewMenu) previewMenu->SetActive(false);
         if (DebugMenu) DebugMenu->SetActive(false);
         ChangeSkyBox();
-        if (RemoteBanner())
-            if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
+        if (RemoteBanner()) AdPacing::ShowBanner();
     }
     SetMatrialValue(defaultSkyBoxValue);
     if (themeSlider) themeSlider->SetUpSlider(false);
@@ -242,16 +210,7 @@ int GameManager::RemoteWorldButtonLevel() { return remote().worldButtonLevel; }
 
 // --- levels ------------------------------------------------------------
 
-int GameManager::savedListIndex() {
-    int saved = PreferenceStore::GetInt(SavedKeys::levelNo, SavedKeys::levelNoDefault);
-    int n = levelCount();
-    if (n <= 0) return 0;
-    if (saved >= 0 && saved < n) return saved;
-    int wrapped = positiveModulo(saved, n);
-    Log::warningf("saved key \"{}\" = {} is outside the level list of {} entries; playing entry {}",
-                  SavedKeys::levelNo, saved, n, wrapped);
-    return wrapped;
-}
+int GameManager::savedListIndex() { return LevelProgress::SavedListIndex(levelCount()); }
 
 void GameManager::CreateLevel(SceneObject* tmpl) {
     currentLevel.reset();
@@ -274,8 +233,7 @@ void GameManager::StartLevel() {
     if (skipBtn) skipBtn->SetActive(false);
     levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
     RemoteView rv = remote();
-    if (streak % 10 == 0 && rv.banner)
-        if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
+    AdPacing::AtLevelStart(rv.banner);
     if (congratulationText) congratulationText->SetActive(false);
     if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
@@ -296,7 +254,7 @@ void GameManager::StartLevel() {
     // button shows 5 seconds into it. A level change still pending from
     // the previous level (a restart or skip during its wait) would destroy
     // this fresh level and build another.
-    CancelInvoke("StartNextLevel");
+    CancelInvoke(&GameManager::StartNextLevel);
     nextLevelPending_ = false;
     if (skipRoutine_) StopCoroutine(skipRoutine_);
     skipRoutine_ = StartCoroutine(ActivateSkip());
@@ -310,10 +268,7 @@ void GameManager::EndLevel(float delay, bool resetStreak) {
     }
     nextLevelPending_ = true;
     if (!_previewLevel) IncreaseLevel();
-    if (resetStreak) {
-        streak = 1;
-        if (AdController* ac = ads()) ac->ResetInterstitialTime();
-    }
+    if (resetStreak) AdPacing::AtSkip();
     if (skipBtn) skipBtn->SetActive(false);
     if (skipRoutine_) {
         StopCoroutine(skipRoutine_);
@@ -325,7 +280,7 @@ void GameManager::EndLevel(float delay, bool resetStreak) {
         if (confetti) confetti->SetActive(false);  // a play-on-enable burst starts again
         _PlayConfetti();
     }
-    Invoke("StartNextLevel", delay);
+    Invoke(&GameManager::StartNextLevel, delay);
 }
 
 void GameManager::IncreaseLevel() {
@@ -337,23 +292,14 @@ void GameManager::IncreaseLevel() {
     int a = savedListIndex();
     int b = SaturatingAdd(levelNo, 1);  // a saved number at INT_MAX stays there
     levelNo = b;
-    // Past the end of the list every level is a random entry (it may repeat).
-    int c = b > L ? Random::Range(0, L) : (a + 1) % L;
+    int c = LevelProgress::NextListIndex(a, b, L);
 
     RemoteView rv = remote();
-    if (b > rv.levelThreshold) {
-        PreferenceStore::SetInt(SavedKeys::AppOpencheck_, 1);
-        if (rv.interstitialAtLevelEnd)
-            if (AdController* ac = ads()) ac->ShowAd(AdController::AdType::INTERSTITIAL);
-        streak = streak + 1;
-    } else {
-        streak = 4;
-    }
+    AdPacing::AtLevelEnd(b, rv.levelThreshold, rv.interstitialAtLevelEnd);
     GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
-    PreferenceStore::SetInt(SavedKeys::levelNo, c);
-    PreferenceStore::SetInt(SavedKeys::levleNo_UI, b);
+    LevelProgress::Save(c, b);
     if (themeSlider) themeSlider->AddLevel(1.f);
-    if (streak % 14 == 0 || b == 4) ShowRateMenu();
+    if (AdPacing::RateDue(b)) ShowRateMenu();
 }
 
 void GameManager::StartNextLevel() {
@@ -385,7 +331,7 @@ void GameManager::ShowRateMenu() {
 
 void GameManager::SetLevel(std::string level) {
     int n = 0;
-    if (!parseInt16(level, n)) {
+    if (!LevelProgress::ParseLevelNumber(level, n)) {
         Log::warningf("SetLevel: \"{}\" is not a level number; nothing changed", level);
         return;
     }
@@ -398,8 +344,7 @@ void GameManager::SetLevel(std::string level) {
         Log::errorf("{}: the level list is empty; SetLevel ignored", path());
         return;
     }
-    PreferenceStore::SetInt(SavedKeys::levelNo, (n - 1) % L);
-    PreferenceStore::SetInt(SavedKeys::levleNo_UI, n);
+    LevelProgress::Save((n - 1) % L, n);
     StartNextLevel();
     if (themeSlider) themeSlider->SetUpSlider(false);
 }
@@ -434,7 +379,7 @@ void GameManager::DebugInput(int x) {
 void GameManager::DebugCondition(int value) {
     debugCondition = value;
     // Earlier resets stay scheduled: the first one ends the attempt.
-    Invoke("ResetDebugVarible", 3.f);
+    Invoke(&GameManager::ResetDebugVarible, 3.f);
 }
 
 void GameManager::ResetDebugVarible() { debugCondition = 0; }
@@ -483,7 +428,7 @@ void GameManager::ShowAlertMessage(const std::string& message) {
 
 void GameManager::DestroyMe() { Destroy(&gameObject()); }
 
-void GameManager::PlayConfetti(float delay) { Invoke("_PlayConfetti", delay); }
+void GameManager::PlayConfetti(float delay) { Invoke(&GameManager::_PlayConfetti, delay); }
 
 void GameManager::_PlayConfetti() {
     if (congratulationSound) congratulationSound->Play();
@@ -541,44 +486,10 @@ bool GameManager::IsItemUnlocked(const std::string& id) const { return Preferenc
 
 // --- sky and floor -----------------------------------------------------
 
-GameManager::SkyboxData GameManager::GetSkybox(ThemeType type) const {
-    for (const auto& s : skyboxes)
-        if (s.themeType == type) return s;
-    return skyboxes.empty() ? SkyboxData{} : skyboxes.front();
-}
-
-void GameManager::ChangeSkyBox() {
-    auto theme = static_cast<ThemeType>(PreferenceStore::GetInt(SavedKeys::Theme, 0));
-    GetSkybox(theme).ChangeSkyBox(floorMat);
-}
-
-void GameManager::SkyboxData::ChangeSkyBox(Material* floorMaterial) const {
-    if (skyBoxMaterial) RenderSettings::setSkybox(skyBoxMaterial);
-    SetFloorColor(floorMaterial, "_Color");
-}
-
-void GameManager::SkyboxData::SetFloorColor(Material* material, const std::string& property) const {
-    if (!material || !material->HasProperty(property)) {
-        Log::info("NO Such Varible Found!");
-        return;
-    }
-    material->SetColor(property, floorColor);
-}
-
-float GameManager::GetMatrialValue() const {
-    Material* sky = RenderSettings::skybox();
-    if (!sky || !sky->HasProperty("_ContrastValue")) return 0;
-    return sky->GetFloat("_ContrastValue");
-}
-
-void GameManager::SetMatrialValue(float val) {
-    Material* sky = RenderSettings::skybox();
-    if (!sky || !sky->HasProperty("_ContrastValue")) {
-        Log::info("NO Such Varible Found!");
-        return;
-    }
-    sky->SetFloat("_ContrastValue", val);
-}
+GameManager::SkyboxData GameManager::GetSkybox(ThemeType type) const { return ThemeLook::GetSkybox(skyboxes, type); }
+void GameManager::ChangeSkyBox() { ThemeLook::ChangeSkyBox(skyboxes, floorMat); }
+float GameManager::GetMatrialValue() const { return ThemeLook::GetMatrialValue(); }
+void GameManager::SetMatrialValue(float val) { ThemeLook::SetMatrialValue(val); }
 
 void GameManager::OpenThemeMenu() { OpenThemeMenu(false, ThemeType::Vanila); }
 
@@ -717,9 +628,7 @@ void GameManager::StartWorld() {
         Log::errorf("{}: no worldLevel template; world mode not opened", path());
         return;
     }
-    if (!worldMode_) fogBeforeWorld_ = RenderSettings::fog();
-    worldMode_ = true;
-    RenderSettings::setFog(true);
+    world_.Enter();
     if (restartBtn) restartBtn->SetActive(false);
     // The skip button would end a level of the normal game's progress.
     if (skipRoutine_) StopCoroutine(skipRoutine_);
@@ -731,7 +640,6 @@ void GameManager::StartWorld() {
     previewRoutine_ = {};
     if (previewMenu) previewMenu->SetActive(false);
     _previewLevel = false;
-    skyTween_.cancel();  // a return's sky tween would fight the browser's
     StartCustomLevel(worldLevel.get(), true);
     if (worldBtn) worldBtn->SetActive(false);
     // The normal game's HUD: its level number, theme progress and menus
@@ -744,31 +652,15 @@ void GameManager::StartWorld() {
 }
 
 void GameManager::CloseWorld() {
-    // Back to the scene's own fog (the browser needs it on; the normal game
-    // keeps what its scene set).
-    RenderSettings::setFog(fogBeforeWorld_);
-    worldMode_ = false;
+    world_.Leave(gameObject(), defaultSkyBoxValue);
     ChangePunch(false, 0);
     if (restartBtn) restartBtn->SetActive(true);
     if (worldBtn) worldBtn->SetActive(true);
     if (mainMenu) mainMenu->SetActive(true);
     if (currentLevelNo) currentLevelNo->gameObject().SetActive(true);
-    skyTween_.cancel();
-    Ref<GameManager> self(this);
-    skyTween_ = Tween::Value(&gameObject(), GetMatrialValue(), defaultSkyBoxValue, 2.f, [self](float v) {
-        if (GameManager* g = self.get()) g->SetMatrialValue(v);
-    });
     ResetPlayerCamera();
     if (currentLevel) RestartLevel();
     else StartLevel();
 }
 
-void GameManager::ResetPlayerCamera() {
-    // World levels leave at the end of the frame, after the camera brain has
-    // run: their cameras let go now, or they would pull the view back.
-    for (VirtualCamera* v : VirtualCamera::all()) v->setEnabled(false);
-    Transform* t = playerCamera.get();
-    if (!t) return;
-    t->setPositionAndRotation(cameraHomePosition_, cameraHomeRotation_);
-    if (auto* cam = t->GetComponent<Camera>()) cam->fieldOfView = cameraHomeFov_;
-}
+void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(playerCamera.get()); }

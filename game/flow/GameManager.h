@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "engine/Prelude.h"
-#include "engine/animation/Tween.h"
 #include "game/flow/GameState.h"
 #include "game/unlockables/PluginCallbackManager.h"
+#include "game/unlockables/ThemeLook.h"
 #include "game/unlockables/ThemeType.h"
+#include "game/world/WorldMode.h"
 
 namespace engine {
 class AudioSource;
@@ -25,17 +26,8 @@ class AlertMessage;
 // and floor of the theme, and the debug aids. Reached through `instance`.
 class GameManager : public Component, public PluginCallbackManager::GameRewards {
 public:
-    // Skybox and floor colour of one theme.
-    struct SkyboxData {
-        static void reflect(Reflector<SkyboxData>& r);
-        ThemeType themeType = ThemeType::Vanila;
-        Asset<Material> skyBoxMaterial;
-        Color floorColor = Color::white();
-
-        // Makes skyBoxMaterial the scene's sky, then colours the floor.
-        void ChangeSkyBox(Material* floorMaterial) const;
-        void SetFloorColor(Material* material, const std::string& property) const;
-    };
+    // Skybox and floor colour of one theme (ThemeLook does the work).
+    using SkyboxData = ThemeLook::SkyboxData;
 
     static void reflect(Reflector<GameManager>& r);
 
@@ -162,7 +154,7 @@ public:
     void StartWorld();
     // Back to the normal game at the saved progress.
     void CloseWorld();
-    bool worldMode() const { return worldMode_; }
+    bool worldMode() const { return world_.active(); }
     // Puts the player camera back at its pose of the scene's start (the
     // world's virtual cameras move it) and switches those cameras off.
     void ResetPlayerCamera();
@@ -202,12 +194,6 @@ private:
     bool remoteErrorLogged_ = false;
     Coroutine skipRoutine_;
     Coroutine previewRoutine_;  // a weapon preview's menu on its way
-    // World mode: the scene's fog before it, the sky tween of its end, and
-    // the player camera's pose of the scene's start.
-    bool worldMode_ = false;
-    bool fogBeforeWorld_ = false;
-    engine::Tween skyTween_;
-    Vec3 cameraHomePosition_{0};
-    Quat cameraHomeRotation_{1, 0, 0, 0};
-    float cameraHomeFov_ = 60;
+    // The fog, sky and camera pose world mode changes and puts back.
+    WorldMode world_;
 };

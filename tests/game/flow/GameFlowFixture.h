@@ -45,7 +45,6 @@ protected:
         gm = nullptr;
         ads = nullptr;
         logs.clear();
-        AdConstants::ResetFlags();
         Random::InitState(7);
         analytics = &engine->service<AnalyticsHost>().installAnalytics<ScriptedAnalytics>();
         Log::onMessage().add(this, [this](const std::string& m, LogKind k) { logs.push_back({k, m}); });
