@@ -26,17 +26,9 @@
 #include "game/unlockables/WeaponData.h"
 #include "game/unlockables/WeaponSelectionMenu.h"
 #include "sdk/analytics/AnalyticsService.h"
-#include "telemetry/MivraAnalysisManager.h"
+#include "shell/RemoteSettings.h"
 
 namespace {
-
-// Shipped values of remote entries 0 to 5, used when no remote-configuration
-// manager is present or its list is too short.
-constexpr bool kDefaultInterstitialAtLevelEnd = true;  // entry 0
-constexpr bool kDefaultBanner = true;                  // entry 1
-constexpr int kDefaultLevelThreshold = 3;              // entry 3
-constexpr int kDefaultWorldButtonLevel = 20;           // entry 4
-constexpr int kRemoteEntriesRead = 5;                  // entries 0 .. 4
 
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -46,13 +38,6 @@ std::string upper(std::string s) {
 AdController* ads() { return AdController::instance.get(); }
 
 }  // namespace
-
-struct GameManager::RemoteView {
-    bool interstitialAtLevelEnd = kDefaultInterstitialAtLevelEnd;
-    bool banner = kDefaultBanner;
-    int levelThreshold = kDefaultLevelThreshold;
-    int worldButtonLevel = kDefaultWorldButtonLevel;
-};
 
 void GameManager::reflect(Reflector<GameManager>& r) {
     r.field("levels", &GameManager::levels)
@@ -181,32 +166,14 @@ void GameManager::Start() {
 
 // --- remote entries ----------------------------------------------------
 
-GameManager::RemoteView GameManager::remote() {
-    RemoteView v;
-    MivraAnalysisManager* m = MivraAnalysisManager::Instance.get();
-    if (!m || int(m->remote_Data.size()) < kRemoteEntriesRead) {
-        if (!remoteErrorLogged_) {
-            remoteErrorLogged_ = true;
-            if (!m)
-                Log::errorf("{}: no remote-configuration manager; using the shipped remote defaults", path());
-            else
-                Log::errorf("{}: the remote-configuration list holds {} entries, {} needed; using the shipped remote defaults",
-                            path(), m->remote_Data.size(), kRemoteEntriesRead);
-        }
-        return v;
-    }
-    const auto& d = m->remote_Data;
-    v.interstitialAtLevelEnd = d[0].DefaultValue_Boolean;
-    v.banner = d[1].DefaultValue_Boolean;
-    v.levelThreshold = d[3].DefaultValue_Number;
-    v.worldButtonLevel = d[4].DefaultValue_Number;
-    return v;
-}
+namespace {
+RemoteSettings& remote() { return RemoteSettings::of(Engine::current()); }
+}  // namespace
 
-bool GameManager::RemoteInterstitialAtLevelEnd() { return remote().interstitialAtLevelEnd; }
-bool GameManager::RemoteBanner() { return remote().banner; }
-int GameManager::RemoteLevelThreshold() { return remote().levelThreshold; }
-int GameManager::RemoteWorldButtonLevel() { return remote().worldButtonLevel; }
+bool GameManager::RemoteInterstitialAtLevelEnd() { return remote().Show_Interstitial_Ad(); }
+bool GameManager::RemoteBanner() { return remote().Show_Banner_Ad(); }
+int GameManager::RemoteLevelThreshold() { return remote().Level_Threshold(); }
+int GameManager::RemoteWorldButtonLevel() { return remote().World_Button_Level(); }
 
 // --- levels ------------------------------------------------------------
 
@@ -232,13 +199,13 @@ void GameManager::DestroyCurrentLevel() {
 void GameManager::StartLevel() {
     if (skipBtn) skipBtn->SetActive(false);
     levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
-    RemoteView rv = remote();
-    AdPacing::AtLevelStart(rv.banner);
+    const RemoteSettings& rv = remote();
+    AdPacing::AtLevelStart(rv.Show_Banner_Ad());
     if (congratulationText) congratulationText->SetActive(false);
     if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
     if (tutorialObj) tutorialObj->SetActive(levelNo == 1);
-    if (worldBtn) worldBtn->SetActive(levelNo >= rv.worldButtonLevel);
+    if (worldBtn) worldBtn->SetActive(levelNo >= rv.World_Button_Level());
 
     SceneObject* tmpl = nullptr;
     if (_previewLevel) {
@@ -294,8 +261,8 @@ void GameManager::IncreaseLevel() {
     levelNo = b;
     int c = LevelProgress::NextListIndex(a, b, L);
 
-    RemoteView rv = remote();
-    AdPacing::AtLevelEnd(b, rv.levelThreshold, rv.interstitialAtLevelEnd);
+    const RemoteSettings& rv = remote();
+    AdPacing::AtLevelEnd(b, rv.Level_Threshold(), rv.Show_Interstitial_Ad());
     GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
     LevelProgress::Save(c, b);
     if (themeSlider) themeSlider->AddLevel(1.f);
