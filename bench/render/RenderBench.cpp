@@ -219,6 +219,10 @@ Result run(int characters, int frames, int samples = 0, bool adaptive = false) {
         for (int done = 0; done < frames; done += 10) blocks.push_back(timeFrames(10, ourFrame));
         res.ours = median(blocks);
         res.quality = r.quality();
+        if (const char* shot = std::getenv("KB_BENCH_SHOT_SHIPPED")) {
+            auto px = r.readPixels();
+            Texture::writePng(shot, kW, kH, px.data());
+        }
         return res;
     }
 
