@@ -344,7 +344,7 @@ void Renderer::beginCamera(Camera& cam, Frame& f) {
     f.viewProj = f.proj * f.view;
     f.camPos = cam.transform().position();
     f.frustum = Frustum(f.viewProj);
-    f.pixelsPerRadian = cam.orthographic ? 0.f : float(targetH_) / (cam.fieldOfView * Mathf::Deg2Rad);
+    f.pixelsPerRadian = cam.orthographic ? 0.f : float(targetH_) / (cam.verticalFieldOfView(f.aspect) * Mathf::Deg2Rad);
     f.light = mainLight();
     f.wantShadows = f.light && f.light->shadows && f.light->shadowStrength > 0;
 }
@@ -464,7 +464,7 @@ void Renderer::fitShadows(Camera& cam, Frame& f) {
     {
         float farD = std::min(cam.farClipPlane, st.shadowDistance);
         Mat4 slice = glm::inverse(cam.projectionMatrix(aspect) * view);
-        if (!cam.orthographic) slice = glm::inverse(glm::perspective(cam.fieldOfView * Mathf::Deg2Rad, aspect, cam.nearClipPlane, farD) * view);
+        if (!cam.orthographic) slice = glm::inverse(glm::perspective(cam.verticalFieldOfView(aspect) * Mathf::Deg2Rad, aspect, cam.nearClipPlane, farD) * view);
         Vec3 vlo(1e30f), vhi(-1e30f);
         for (int i = 0; i < 8; ++i) {
             Vec4 p = slice * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
