@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <epoxy/gl.h>
+#include "engine/render/detail/Gl.h"
 
 #include <nlohmann/json.hpp>
 
