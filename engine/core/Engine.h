@@ -13,6 +13,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
+#include "engine/core/HandleTable.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -163,6 +164,10 @@ public:
     // Frees a detached tree without callbacks.
     void FreeDetached(SceneObject* root);
 
+    // The slots this engine's handles name (Ref<T> resolves through them).
+    HandleTable& handles() { return handles_; }
+    const HandleTable& handles() const { return handles_; }
+
     // Internal: used by Component, SceneObject and Transform.
     struct Internals;
     Internals& internals() { return *in_; }
@@ -178,6 +183,7 @@ private:
     void processSceneLoad();
     void runHooks(Phase p);
 
+    HandleTable handles_;  // first made, last gone: every object frees its slot before it
     EngineConfig cfg_;
     std::string contentDir_;
     std::unique_ptr<Clock> clock_;

@@ -713,7 +713,7 @@ void GameManager::CloseWorld() {
 void GameManager::ResetPlayerCamera() {
     // World levels leave at the end of the frame, after the camera brain has
     // run: their cameras let go now, or they would pull the view back.
-    for (VirtualCamera* v : VirtualCamera::all()) v->setEnabled(false);
+    for (VirtualCamera* v : VirtualCamera::all(engine())) v->setEnabled(false);
     Transform* t = playerCamera.get();
     if (!t) return;
     t->setPositionAndRotation(cameraHomePosition_, cameraHomeRotation_);
