@@ -177,8 +177,11 @@ private:
     friend class SceneObject;
     friend class Transform;
 
+    // The per-component steps of a frame, each with its own list of the
+    // components that override it.
+    enum class ComponentStep { FixedUpdate, Update, LateUpdate, Count };
     void runStarts();
-    void updateAll(int which);
+    void updateAll(ComponentStep which);
     void processDestroys();
     void processSceneLoad();
     void runHooks(Phase p);

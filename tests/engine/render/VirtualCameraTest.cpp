@@ -71,3 +71,35 @@ TEST_F(VirtualCameraTest, CutsceneCamerasShowInActivationOrder) {
 }
 
 }  // namespace
+
+namespace {
+EngineConfig fixtureConfig() {
+    EngineConfig c;
+    c.contentDir = KB_TEST_FIXTURES;
+    return c;
+}
+}  // namespace
+
+// Each engine keeps its own virtual cameras: made alternately, with the
+// same names, each engine's live camera is its own.
+TEST(VirtualCameraRegistry, TwoEnginesKeepTheirOwnCameras) {
+    auto cfg = fixtureConfig();
+    Engine a(cfg), b(cfg);
+    std::vector<VirtualCamera*> inA, inB;
+    for (int i = 0; i < 3; ++i) {
+        inA.push_back(a.CreateObject("Cam" + std::to_string(i))->AddComponent<VirtualCamera>());
+        inB.push_back(b.CreateObject("Cam" + std::to_string(i))->AddComponent<VirtualCamera>());
+    }
+    EXPECT_EQ(VirtualCamera::all(a), inA);
+    EXPECT_EQ(VirtualCamera::all(b), inB);
+    EXPECT_EQ(VirtualCamera::live(a), inA[2]);
+    EXPECT_EQ(VirtualCamera::live(b), inB[2]);
+    inA[0]->MoveToTopOfPrioritySubqueue();
+    inB[2]->gameObject().SetActive(false);
+    EXPECT_EQ(VirtualCamera::live(a), inA[0]);
+    EXPECT_EQ(VirtualCamera::live(b), inB[1]);
+    a.Step();
+    b.Step();
+    EXPECT_EQ(VirtualCamera::live(a), inA[0]);
+    EXPECT_EQ(VirtualCamera::live(b), inB[1]);
+}

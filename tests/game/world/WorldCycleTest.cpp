@@ -204,7 +204,7 @@ TEST_F(WorldCycle, CutsceneEndChoosesByTheSavedCounts) {
         openWorld();
         PreferenceStore::SetInt(SavedKeys::completedBuildings, c.completed);
         PreferenceStore::SetInt(SavedKeys::availableBuildings, c.available);
-        SceneObject* tmpl = Engine::current().LoadTemplate("WorldCutscene_0");
+        SceneObject* tmpl = engine->LoadTemplate("WorldCutscene_0");
         ASSERT_NE(tmpl, nullptr);
         gm->StartCustomLevel(tmpl, true);
         frames(1);
@@ -223,7 +223,7 @@ namespace {
 TEST_F(WorldCycle, ACutsceneWithoutCamerasSaysSoAndMovesOn) {
     startAt(300);
     openWorld();
-    SceneObject* tmpl = Engine::current().LoadTemplate("WorldCutscene_2");
+    SceneObject* tmpl = engine->LoadTemplate("WorldCutscene_2");
     ASSERT_NE(tmpl, nullptr);
     gm->StartCustomLevel(tmpl, true);
     ASSERT_NE(cutscene(), nullptr);
