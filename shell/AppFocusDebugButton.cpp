@@ -7,7 +7,7 @@ void AppFocusDebugButton::reflect(Reflector<AppFocusDebugButton>& r) {
 }
 
 void AppFocusDebugButton::LeaveAndReturn() {
-    Engine& e = Engine::current();
+    Engine& e = engine();
     e.SendApplicationPause(true);
     // Real time: a pause panel may hold game time at 0.
     e.After(kAwaySeconds, [&e] { e.SendApplicationPause(false); }, true);

@@ -195,7 +195,7 @@ struct ContentBuild {
                 return;
             }
             std::unique_ptr<Component> made = type->create();
-            made->owner_ = o;
+            made->attachTo(o);
             made->type_ = type;
             c = made.get();
             o->components_.push_back(std::move(made));

@@ -120,12 +120,18 @@ long Time::frameCount() { return Engine::current().frameCount(); }
 bool Time::inFixedStep() { return Engine::current().inFixedStep(); }
 std::tm Time::localNow() { return Engine::current().clock().localTime(); }
 
-SceneObject* Instantiate(const SceneObject& original, Transform* parent) { return Engine::current().Instantiate(original, parent); }
+// The free helpers act in the engine of the object they are given.
+SceneObject* Instantiate(const SceneObject& original, Transform* parent) { return original.engine().Instantiate(original, parent); }
 SceneObject* Instantiate(const SceneObject& original, const Vec3& pos, const Quat& rot, Transform* parent) {
-    return Engine::current().Instantiate(original, pos, rot, parent);
+    return original.engine().Instantiate(original, pos, rot, parent);
 }
-void Destroy(Object* o, float delay) { Engine::current().Destroy(o, delay); }
-void DontDestroyOnLoad(SceneObject* o) { Engine::current().DontDestroyOnLoad(o); }
+void Destroy(Object* o, float delay) {
+    if (auto* so = dynamic_cast<SceneObject*>(o)) so->engine().Destroy(o, delay);
+    else if (auto* c = dynamic_cast<Component*>(o)) c->engine().Destroy(o, delay);
+}
+void DontDestroyOnLoad(SceneObject* o) {
+    if (o) o->engine().DontDestroyOnLoad(o);
+}
 
 namespace {
 int g_w = 1080, g_h = 1920;

@@ -23,7 +23,7 @@ struct Engine::Internals {
     // --- objects ---
     std::vector<std::unique_ptr<SceneObject>> objects;  // every object, templates included
     std::vector<Component*> components;                 // live (non-template) components, creation order
-    std::vector<Component*> stepLists[3];               // those overriding FixedUpdate, Update, LateUpdate
+    std::vector<Component*> stepLists[int(ComponentStep::Count)];  // those overriding each step
     std::vector<Handle> pendingStart;
     std::vector<Handle> pendingDestroy;
     std::map<std::string, SceneObject*> templates;      // prototypes by name

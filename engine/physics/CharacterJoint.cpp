@@ -25,7 +25,7 @@ void CharacterJoint::reflect(Reflector<CharacterJoint>& r) {
 
 void CharacterJoint::OnEnable() {
     if (world_) return;
-    world_ = &Engine::current().service<PhysicsWorld>().impl();
+    world_ = &engine().service<PhysicsWorld>().impl();
     slot_ = world_->addJoint(*this);
 }
 

@@ -28,7 +28,7 @@ void Rigidbody::reflect(Reflector<Rigidbody>& r) {
 
 void Rigidbody::OnEnable() {
     if (world_) return;
-    world_ = &Engine::current().service<PhysicsWorld>().impl();
+    world_ = &engine().service<PhysicsWorld>().impl();
     slot_ = world_->addBody(*this);
 }
 

@@ -93,10 +93,9 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
     return t.position() + t.rotation() * local;
 }
 
-void Camera::OnEnable() { Engine::current().service<Renderer>().addCamera(this); }
+void Camera::OnEnable() { engine().service<Renderer>().addCamera(this); }
 void Camera::OnDisable() {
-    if (Engine* e = Engine::currentOrNull())
-        if (Renderer* r = e->findService<Renderer>()) r->removeCamera(this);
+    if (Renderer* r = engine().findService<Renderer>()) r->removeCamera(this);
 }
 
 }  // namespace engine

@@ -18,7 +18,7 @@ float CameraBrain::blendProgress() const { return blending_ && blendTime_ > 0 ? 
 void CameraBrain::LateUpdate() { UpdateCamera(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 
 void CameraBrain::UpdateCamera(float dt) {
-    VirtualCamera* v = VirtualCamera::live();
+    VirtualCamera* v = VirtualCamera::live(engine());
     if (!v) {
         live_.reset();
         blending_ = false;

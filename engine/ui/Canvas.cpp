@@ -53,13 +53,12 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    Engine::current().service<UiSystem>().addCanvas(this);
+    engine().service<UiSystem>().addCanvas(this);
     if (RectTransform* rt = GetComponent<RectTransform>()) rt->applyTree();
 }
 
 void Canvas::OnDisable() {
-    if (Engine* e = Engine::currentOrNull())
-        if (UiSystem* u = e->findService<UiSystem>()) u->removeCanvas(this);
+    if (UiSystem* u = engine().findService<UiSystem>()) u->removeCanvas(this);
 }
 
 }  // namespace engine

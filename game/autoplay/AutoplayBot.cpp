@@ -206,7 +206,7 @@ bool AutoplayBot::answerPrompts() {
 }
 
 bool AutoplayBot::answerConsentForm() {
-    SceneObject* form = Engine::current().FindObject(ConsentFormView::kObjectName);
+    SceneObject* form = engine().FindObject(ConsentFormView::kObjectName);
     if (!form) {
         if (std::exchange(consentTapping_, false) && tapDown_) {  // the form went on the press: let go
             InputFeed::pointerUp(Input::mousePosition().x, Input::mousePosition().y);
@@ -215,12 +215,12 @@ bool AutoplayBot::answerConsentForm() {
         return false;
     }
     consentTapping_ = true;
-    tap(Ref<SceneObject>(Engine::current().FindObject(ConsentFormView::kConsentButton)));
+    tap(Ref<SceneObject>(engine().FindObject(ConsentFormView::kConsentButton)));
     return true;
 }
 
 bool AutoplayBot::watchAd() {
-    SceneObject* o = Engine::current().FindObject(SandboxAdOverlay::kObjectName);
+    SceneObject* o = engine().FindObject(SandboxAdOverlay::kObjectName);
     SandboxAdOverlay* overlay = o ? o->GetComponent<SandboxAdOverlay>() : nullptr;
     if (!overlay || !overlay->fullScreenShown()) return false;
     if (phase_ == Phase::Aim || phase_ == Phase::Carry) {
@@ -232,7 +232,7 @@ bool AutoplayBot::watchAd() {
     if (!sandbox || sandbox->autoClosing() || !overlay->closeButtonShown()) return true;
     // A rewarded ad is watched until its countdown has run out.
     if (overlay->countdownText().rfind("Reward in", 0) == 0) return true;
-    Ref<SceneObject> close(Engine::current().FindObject(SandboxAdOverlay::kCloseButtonName));
+    Ref<SceneObject> close(engine().FindObject(SandboxAdOverlay::kCloseButtonName));
     if (tap(close) && !tapDown_) ++adsWatched_;
     return true;
 }

@@ -110,16 +110,16 @@ void GameManager::Awake() {
     // A manager left from a scene that was replaced reads as null here.
     firstManager_ = !instance || instance.get() == this;
     instance = this;
-    AdController::events(Engine::current()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
-    GameState& state = GameState::current();
+    AdController::events(engine()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::of(engine());
     state.levelCleared.add(this, &GameManager::OnLevelCleared);
     state.themeReached.add(this, &GameManager::OnThemeReached);
     state.alertWanted.add(this, &GameManager::OnAlertWanted);
 }
 
 void GameManager::OnDestroy() {
-    AdController::events(Engine::current()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
-    GameState& state = GameState::current();
+    AdController::events(engine()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::of(engine());
     state.levelCleared.remove(this, &GameManager::OnLevelCleared);
     state.themeReached.remove(this, &GameManager::OnThemeReached);
     state.alertWanted.remove(this, &GameManager::OnAlertWanted);
@@ -630,4 +630,4 @@ void GameManager::CloseWorld() {
     else StartLevel();
 }
 
-void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(playerCamera.get()); }
+void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(engine(), playerCamera.get()); }

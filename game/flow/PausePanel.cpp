@@ -46,5 +46,5 @@ void PausePanel::Resume() {
 
 void PausePanel::Quit() {
     Log::info("quit from the pause panel");
-    Engine::current().Quit();
+    engine().Quit();
 }

@@ -27,7 +27,7 @@ Camera* TestingRBDRAG::FindCamera() const {
 CharacterJoint* TestingRBDRAG::EnsureJoint() {
     if (springJoint) return springJoint.get();
     // No parent: the joint must not move with whatever the dragger sits on.
-    springJoint = DragJoint::Create("Rigidbody dragger", nullptr);
+    springJoint = DragJoint::Create(engine(), "Rigidbody dragger", nullptr);
     return springJoint.get();
 }
 

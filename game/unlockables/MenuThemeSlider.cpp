@@ -65,7 +65,7 @@ void MenuThemeSlider::AddLevel() {
 
 void MenuThemeSlider::OpenUnlock(ThemeType reached) {
     if (AdController* ac = AdController::instance.get()) ac->ResetInterstitialTime();
-    GameState::current().themeReached.raise(reached);
+    GameState::of(engine()).themeReached.raise(reached);
 }
 
 void MenuThemeSlider::OnEnable() {

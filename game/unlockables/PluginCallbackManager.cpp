@@ -52,7 +52,7 @@ void PluginCallbackManager::GaveReward() {
 
 void PluginCallbackManager::NoRewardedVideo() {
     Log::info("No Rewarded Video");
-    GameState::current().ShowAlert("No Video Available");
+    GameState::of(engine()).ShowAlert("No Video Available");
 }
 
 void PluginCallbackManager::CancelRewardedAd() {}

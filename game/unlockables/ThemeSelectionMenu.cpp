@@ -62,7 +62,7 @@ void ThemeSelectionMenu::SelectTheme(ThemeType type, bool closeMenu) {
     ThemeCardData* card = GetThemeCard(type);
     if (!card) return;
     if (card->IsLocked()) {
-        GameState& state = GameState::current();
+        GameState& state = GameState::of(engine());
         if (card->priceUnit == PriceUnit::levelNo) state.ShowAlert("Unlock at Level " + std::to_string(card->price));
         else state.ShowAlert("ComingSoon");
         return;
