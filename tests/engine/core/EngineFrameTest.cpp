@@ -12,11 +12,6 @@
 using namespace engine;
 
 namespace {
-EngineConfig fixtureConfig() {
-    EngineConfig c;
-    c.contentDir = KB_TEST_FIXTURES;
-    return c;
-}
 
 std::vector<std::string>* g_trace = nullptr;
 void trace(const std::string& s) {
@@ -46,7 +41,7 @@ struct Doomed : Component {
 KB_COMPONENT(Doomed);
 
 std::unique_ptr<Engine> engineWithFrame(double frameTime) {
-    auto cfg = fixtureConfig();
+    auto cfg = testing_support::fixtureConfig();
     cfg.frameTime = frameTime;
     return std::make_unique<Engine>(cfg);
 }

@@ -12,11 +12,6 @@
 using namespace engine;
 
 namespace {
-EngineConfig fixtureConfig() {
-    EngineConfig c;
-    c.contentDir = KB_TEST_FIXTURES;
-    return c;
-}
 struct Marker : Component {
     int id = 0;
     int pings = 0;
@@ -35,8 +30,8 @@ struct Side {
 
 TEST(HandleTable, TwoEnginesMadeAlternatelyNeverResolveEachOthersRefs) {
     Side a, b;
-    a.engine = std::make_unique<Engine>(fixtureConfig());
-    b.engine = std::make_unique<Engine>(fixtureConfig());
+    a.engine = std::make_unique<Engine>(testing_support::fixtureConfig());
+    b.engine = std::make_unique<Engine>(testing_support::fixtureConfig());
     ASSERT_NE(a.engine->handles().id(), b.engine->handles().id());
     for (int i = 0; i < 4; ++i)
         for (Side* s : {&a, &b}) {
@@ -83,14 +78,14 @@ TEST(HandleTable, TwoEnginesMadeAlternatelyNeverResolveEachOthersRefs) {
         EXPECT_FALSE(a.markers[i]);
         EXPECT_EQ(b.markers[i]->id, 200 + int(i));
     }
-    Engine c(fixtureConfig());
+    Engine c(testing_support::fixtureConfig());
     c.CreateObject("Obj0");
     EXPECT_FALSE(a.objects[0]) << "a new engine's table is a new table";
 }
 
 TEST(HandleTable, AnObjectOfAnotherEngineIsABrokenContract) {
-    Engine a(fixtureConfig());
-    Engine b(fixtureConfig());
+    Engine a(testing_support::fixtureConfig());
+    Engine b(testing_support::fixtureConfig());
     SceneObject* inA = a.CreateObject("A");
     SceneObject* inB = b.CreateObject("B");
 #ifdef NDEBUG

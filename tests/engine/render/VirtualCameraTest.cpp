@@ -72,18 +72,10 @@ TEST_F(VirtualCameraTest, CutsceneCamerasShowInActivationOrder) {
 
 }  // namespace
 
-namespace {
-EngineConfig fixtureConfig() {
-    EngineConfig c;
-    c.contentDir = KB_TEST_FIXTURES;
-    return c;
-}
-}  // namespace
-
 // Each engine keeps its own virtual cameras: made alternately, with the
 // same names, each engine's live camera is its own.
 TEST(VirtualCameraRegistry, TwoEnginesKeepTheirOwnCameras) {
-    auto cfg = fixtureConfig();
+    auto cfg = testing_support::fixtureConfig();
     Engine a(cfg), b(cfg);
     std::vector<VirtualCamera*> inA, inB;
     for (int i = 0; i < 3; ++i) {
