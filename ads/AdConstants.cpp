@@ -1,7 +1,5 @@
 #include "ads/AdConstants.h"
 
-#include "shell/NativeAndroidRateDialogListener.h"
-
 #include "ads/AdController.h"
 #include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
@@ -59,17 +57,6 @@ void AdConstants::EnableAds() {
 }
 
 bool AdConstants::shouldDisplayRateMenu() { return PreferenceStore::GetInt(kRateKey, 1) == 1; }
-
-namespace {
-// The star dialog sits below the ad layer; it tells us when a player goes
-// to the store, and the rating key and ad flags are ours to change.
-const bool kRatingHooks = [] {
-    static const char owner = 0;
-    NativeAndroidRateDialogListener::storeOpening.add(&owner, [] { AdConstants::IsAdWasShowing = true; });
-    NativeAndroidRateDialogListener::userRated.add(&owner, [] { AdConstants::userHasRatedApp(); });
-    return true;
-}();
-}  // namespace
 
 void AdConstants::userHasRatedApp() {
     PreferenceStore::SetInt(kRateKey, 0);

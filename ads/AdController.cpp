@@ -9,9 +9,6 @@
 #include "sdk/consent/ConsentFormService.h"
 #include "shell/InappReviewManager.h"
 #include "shell/NativeAndroidRateDialogListener.h"
-
-KB_COMPONENT(AdController);
-
 void AdController::reflect(Reflector<AdController>& r) {
     r.field("isAdaptiveBanner", &AdController::isAdaptiveBanner)
         .field("shouldBannerIgnoreNotchArea", &AdController::shouldBannerIgnoreNotchArea)

@@ -2,9 +2,6 @@
 
 #include "ads/AdConstants.h"
 #include "sdk/appopen/AppOpenAdSdk.h"
-
-KB_COMPONENT(AdmobInitlizationManager);
-
 void AdmobInitlizationManager::reflect(Reflector<AdmobInitlizationManager>&) {}
 
 void AdmobInitlizationManager::Start() {
@@ -15,6 +12,12 @@ Routine AdmobInitlizationManager::InitializeRoutine() {
     // Frozen game time (a paused launch) would hold the start back for ever.
     if (Time::timeScale() == 0) co_await WaitForSecondsRealtime{2.0};
     else co_await WaitForSeconds{1.0};
+    StartNetwork();
+}
+
+// Outside the routine: clang 14 crashes splitting a coroutine that holds a
+// try block at -O2 and above.
+void AdmobInitlizationManager::StartNetwork() {
     try {
         AppOpenAdSdk& sdk = AppOpenAdSdk::current();
         sdk.setAppPauseOnBackground(true);

@@ -22,4 +22,5 @@ public:
 
 private:
     Routine InitializeRoutine();
+    void StartNetwork();  // the network's start, once the routine's wait is over
 };

@@ -5,9 +5,6 @@
 #include "ads/AppOpenAdManager.h"
 
 namespace MivraAdmobOpenAds {
-
-KB_COMPONENT(AppOpenAdLauncher);
-
 void AppOpenAdLauncher::reflect(Reflector<AppOpenAdLauncher>& r) { r.method("LoadAd", &AppOpenAdLauncher::LoadAd); }
 
 void AppOpenAdLauncher::Start() {

@@ -3,9 +3,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "sdk/mediation/MediationSdk.h"
-
-KB_COMPONENT(BannerSafeArea);
-
 void BannerSafeArea::reflect(Reflector<BannerSafeArea>&) {}
 
 void BannerSafeArea::Start() {

@@ -9,9 +9,6 @@
 #include "sdk/mediation/MediationSdk.h"
 
 namespace GpAppTrackingg {
-
-KB_COMPONENT(GoogleAppTracking);
-
 void GoogleAppTracking::reflect(Reflector<GoogleAppTracking>& r) {
     r.field("shouldShowAppTracking", &GoogleAppTracking::shouldShowAppTracking)
         .field("debugGeography", &GoogleAppTracking::debugGeography)

@@ -1,9 +1,6 @@
 #include "ads/TestingAds.h"
 
 #include "ads/AdController.h"
-
-KB_COMPONENT(TestingAds);
-
 using AdType = AdController::AdType;
 using Banner = AdController::BannerAdTypes;
 

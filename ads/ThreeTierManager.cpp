@@ -1,9 +1,6 @@
 #include "ads/ThreeTierManager.h"
 
 #include "ads/AdConstants.h"
-
-KB_COMPONENT(ThreeTierManager);
-
 void ThreeTierManager::reflect(Reflector<ThreeTierManager>& r) { r.method("showAd", &ThreeTierManager::showAd); }
 
 void ThreeTierManager::Awake() { Instance = Ref<ThreeTierManager>(this); }

@@ -3,8 +3,11 @@
 
 #include "engine/app/CommandLine.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/Modules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = (testing_support::registerModules(), true);  // the game's options
+    (void)registered;
     std::string all = fuzz::text(data, size);
     std::vector<std::string> args = {"knockabout"};
     for (size_t start = 0; start <= all.size() && args.size() < 64;) {

@@ -3,9 +3,6 @@
 #include <memory>
 
 #include "sdk/storereview/StoreReviewService.h"
-
-KB_COMPONENT(InappReviewManager);
-
 void InappReviewManager::reflect(Reflector<InappReviewManager>& r) {
     r.method("showRateMenu", &InappReviewManager::showRateMenu);
 }

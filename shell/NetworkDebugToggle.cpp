@@ -3,9 +3,6 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/ui/Text.h"
 #include "shell/InternetCheckScript.h"
-
-KB_COMPONENT(NetworkDebugToggle);
-
 void NetworkDebugToggle::reflect(Reflector<NetworkDebugToggle>& r) {
     r.field("label", &NetworkDebugToggle::label).method("Toggle", &NetworkDebugToggle::Toggle);
 }

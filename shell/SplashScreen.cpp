@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "engine/ui/RectTransform.h"
-
-KB_COMPONENT(SplashScreen);
-
 void SplashScreen::reflect(Reflector<SplashScreen>& r) {
     r.field("barFill", &SplashScreen::barFill)
         .field("fillSeconds", &SplashScreen::fillSeconds)

@@ -1,9 +1,6 @@
 #include "telemetry/AdsSettings.h"
 
 #include "telemetry/DeviceSettingsCodec.h"
-
-KB_COMPONENT(AdsSettings);
-
 void AdsSettings::reflect(Reflector<AdsSettings>& r) {
     r.field("deviceSettings", &AdsSettings::deviceSettings).field("lowEndDevices", &AdsSettings::lowEndDevices);
 }

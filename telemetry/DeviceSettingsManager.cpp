@@ -8,9 +8,6 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsCodec.h"
-
-KB_COMPONENT(DeviceSettingsManager);
-
 namespace {
 // The device tiers apply when the ad controller on the same object is
 // created (its last creation step); hooked in when this library loads.

@@ -17,9 +17,6 @@
 #include "sdk/remoteconfig/RemoteConfigService.h"
 #include "telemetry/DeviceSettingsCodec.h"
 #include "telemetry/DeviceSettingsManager.h"
-
-KB_COMPONENT(MivraAnalysisManager);
-
 void MivraAnalysisManager::FirebaseRemoteData::reflect(Reflector<FirebaseRemoteData>& r) {
     r.field("name", &FirebaseRemoteData::name)
         .field("type", &FirebaseRemoteData::type)

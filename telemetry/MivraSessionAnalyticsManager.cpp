@@ -3,9 +3,6 @@
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/attribution/AttributionService.h"
 #include "telemetry/MivraAnalysisManager.h"
-
-KB_COMPONENT(MivraSessionAnalyticsManager);
-
 namespace {
 struct Milestone {
     SessionThreshold value;

@@ -694,7 +694,4 @@ void Animator::OnDestroy() {
     if (Engine* e = Engine::currentOrNull())
         if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
 }
-
-KB_COMPONENT(Animator);
-
 }  // namespace engine

@@ -61,7 +61,4 @@ void LookRig::OnDisable() {
     if (Engine* e = Engine::currentOrNull())
         if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
 }
-
-KB_COMPONENT(LookRig);
-
 }  // namespace engine

@@ -45,7 +45,4 @@ void SkinnedMesh::setShapeNames(std::vector<std::string> names) {
     if (weights.size() < shapeNames.size()) weights.resize(shapeNames.size(), 0.f);
     ++version_;
 }
-
-KB_COMPONENT(SkinnedMesh);
-
 }  // namespace engine

@@ -77,7 +77,9 @@ std::string parseSeconds(const std::string& v, double& out) {
     }
 }
 
-const OptionRegistrar kOptions[] = {
+// The engine's own options; App::registerOptions adds them.
+std::vector<Option> appOptions() {
+    return {
     {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
     {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
     {{"--headless", "", "run without a window (a manual clock, a fixed screen: 1080x1920 unless --window)", "engine"},
@@ -145,7 +147,8 @@ const OptionRegistrar kOptions[] = {
          g_opt.windowHeight = h;
          return std::string();
      }},
-};
+    };
+}
 
 std::string defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/knockabout";
@@ -245,6 +248,7 @@ bool chooseDataDir() {
 
 }  // namespace
 
+void App::registerOptions() { CommandLine::addOptions(appOptions()); }
 const AppOptions& App::options() { return g_opt; }
 void App::setPresenterFactory(PresenterFactory f) { factory() = std::move(f); }
 Event<Engine&>& App::onEngineReady() {

@@ -45,6 +45,8 @@ public:
     // NOLINTNEXTLINE(bugprone-exception-escape): taken for the program's main by its name; nothing is caught there
     static int main(int argc, char** argv);
 
+    // The engine's own command-line options (engine/app's registration).
+    static void registerOptions();
     static const AppOptions& options();
     // Set by engine/render's window code; null: no presentation possible.
     using PresenterFactory = std::function<std::unique_ptr<Presenter>(Engine&, const AppOptions&, std::string& error)>;

@@ -5,12 +5,12 @@
 
 namespace engine {
 namespace {
-struct Option {
+struct Known {
     OptionSpec desc;
-    std::function<std::string(const std::string&)> handler;
+    OptionHandler handler;
 };
-std::vector<Option>& options() {
-    static auto* v = new std::vector<Option>();
+std::vector<Known>& options() {
+    static auto* v = new std::vector<Known>();
     return *v;
 }
 std::map<std::string, std::string>& given() {
@@ -19,10 +19,14 @@ std::map<std::string, std::string>& given() {
 }
 }  // namespace
 
-void CommandLine::addOption(OptionSpec desc, std::function<std::string(const std::string&)> handler) {
+void CommandLine::addOption(OptionSpec desc, OptionHandler handler) {
     for (auto& o : options())
         if (o.desc.name == desc.name) return;  // first registration wins
     options().push_back({std::move(desc), std::move(handler)});
+}
+
+void CommandLine::addOptions(const std::vector<Option>& table) {
+    for (const Option& o : table) addOption(o.spec, o.handler);
 }
 
 std::string CommandLine::helpText() {
@@ -54,7 +58,7 @@ int CommandLine::parse(int argc, char** argv) {
             arg = arg.substr(0, eq);
             inlineValue = true;
         }
-        Option* opt = nullptr;
+        Known* opt = nullptr;
         for (auto& o : options())
             if (o.desc.name == arg) opt = &o;
         if (!opt) {

@@ -20,17 +20,6 @@ std::string& recordFile() {
     return f;
 }
 
-const OptionRegistrar kRecordOption{
-    {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay", "engine"},
-    [](const std::string& v) {
-        if (v.empty()) return std::string("expected a file name");
-        std::error_code ec;
-        fs::path p = fs::absolute(v, ec);
-        if (ec || fs::is_directory(p, ec)) return "cannot record to '" + v + "'";
-        recordFile() = p.lexically_normal().string();
-        return std::string();
-    }};
-
 // Whole text of a file of the data folder, or nothing when it is not there.
 std::optional<std::string> readText(const fs::path& p) {
     std::error_code ec;
@@ -51,6 +40,20 @@ nlohmann::json deviceProfile(const DeviceFacts& f) {
 }  // namespace
 
 const std::string& SessionRecorder::file() { return recordFile(); }
+
+void SessionRecorder::registerOption() {
+    CommandLine::addOption(
+        {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay", "engine"},
+        [](const std::string& v) {
+            if (v.empty()) return std::string("expected a file name");
+            std::error_code ec;
+            fs::path p = fs::absolute(v, ec);
+            if (ec || fs::is_directory(p, ec)) return "cannot record to '" + v + "'";
+            recordFile() = p.lexically_normal().string();
+            return std::string();
+        });
+}
+
 void SessionRecorder::setFile(const std::string& path) { recordFile() = path; }
 
 SessionRecorder::~SessionRecorder() {

@@ -17,6 +17,8 @@ class SessionRecorder {
 public:
     // The --record file (absolute), empty when none: crash reports name it.
     static const std::string& file();
+    // Adds --record to the command line (engine/app's registration).
+    static void registerOption();
     static void setFile(const std::string& path);  // what --record sets (tests: "" again)
 
     SessionRecorder() = default;

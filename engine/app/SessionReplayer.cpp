@@ -20,15 +20,6 @@ std::string& replayFile() {
     return f;
 }
 
-const OptionRegistrar kReplayOption{
-    {"--replay", "FILE", "play a --record file headless (its seed, settings, screen, input); prints its state hash", "engine"},
-    [](const std::string& v) {
-        std::error_code ec;
-        if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
-        replayFile() = v;
-        return std::string();
-    }};
-
 // The recording decides these; given with --replay they would be ignored.
 constexpr const char* kTakenOver[] = {"--record", "--data-dir", "--seed",   "--settings",     "--window",
                                       "--offline", "--frames",   "--seconds", "--remote-config"};
@@ -41,6 +32,17 @@ bool writeText(const fs::path& p, const std::string& text) {
 }  // namespace
 
 const std::string& SessionReplayer::file() { return replayFile(); }
+
+void SessionReplayer::registerOption() {
+    CommandLine::addOption(
+        {"--replay", "FILE", "play a --record file headless (its seed, settings, screen, input); prints its state hash", "engine"},
+        [](const std::string& v) {
+            std::error_code ec;
+            if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
+            replayFile() = v;
+            return std::string();
+        });
+}
 
 bool SessionReplayer::load(AppOptions& o) {
     for (const char* opt : kTakenOver)

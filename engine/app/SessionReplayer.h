@@ -20,6 +20,8 @@ class SessionReplayer {
 public:
     // The --replay file, empty when none.
     static const std::string& file();
+    // Adds --replay to the command line (engine/app's registration).
+    static void registerOption();
 
     // Reads the file and takes over the run's options (headless, seed,
     // length); false with the error printed (exit 2).

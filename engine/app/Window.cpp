@@ -45,13 +45,6 @@ KeyCode mapKey(SDL_Keycode k) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(int(KeyCode::F1) + (k - SDLK_F1));
     return KeyCode::None;
 }
-
-const bool registered = [] {
-    App::setPresenterFactory([](Engine& e, const AppOptions& o, std::string& error) -> std::unique_ptr<Presenter> {
-        return Window::open(e, o, error);
-    });
-    return true;
-}();
 }  // namespace
 
 Window::Window(Engine& e, const AppOptions& o) : engine_(e), options_(o) {}

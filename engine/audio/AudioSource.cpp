@@ -88,7 +88,4 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { Stop(); }
-
-KB_COMPONENT(AudioSource);
-
 }  // namespace engine

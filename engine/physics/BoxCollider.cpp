@@ -1,9 +1,6 @@
 #include "engine/physics/BoxCollider.h"
 
 namespace engine {
-
-KB_COMPONENT(BoxCollider);
-
 void BoxCollider::reflect(Reflector<BoxCollider>& r) { r.base<Collider>().field("size", &BoxCollider::size_); }
 
 void BoxCollider::setSize(const Vec3& s) {

@@ -5,9 +5,6 @@
 #include "engine/core/Log.h"
 
 namespace engine {
-
-KB_COMPONENT(CapsuleCollider);
-
 void CapsuleCollider::reflect(Reflector<CapsuleCollider>& r) {
     r.base<Collider>()
         .field("radius", &CapsuleCollider::radius_)

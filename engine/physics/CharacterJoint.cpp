@@ -6,9 +6,6 @@
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace engine {
-
-KB_COMPONENT(CharacterJoint);
-
 void CharacterJoint::reflect(Reflector<CharacterJoint>& r) {
     r.field("connectedBody", &CharacterJoint::connectedBody_)
         .field("anchor", &CharacterJoint::anchor_)

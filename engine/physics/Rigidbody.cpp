@@ -7,9 +7,6 @@
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace engine {
-
-KB_COMPONENT(Rigidbody);
-
 void Rigidbody::reflect(Reflector<Rigidbody>& r) {
     r.field("mass", &Rigidbody::mass_, &Rigidbody::setMass)
         .range(1e-4, 1e6)

@@ -1,9 +1,6 @@
 #include "engine/physics/SphereCollider.h"
 
 namespace engine {
-
-KB_COMPONENT(SphereCollider);
-
 void SphereCollider::reflect(Reflector<SphereCollider>& r) { r.base<Collider>().field("radius", &SphereCollider::radius_); }
 
 void SphereCollider::setRadius(float r) {

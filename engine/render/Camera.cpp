@@ -4,9 +4,6 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
-
-KB_COMPONENT(Camera);
-
 void Camera::reflect(Reflector<Camera>& r) {
     r.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClipPlane", &Camera::nearClipPlane)

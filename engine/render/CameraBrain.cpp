@@ -6,9 +6,6 @@
 #include "engine/render/VirtualCamera.h"
 
 namespace engine {
-
-KB_COMPONENT(CameraBrain);
-
 void CameraBrain::reflect(Reflector<CameraBrain>& r) {
     r.field("defaultBlend", &CameraBrain::defaultBlend).field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
 }

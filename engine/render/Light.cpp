@@ -4,9 +4,6 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
-
-KB_COMPONENT(Light);
-
 void Light::reflect(Reflector<Light>& r) {
     r.field("color", &Light::color)
         .field("intensity", &Light::intensity)

@@ -172,8 +172,7 @@ std::shared_ptr<Material> Material::fromJson(const nlohmann::json& j, const std:
     return m;
 }
 
-namespace {
-const bool registered = [] {
+void Material::registerLoader() {
     Assets::registerLoader<Material>("material", [](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
         Engine* e = Engine::currentOrNull();
         std::string path = (e ? e->contentDir() : std::string(".")) + "/materials/" + name + ".json";
@@ -188,8 +187,6 @@ const bool registered = [] {
         if (m) m->name = name;
         return m;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -289,8 +289,7 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
     return m;
 }
 
-namespace {
-const bool registered = [] {
+void Mesh::registerLoader() {
     Assets::registerLoader<Mesh>("mesh", [](const std::string& name, std::string& error) -> std::shared_ptr<Mesh> {
         if (auto m = Mesh::primitive(name)) return m;
         Engine* e = Engine::currentOrNull();
@@ -311,8 +310,6 @@ const bool registered = [] {
         m->name = name;
         return m;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -5,9 +5,6 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
-
-KB_COMPONENT(MeshRenderer);
-
 void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
     r.field("mesh", &MeshRenderer::mesh)
         .field("material", &MeshRenderer::sharedMaterial)

@@ -8,9 +8,6 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
-
-KB_COMPONENT(ParticleSystem);
-
 namespace {
 // Particles keep their own generator so that effects never shift the
 // game's random draws.

@@ -4,9 +4,6 @@
 #include "engine/core/SceneObject.h"
 
 namespace engine {
-
-KB_COMPONENT(SkinnedMeshRenderer);
-
 void SkinnedMeshRenderer::reflect(Reflector<SkinnedMeshRenderer>& r) {
     r.base<MeshRenderer>();
 }

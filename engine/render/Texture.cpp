@@ -48,8 +48,7 @@ bool Texture::writePng(const std::string& path, int w, int h, const uint8_t* rgb
     return stbi_write_png(path.c_str(), w, h, 4, rgba, w * 4) != 0;
 }
 
-namespace {
-const bool registered = [] {
+void Texture::registerLoader() {
     Assets::registerLoader<Texture>("texture", [](const std::string& name, std::string& error) -> std::shared_ptr<Texture> {
         Engine* e = Engine::currentOrNull();
         std::string base = (e ? e->contentDir() : std::string(".")) + "/textures/" + name;
@@ -63,8 +62,6 @@ const bool registered = [] {
         error = "unknown texture \"" + name + "\" (no " + base + ".png)";
         return nullptr;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -4,9 +4,6 @@
 #include "engine/core/Transform.h"
 
 namespace engine {
-
-KB_COMPONENT(VirtualCamera);
-
 namespace {
 std::vector<Ref<VirtualCamera>>& registry() {
     static std::vector<Ref<VirtualCamera>> r;
@@ -56,7 +53,6 @@ Quat VirtualCamera::desiredRotation() const {
     }
     return transform().rotation();
 }
-
 
 VirtualCamera* VirtualCamera::live() {
     VirtualCamera* best = nullptr;

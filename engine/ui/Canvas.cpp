@@ -9,9 +9,6 @@
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
-
-KB_COMPONENT(Canvas);
-
 void Canvas::reflect(Reflector<Canvas>& r) {
     r.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)

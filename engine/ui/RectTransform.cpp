@@ -6,9 +6,6 @@
 #include "engine/ui/Canvas.h"
 
 namespace engine {
-
-KB_COMPONENT(RectTransform);
-
 void RectTransform::reflect(Reflector<RectTransform>& r) {
     r.field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)

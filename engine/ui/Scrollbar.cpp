@@ -5,9 +5,6 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-KB_COMPONENT(Scrollbar);
-
 void Scrollbar::reflect(Reflector<Scrollbar>& r) {
     r.base<Selectable>()
         .field("handleRect", &Scrollbar::handleRect)

@@ -1,9 +1,6 @@
 #include "engine/ui/Shadow.h"
 
 namespace engine {
-
-KB_COMPONENT(Shadow);
-
 void Shadow::reflect(Reflector<Shadow>& r) {
     r.field("effectColor", &Shadow::effectColor)
         .field("effectDistance", &Shadow::effectDistance)

@@ -5,9 +5,6 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-KB_COMPONENT(Slider);
-
 void Slider::reflect(Reflector<Slider>& r) {
     r.base<Selectable>()
         .field("fillRect", &Slider::fillRect)

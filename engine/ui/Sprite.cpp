@@ -144,8 +144,7 @@ std::vector<std::string> Sprite::proceduralNames() {
     return out;
 }
 
-namespace {
-const bool registered = [] {
+void Sprite::registerLoader() {
     Assets::registerLoader<Sprite>("sprite", [](const std::string& name, std::string& error) -> std::shared_ptr<Sprite> {
         if (auto s = Sprite::procedural(name)) return s;
         Engine* e = Engine::currentOrNull();
@@ -179,8 +178,6 @@ const bool registered = [] {
         }
         return s;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

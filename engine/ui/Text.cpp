@@ -7,9 +7,6 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-KB_COMPONENT(Text);
-
 void Text::reflect(Reflector<Text>& r) {
     r.base<Graphic>()
         .field("text", &Text::text)

@@ -19,7 +19,8 @@ std::string parseCount(const std::string& v, int& out, int min, const char* what
     return {};
 }
 
-const OptionRegistrar kOptions[] = {
+std::vector<Option> autoplayOptions() {
+    return {
     {{"--autoplay", "", "a bot plays the game (with --levels N); prints a summary line and exits", "game"},
      [](const std::string&) {
          Autoplay::options().enabled = true;
@@ -35,7 +36,8 @@ const OptionRegistrar kOptions[] = {
          Autoplay::options().world = true;
          return std::string();
      }},
-};
+    };
+}
 
 void onReady(Engine& engine) {
     const AutoplayOptions& o = Autoplay::options();
@@ -61,13 +63,14 @@ void onReady(Engine& engine) {
         App::requestExit(b.exitCode());
     };
 }
-
-// Hooks in when the library loads, like the option table above.
-const bool kHooked = [] {
-    App::onEngineReady().add(&kHooked, [](Engine& e) { onReady(e); });
-    return true;
-}();
 }  // namespace
+
+void Autoplay::registerOptions() {
+    CommandLine::addOptions(autoplayOptions());
+    static const char hook = 0;
+    App::onEngineReady().remove(&hook);  // registered twice: hooked once
+    App::onEngineReady().add(&hook, [](Engine& e) { onReady(e); });
+}
 
 AutoplayOptions& Autoplay::options() {
     static AutoplayOptions o;

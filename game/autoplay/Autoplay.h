@@ -19,6 +19,9 @@ struct AutoplayOptions {
 
 class Autoplay {
 public:
+    // --autoplay, --levels, --weapon, --world, and the hook that starts the
+    // bot once the engine is ready (the game module's registration).
+    static void registerOptions();
     // Filled by the command line (--autoplay, --levels, --weapon).
     static AutoplayOptions& options();
     // Creates the bot on its own DontDestroyOnLoad object of `engine`.

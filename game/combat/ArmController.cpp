@@ -466,5 +466,3 @@ void ArmController::PlayOn(const Ref<AudioSource>& src, const Asset<AudioClip>& 
     s->clip = clip;
     s->Play();
 }
-
-KB_COMPONENT(ArmController);

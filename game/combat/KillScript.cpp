@@ -56,5 +56,3 @@ void KillScript::KillFunction(SceneObject& other) {
         w->Fire();
     }
 }
-
-KB_COMPONENT(KillScript);

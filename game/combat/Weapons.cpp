@@ -3,5 +3,3 @@
 void Weapons::reflect(Reflector<Weapons>& r) {
     r.method("Fire", &Weapons::Fire);
 }
-
-KB_COMPONENT(Weapons);

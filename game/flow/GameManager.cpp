@@ -143,8 +143,6 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("_UnlockPunch", &GameManager::_UnlockPunch)
         .method("ClosePreview", &GameManager::ClosePreview);
 }
-KB_COMPONENT(GameManager);
-
 // --- lifecycle ---------------------------------------------------------
 
 void GameManager::Awake() {

@@ -15,8 +15,6 @@ void LevelManager::reflect(Reflector<LevelManager>& r) {
         .method("ManageEnemies", &LevelManager::ManageEnemies)
         .method("EndLevel", &LevelManager::EndLevel);
 }
-KB_COMPONENT(LevelManager);
-
 void LevelManager::Start() {
     GameManager* gm = GameManager::instance.get();
     if (!gm || !gm->ground) return;

@@ -3,8 +3,6 @@
 #include "engine/physics/Rigidbody.h"
 
 void AltEnemy::reflect(Reflector<AltEnemy>& r) { r.base<Weapons>(); }
-KB_COMPONENT(AltEnemy);
-
 void AltEnemy::Awake() { rb = GetComponent<Rigidbody>(); }
 
 void AltEnemy::Fire() {

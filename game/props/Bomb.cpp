@@ -3,8 +3,6 @@
 void Bomb::reflect(Reflector<Bomb>& r) {
     r.base<Weapons>().field("explosionObj", &Bomb::explosionObj);
 }
-KB_COMPONENT(Bomb);
-
 void Bomb::Fire() {
     Weapons::Fire();
     if (SceneObject* e = explosionObj.get()) e->SetActive(true);

@@ -5,8 +5,6 @@
 void CircularMovement::reflect(Reflector<CircularMovement>& r) {
     r.field("radius", &CircularMovement::radius).field("speed", &CircularMovement::speed);
 }
-KB_COMPONENT(CircularMovement);
-
 void CircularMovement::Start() {
     Vec3 p = transform().position();
     center = p - Vec3(radius, 0, 0);

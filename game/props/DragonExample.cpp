@@ -9,8 +9,6 @@ const std::array<DragonExample::KeyAction, 12> DragonExample::kKeys = {{
 }};
 
 void DragonExample::reflect(Reflector<DragonExample>&) {}
-KB_COMPONENT(DragonExample);
-
 void DragonExample::Start() {
     anim = GetComponent<Animator>();
     for (size_t i = 0; i < kParameters.size(); ++i) ids[i] = Animator::StringToHash(kParameters[i]);

@@ -7,8 +7,6 @@
 void biplane::reflect(Reflector<biplane>& r) {
     r.field("fire", &biplane::fire).field("plane", &biplane::plane);
 }
-KB_COMPONENT(biplane);
-
 void biplane::OnTriggerEnter(Collider& other) {
     if (LevelProps::OnWeaponLayer(other.gameObject()) && fire) fire->SetActive(true);
     if (plane)

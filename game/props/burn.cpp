@@ -6,8 +6,6 @@
 void burn::reflect(Reflector<burn>& r) {
     r.field("flames", &burn::flames).field("toDisable", &burn::toDisable);
 }
-KB_COMPONENT(burn);
-
 void burn::OnCollisionEnter(const Collision& c) {
     SceneObject* other = c.gameObject.get();
     if (!other || !LevelProps::OnWeaponLayer(*other)) return;

@@ -6,8 +6,6 @@
 void gatescript::reflect(Reflector<gatescript>& r) {
     r.base<Weapons>().field("colliders", &gatescript::colliders);
 }
-KB_COMPONENT(gatescript);
-
 void gatescript::OnTriggerEnter(Collider&) { Fire(); }
 
 void gatescript::Fire() {

@@ -20,8 +20,6 @@ void MenuThemeSlider::reflect(Reflector<MenuThemeSlider>& r) {
         .method("SetUpSlider", &MenuThemeSlider::SetUpSlider)
         .method("AddLevel", static_cast<void (MenuThemeSlider::*)()>(&MenuThemeSlider::AddLevel));
 }
-KB_COMPONENT(MenuThemeSlider);
-
 void MenuThemeSlider::SetUpSlider(bool resetSlider) {
     GameManager* gm = GameManager::instance.get();
     if (!gm || themeData.empty()) return;

@@ -15,8 +15,6 @@ void ThemeSelectionMenu::reflect(Reflector<ThemeSelectionMenu>& r) {
         .field("scrollbar", &ThemeSelectionMenu::scrollbar)
         .method("CloseBtn", &ThemeSelectionMenu::CloseBtn);
 }
-KB_COMPONENT(ThemeSelectionMenu);
-
 ThemeCardData* ThemeSelectionMenu::GetThemeCard(ThemeType type) const {
     for (auto& c : themes)
         if (c && c->themeType == type) return c.get();

@@ -10,9 +10,6 @@ using namespace engine;
 using sandbox_ui::child;
 using sandbox_ui::fill;
 using sandbox_ui::label;
-
-KB_COMPONENT(ConsentFormView);
-
 void ConsentFormView::reflect(Reflector<ConsentFormView>&) {}
 
 namespace {

@@ -13,9 +13,6 @@ using namespace engine;
 using sandbox_ui::child;
 using sandbox_ui::fill;
 using sandbox_ui::label;
-
-KB_COMPONENT(SandboxAdOverlay);
-
 void SandboxAdOverlay::reflect(Reflector<SandboxAdOverlay>& r) { r.method("PressClose", &SandboxAdOverlay::PressClose); }
 
 namespace {

@@ -4,9 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-
-KB_COMPONENT(StoreReviewSheet);
-
 void StoreReviewSheet::reflect(engine::Reflector<StoreReviewSheet>& r) {
     r.field("stars", &StoreReviewSheet::stars)
         .field("activeStar", &StoreReviewSheet::activeStar)

@@ -45,17 +45,18 @@ TEST(CommandLine, GoodAndBadArguments) {
 
 // An option that means nothing without another is an error, never ignored.
 TEST(CommandLine, OptionsThatNeedAnotherSaySo) {
-    static OptionRegistrar leader({"--test-leader", "", "a mode", "tests"}, [](const std::string&) { return std::string(); });
-    static OptionRegistrar follower({"--test-follower", "N", "a setting of that mode", "tests", "--test-leader"},
-                                    [](const std::string&) { return std::string(); });
+    CommandLine::addOptions({
+        {{"--test-leader", "", "a mode", "tests"}, [](const std::string&) { return std::string(); }},
+        {{"--test-follower", "N", "a setting of that mode", "tests", "--test-leader"}, [](const std::string&) { return std::string(); }},
+    });
     EXPECT_EQ(parse({"--test-follower", "3"}), 2);
     EXPECT_EQ(parse({"--test-follower", "3", "--test-leader"}), -1);
     EXPECT_EQ(parse({"--test-leader"}), -1);
 }
 
 TEST(CommandLine, HelpListsEveryRegisteredOption) {
-    static OptionRegistrar extra({"--test-only-flag", "", "a flag registered by another layer", "tests"},
-                                 [](const std::string&) { return std::string(); });
+    CommandLine::addOption({"--test-only-flag", "", "a flag registered by another layer", "tests"},
+                           [](const std::string&) { return std::string(); });
     std::string help = CommandLine::helpText();
     for (const char* o : {"--headless", "--frames", "--seconds", "--seed", "--data-dir", "--settings", "--check-content",
                           "--help", "--version", "--test-only-flag"})

@@ -1,0 +1,8 @@
+#pragma once
+// The game module's one registration function: the game's components and the autoplay options.
+// Called in order from the program's main (and by tests); calling it again is harmless.
+
+class GameModule {
+public:
+    static void registerAll();
+};
