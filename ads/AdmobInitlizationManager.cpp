@@ -2,6 +2,7 @@
 
 #include "ads/AdConstants.h"
 #include "sdk/appopen/AppOpenAdSdk.h"
+
 void AdmobInitlizationManager::reflect(Reflector<AdmobInitlizationManager>&) {}
 
 void AdmobInitlizationManager::Start() {
@@ -23,7 +24,7 @@ void AdmobInitlizationManager::StartNetwork() {
         sdk.setAppPauseOnBackground(true);
         sdk.setRaiseAdEventsOnMainThread(true);
         sdk.initialize([](std::optional<AppOpenInitStatus>) {
-            AdConstants::isAdmobSDKInitilized = true;
+            AdConstants::of(Engine::current()).isAdmobSDKInitilized = true;
             admobSdkInitializationAddition.raise();
         });
     } catch (...) {

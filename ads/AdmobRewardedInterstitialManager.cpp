@@ -1,4 +1,5 @@
 #include "ads/AdmobRewardedInterstitialManager.h"
+
 void AdmobRewardedInterstitialManager::reflect(Reflector<AdmobRewardedInterstitialManager>& r) {
     r.field("hasGaveReward", &AdmobRewardedInterstitialManager::hasGaveReward);
 }

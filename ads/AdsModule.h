@@ -1,5 +1,5 @@
 #pragma once
-// The ads module's one registration function: the ad layer's components and its hooks on the rating prompt.
+// The ads module's one registration function: the ad layer's components.
 // Called in order from the program's main (and by tests); calling it again is harmless.
 
 class AdsModule {

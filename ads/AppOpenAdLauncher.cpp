@@ -5,6 +5,7 @@
 #include "ads/AppOpenAdManager.h"
 
 namespace MivraAdmobOpenAds {
+
 void AppOpenAdLauncher::reflect(Reflector<AppOpenAdLauncher>& r) { r.method("LoadAd", &AppOpenAdLauncher::LoadAd); }
 
 void AppOpenAdLauncher::Start() {
@@ -20,8 +21,10 @@ void AppOpenAdLauncher::OnApplicationPause(bool paused) {
     if (isPendingDestroy()) return;
     Log::info(std::string("App State changed to : ") + (paused ? "True" : "False"));
     if (paused) return;
-    if (AppOpenAdManager::ConfigResumeApp && !AdConstants::resumeFromAds) AppOpenAdManager::Instance()->ShowAdIfAvailable();
-    AdConstants::resumeFromAds = false;
+    AdConstants& constants = AdConstants::of(Engine::current());
+    AppOpenAdManager& manager = *AppOpenAdManager::Instance();
+    if (manager.ConfigResumeApp && !constants.resumeFromAds) manager.ShowAdIfAvailable();
+    constants.resumeFromAds = false;
 }
 
 }  // namespace MivraAdmobOpenAds

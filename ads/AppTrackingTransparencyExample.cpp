@@ -2,6 +2,7 @@
 
 #include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsService.h"
+
 void AppTrackingTransparencyExample::reflect(Reflector<AppTrackingTransparencyExample>& r) {
     r.method("appTracking", &AppTrackingTransparencyExample::appTracking);
 }

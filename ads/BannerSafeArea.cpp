@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "sdk/mediation/MediationSdk.h"
+
 void BannerSafeArea::reflect(Reflector<BannerSafeArea>&) {}
 
 void BannerSafeArea::Start() {

@@ -9,6 +9,7 @@
 #include "sdk/mediation/MediationSdk.h"
 
 namespace GpAppTrackingg {
+
 void GoogleAppTracking::reflect(Reflector<GoogleAppTracking>& r) {
     r.field("shouldShowAppTracking", &GoogleAppTracking::shouldShowAppTracking)
         .field("debugGeography", &GoogleAppTracking::debugGeography)

@@ -1,6 +1,7 @@
 #include "ads/TestingAds.h"
 
 #include "ads/AdController.h"
+
 using AdType = AdController::AdType;
 using Banner = AdController::BannerAdTypes;
 

@@ -1,4 +1,5 @@
 #include "ads/TestingAdsLink.h"
+
 void TestingAdsLink::reflect(Reflector<TestingAdsLink>& r) {
     r.field("sceneName", &TestingAdsLink::sceneName).method("Open", &TestingAdsLink::Open);
 }

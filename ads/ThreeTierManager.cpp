@@ -1,11 +1,12 @@
 #include "ads/ThreeTierManager.h"
 
 #include "ads/AdConstants.h"
+
 void ThreeTierManager::reflect(Reflector<ThreeTierManager>& r) { r.method("showAd", &ThreeTierManager::showAd); }
 
 void ThreeTierManager::Awake() { Instance = Ref<ThreeTierManager>(this); }
 
 void ThreeTierManager::showAd(ThreeTierAd ad) {
-    if (AdConstants::shouldDisplayAds()) return;
+    if (AdConstants::of(Engine::current()).shouldDisplayAds()) return;
     Log::info(std::string("USER has remove ads ") + enumName(ad) + " cannnot be shown");
 }

@@ -1,11 +1,11 @@
 #include "app/KnockaboutModule.h"
 
-#include "engine/app/CommandLine.h"
+#include "engine/app/App.h"
 #include "sdk/remoteconfig/RemoteConfigSandbox.h"
 
-void KnockaboutModule::registerAll() {
+void KnockaboutModule::registerAll(engine::App& app) {
     // The remote-configuration source of the desktop sandbox.
-    engine::CommandLine::addOption(
+    app.commandLine().addOption(
         {"--remote-config", "FILE", "remote-configuration source of the desktop sandbox (default DATA-DIR/remote_config.json)",
          "services"},
         [](const std::string& v) {

@@ -3,7 +3,11 @@
 // executable offers on its command line. Called from main after the modules
 // below it; calling it again is harmless.
 
+namespace engine {
+class App;
+}
+
 class KnockaboutModule {
 public:
-    static void registerAll();
+    static void registerAll(engine::App& app);
 };

@@ -54,7 +54,7 @@
 #include "game/world/LevelManager_WorldMode.h"
 #include "game/world/WorldCameraControl.h"
 
-void GameModule::registerAll() {
+void GameModule::registerAll(engine::App& app) {
     engine::TypeRegistry::add<AlertMessage, ButtonClickSound, DestroyScript, GameManager, LevelManager, LevelManager_Preview,
                               PausePanel, ArmController, BulletManager, CameraShake, EatTrigger, KillScript, PunchCollider,
                               PunchFollowBeam, PunchFollowScript, TimeToLive, Weapons, MenuThemeSlider, PluginCallbackManager,
@@ -64,5 +64,5 @@ void GameModule::registerAll() {
                               AutoplayBot, ActivateRigidbody, AltEnemy, Bomb, CircularMovement, ::Clock, DemoAnimationSelector,
                               DragonExample, ExplosionBlast, FollowScale, Gate, TestingRBDRAG, TrapScript, WhackAMole, biplane,
                               burn, elevator, gatescript, gojira, rotate>();
-    Autoplay::registerOptions();
+    Autoplay::registerOptions(app);
 }

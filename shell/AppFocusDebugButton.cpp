@@ -1,4 +1,5 @@
 #include "shell/AppFocusDebugButton.h"
+
 void AppFocusDebugButton::reflect(Reflector<AppFocusDebugButton>& r) {
     r.method("LeaveAndReturn", &AppFocusDebugButton::LeaveAndReturn);
 }

@@ -1,6 +1,7 @@
 #include "shell/IOSRateMenuSupportManager.h"
 
 #include "engine/ui/Text.h"
+
 void IOSRateMenuSupportManager::reflect(Reflector<IOSRateMenuSupportManager>& r) {
     r.field("txt_Loading", &IOSRateMenuSupportManager::txt_Loading)
         .field("txt_Ok", &IOSRateMenuSupportManager::txt_Ok)

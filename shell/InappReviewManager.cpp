@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "sdk/storereview/StoreReviewService.h"
+
 void InappReviewManager::reflect(Reflector<InappReviewManager>& r) {
     r.method("showRateMenu", &InappReviewManager::showRateMenu);
 }

@@ -1,4 +1,5 @@
 #include "shell/InternetCheckDialogue.h"
+
 void InternetCheckDialogue::reflect(Reflector<InternetCheckDialogue>& r) {
     r.field("orignalTime", &InternetCheckDialogue::orignalTime);
 }

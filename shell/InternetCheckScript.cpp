@@ -2,6 +2,7 @@
 
 #include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsService.h"
+
 void InternetCheckScript::reflect(Reflector<InternetCheckScript>& r) {
     r.field("timeoutMenu", &InternetCheckScript::timeoutMenu)
         .method("InternetCheckButton", &InternetCheckScript::InternetCheckButton);

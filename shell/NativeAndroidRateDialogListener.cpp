@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "shell/InappReviewManager.h"
+
 void NativeAndroidRateDialogListener::reflect(Reflector<NativeAndroidRateDialogListener>& r) {
     r.field("passiveStar", &NativeAndroidRateDialogListener::passiveStar)
         .field("activeStar", &NativeAndroidRateDialogListener::activeStar)

@@ -3,6 +3,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/ui/Text.h"
 #include "shell/InternetCheckScript.h"
+
 void NetworkDebugToggle::reflect(Reflector<NetworkDebugToggle>& r) {
     r.field("label", &NetworkDebugToggle::label).method("Toggle", &NetworkDebugToggle::Toggle);
 }

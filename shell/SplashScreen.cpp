@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ui/RectTransform.h"
+
 void SplashScreen::reflect(Reflector<SplashScreen>& r) {
     r.field("barFill", &SplashScreen::barFill)
         .field("fillSeconds", &SplashScreen::fillSeconds)

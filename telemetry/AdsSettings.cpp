@@ -1,6 +1,7 @@
 #include "telemetry/AdsSettings.h"
 
 #include "telemetry/DeviceSettingsCodec.h"
+
 void AdsSettings::reflect(Reflector<AdsSettings>& r) {
     r.field("deviceSettings", &AdsSettings::deviceSettings).field("lowEndDevices", &AdsSettings::lowEndDevices);
 }

@@ -1,4 +1,5 @@
 #include "telemetry/AnalyticsManager.h"
+
 void AnalyticsManager::reflect(Reflector<AnalyticsManager>& r) {
     r.base<GenericSingletonClass<AnalyticsManager>>()
         .field("TimeSpentAnalytics", &AnalyticsManager::TimeSpentAnalytics)

@@ -3,6 +3,7 @@
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/attribution/AttributionService.h"
 #include "telemetry/MivraAnalysisManager.h"
+
 namespace {
 struct Milestone {
     SessionThreshold value;

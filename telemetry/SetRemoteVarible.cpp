@@ -1,4 +1,5 @@
 #include "telemetry/SetRemoteVarible.h"
+
 void SetRemoteVarible::reflect(Reflector<SetRemoteVarible>& r) {
     r.method("SetLoopNo", &SetRemoteVarible::SetLoopNo)
         .method("SetCBLoopNo", &SetRemoteVarible::SetCBLoopNo)

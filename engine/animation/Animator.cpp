@@ -694,4 +694,5 @@ void Animator::OnDestroy() {
     if (Engine* e = Engine::currentOrNull())
         if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
 }
+
 }  // namespace engine

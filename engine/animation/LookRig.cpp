@@ -61,4 +61,5 @@ void LookRig::OnDisable() {
     if (Engine* e = Engine::currentOrNull())
         if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
 }
+
 }  // namespace engine

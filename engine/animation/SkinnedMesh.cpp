@@ -45,4 +45,5 @@ void SkinnedMesh::setShapeNames(std::vector<std::string> names) {
     if (weights.size() < shapeNames.size()) weights.resize(shapeNames.size(), 0.f);
     ++version_;
 }
+
 }  // namespace engine

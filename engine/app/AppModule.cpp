@@ -7,11 +7,11 @@
 
 namespace engine {
 
-void AppModule::registerAll() {
-    App::registerOptions();
-    SessionRecorder::registerOption();
-    SessionReplayer::registerOption();
-    App::setPresenterFactory([](Engine& e, const AppOptions& o, std::string& error) -> std::unique_ptr<Presenter> {
+void AppModule::registerAll(App& app) {
+    app.registerOptions();
+    SessionRecorder::registerOption(app.commandLine());
+    SessionReplayer::registerOption(app.commandLine());
+    app.setPresenterFactory([](Engine& e, const AppOptions& o, std::string& error) -> std::unique_ptr<Presenter> {
         return Window::open(e, o, error);
     });
 }

@@ -6,9 +6,11 @@
 
 namespace engine {
 
+class App;
+
 class AppModule {
 public:
-    static void registerAll();
+    static void registerAll(App& app);
 };
 
 }  // namespace engine

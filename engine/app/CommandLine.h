@@ -1,6 +1,7 @@
 #pragma once
-// One command-line parser; each module's registration function adds its
-// options (before main parses), and --help shows them all.
+// The program's command-line parser (one per App); each module's
+// registration function adds its options before main parses, and --help
+// shows them all.
 #include <functional>
 #include <map>
 #include <string>
@@ -29,14 +30,23 @@ public:
     // returns an error text, or empty when the value is good.
     // An option already known keeps its first handler, so registering a
     // module twice is harmless.
-    static void addOption(OptionSpec desc, OptionHandler handler);
-    static void addOptions(const std::vector<Option>& table);
+    void addOption(OptionSpec desc, OptionHandler handler);
+    void addOptions(const std::vector<Option>& table);
+    bool knows(const std::string& name) const;  // registered
     // Parses argv; on an error prints one line to stderr and returns 2.
     // Returns -1 when parsing succeeded, 0 after --help/--version.
-    static int parse(int argc, char** argv);
-    static std::string helpText();
-    static bool has(const std::string& name);  // given on the command line
-    static std::string value(const std::string& name, const std::string& def = "");
+    int parse(int argc, char** argv);
+    std::string helpText() const;
+    bool has(const std::string& name) const;  // given on the command line
+    std::string value(const std::string& name, const std::string& def = "") const;
+
+private:
+    struct Known {
+        OptionSpec desc;
+        OptionHandler handler;
+    };
+    std::vector<Known> options_;
+    std::map<std::string, std::string> given_;
 };
 
 }  // namespace engine

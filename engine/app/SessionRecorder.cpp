@@ -41,8 +41,8 @@ nlohmann::json deviceProfile(const DeviceFacts& f) {
 
 const std::string& SessionRecorder::file() { return recordFile(); }
 
-void SessionRecorder::registerOption() {
-    CommandLine::addOption(
+void SessionRecorder::registerOption(CommandLine& commandLine) {
+    commandLine.addOption(
         {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay", "engine"},
         [](const std::string& v) {
             if (v.empty()) return std::string("expected a file name");
@@ -60,11 +60,11 @@ SessionRecorder::~SessionRecorder() {
     if (!engine_) return;
     engine_->removeHook(hook_);
     if (auto* in = engine_->findService<InputService>()) in->setTap(nullptr);
-    App::onFrameEnd().remove(this);
+    app_->onFrameEnd().remove(this);
     Network::pinSources(nullptr);
 }
 
-bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string& error) {
+bool SessionRecorder::begin(App& app, Engine& e, uint64_t seed, bool offline, std::string& error) {
     // Owner-only: the settings it keeps hold service keys.
     DataFolder::touchPrivate(file());
     DataFolder::tighten(file());
@@ -73,6 +73,7 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
         error = "--record " + file() + ": cannot write the file";
         return false;
     }
+    app_ = &app;
     engine_ = &e;
     SessionRecording h;
     h.seed = seed;
@@ -91,7 +92,7 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
     const nlohmann::json& rc = e.config().settings.contains("remote_config") ? e.config().settings["remote_config"] : nlohmann::json();
     if (rc.is_object() && rc.contains("source") && rc["source"].is_string() && !rc["source"].get<std::string>().empty())
         h.remoteConfig = readText(rc["source"].get<std::string>());
-    else if (CommandLine::has("--remote-config")) h.remoteConfig = readText(CommandLine::value("--remote-config"));
+    else if (app.commandLine().has("--remote-config")) h.remoteConfig = readText(app.commandLine().value("--remote-config"));
     else if (!e.config().dataDir.empty()) h.remoteConfig = readText(fs::path(e.config().dataDir) / "remote_config.json");
     // The renderer has reported its graphics memory by now: the device tiers see these facts.
     h.device = deviceProfile(DeviceInfo::facts());
@@ -106,7 +107,7 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
         write(SessionRecording::eventJson(engine_->frameCount(), ev));
     });
     // Each frame's hash lets a replay name the first frame where it went another way.
-    App::onFrameEnd().add(this, [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
+    app.onFrameEnd().add(this, [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
     Log::infof("recording the session to {}", file());
     return !failed_;
 }

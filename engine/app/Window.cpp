@@ -213,8 +213,8 @@ void Window::present(long frame) {
     }
 }
 
-void Window::finish() {
-    if (!offscreen_ || options_.screenshot.empty() || captured_) return;
+bool Window::finish() {
+    if (!offscreen_ || options_.screenshot.empty() || captured_) return true;
     // A picture that was asked for and not written fails the run (exit 1),
     // with the one line that said why.
     if (!screenshotTried_) {
@@ -223,7 +223,7 @@ void Window::finish() {
         else
             captured_ = writeScreenshot(options_.screenshot);
     }
-    if (!captured_) App::requestExit(1);
+    return captured_;
 }
 
 bool Window::writeScreenshot(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+
 namespace {
 uint64_t g_stamp = 0;  // only grows: a new stamp is newer than every stamp before it
 uint64_t g_hierarchyEpoch = 0;

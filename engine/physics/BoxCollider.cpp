@@ -1,6 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
 namespace engine {
+
 void BoxCollider::reflect(Reflector<BoxCollider>& r) { r.base<Collider>().field("size", &BoxCollider::size_); }
 
 void BoxCollider::setSize(const Vec3& s) {

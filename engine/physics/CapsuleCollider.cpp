@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+
 void CapsuleCollider::reflect(Reflector<CapsuleCollider>& r) {
     r.base<Collider>()
         .field("radius", &CapsuleCollider::radius_)

@@ -6,6 +6,7 @@
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace engine {
+
 void CharacterJoint::reflect(Reflector<CharacterJoint>& r) {
     r.field("connectedBody", &CharacterJoint::connectedBody_)
         .field("anchor", &CharacterJoint::anchor_)

@@ -7,6 +7,7 @@
 #include "engine/physics/detail/WorldImpl.h"
 
 namespace engine {
+
 void Rigidbody::reflect(Reflector<Rigidbody>& r) {
     r.field("mass", &Rigidbody::mass_, &Rigidbody::setMass)
         .range(1e-4, 1e6)

@@ -1,6 +1,7 @@
 #include "engine/physics/SphereCollider.h"
 
 namespace engine {
+
 void SphereCollider::reflect(Reflector<SphereCollider>& r) { r.base<Collider>().field("radius", &SphereCollider::radius_); }
 
 void SphereCollider::setRadius(float r) {

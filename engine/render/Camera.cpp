@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
 void Camera::reflect(Reflector<Camera>& r) {
     r.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClipPlane", &Camera::nearClipPlane)

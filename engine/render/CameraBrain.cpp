@@ -6,6 +6,7 @@
 #include "engine/render/VirtualCamera.h"
 
 namespace engine {
+
 void CameraBrain::reflect(Reflector<CameraBrain>& r) {
     r.field("defaultBlend", &CameraBrain::defaultBlend).field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
 }

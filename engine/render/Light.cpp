@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
 void Light::reflect(Reflector<Light>& r) {
     r.field("color", &Light::color)
         .field("intensity", &Light::intensity)

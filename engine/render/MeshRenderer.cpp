@@ -5,6 +5,7 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
 void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
     r.field("mesh", &MeshRenderer::mesh)
         .field("material", &MeshRenderer::sharedMaterial)

@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
 namespace {
 // Particles keep their own generator so that effects never shift the
 // game's random draws.

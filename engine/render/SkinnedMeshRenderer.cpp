@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+
 void SkinnedMeshRenderer::reflect(Reflector<SkinnedMeshRenderer>& r) {
     r.base<MeshRenderer>();
 }

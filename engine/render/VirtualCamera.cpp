@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 
 namespace engine {
+
 namespace {
 std::vector<Ref<VirtualCamera>>& registry() {
     static std::vector<Ref<VirtualCamera>> r;

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 namespace engine {
+
 void Button::reflect(Reflector<Button>& r) { r.base<Selectable>().field("onClick", &Button::onClick).method("Press", &Button::Press); }
 
 void Button::OnPointerUp(Vec2 p, bool inside) {

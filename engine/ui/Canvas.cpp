@@ -9,6 +9,7 @@
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
+
 void Canvas::reflect(Reflector<Canvas>& r) {
     r.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)

@@ -1,6 +1,7 @@
 #include "engine/ui/Outline.h"
 
 namespace engine {
+
 void Outline::reflect(Reflector<Outline>& r) { r.base<Shadow>(); }
 
 void Outline::modify(std::vector<Graphic::Quad>& quads, float s) const {

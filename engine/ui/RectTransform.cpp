@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 
 namespace engine {
+
 void RectTransform::reflect(Reflector<RectTransform>& r) {
     r.field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)

@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
 void Scrollbar::reflect(Reflector<Scrollbar>& r) {
     r.base<Selectable>()
         .field("handleRect", &Scrollbar::handleRect)

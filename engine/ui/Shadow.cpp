@@ -1,6 +1,7 @@
 #include "engine/ui/Shadow.h"
 
 namespace engine {
+
 void Shadow::reflect(Reflector<Shadow>& r) {
     r.field("effectColor", &Shadow::effectColor)
         .field("effectDistance", &Shadow::effectDistance)

@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
 void Slider::reflect(Reflector<Slider>& r) {
     r.base<Selectable>()
         .field("fillRect", &Slider::fillRect)

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
 void Text::reflect(Reflector<Text>& r) {
     r.base<Graphic>()
         .field("text", &Text::text)

@@ -44,6 +44,7 @@ void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
         .field("levelTimeLimit", &AutoplayBot::levelTimeLimit)
         .field("seed", &AutoplayBot::seed);
 }
+
 namespace {
 // How long a stroke holds the pointer, by kind of weapon (game seconds).
 constexpr double kPunchHold = 0.2;    // a few aim frames: the aim jumps to the hit point at once

@@ -3,6 +3,7 @@
 void ButtonClickSound::reflect(Reflector<ButtonClickSound>& r) {
     r.field("clip", &ButtonClickSound::clip).field("volume", &ButtonClickSound::volume);
 }
+
 void ButtonClickSound::OnEnable() { Button::onAnyClick().add(this, &ButtonClickSound::Clicked); }
 void ButtonClickSound::OnDisable() { Button::onAnyClick().remove(this, &ButtonClickSound::Clicked); }
 

@@ -15,6 +15,7 @@ void LevelManager::reflect(Reflector<LevelManager>& r) {
         .method("ManageEnemies", &LevelManager::ManageEnemies)
         .method("EndLevel", &LevelManager::EndLevel);
 }
+
 void LevelManager::Start() {
     GameManager* gm = GameManager::instance.get();
     if (!gm || !gm->ground) return;

@@ -8,6 +8,7 @@ void PausePanel::reflect(Reflector<PausePanel>& r) {
         .method("Resume", &PausePanel::Resume)
         .method("Quit", &PausePanel::Quit);
 }
+
 void PausePanel::Update() {
     if (!Input::GetKeyDown(KeyCode::Escape)) return;
     if (paused_) Resume();

@@ -9,6 +9,7 @@ void ExpressionsManager::reflect(Reflector<ExpressionsManager>& r) {
         .method("ShowDeadExpression", &ExpressionsManager::ShowDeadExpression)
         .method("ShowGrabingExpression", &ExpressionsManager::ShowGrabingExpression);
 }
+
 void ExpressionsManager::Awake() {
     if (showOnAwake) SetExpression(idleExpressions);
 }

@@ -38,6 +38,7 @@ void OpponentScript::reflect(Reflector<OpponentScript>& r) {
         .method("ChangeRagdollLayers", &OpponentScript::ChangeRagdollLayers)
         .method("DelayedRigSetup", &OpponentScript::DelayedRigSetup);
 }
+
 void OpponentScript::Start() {
     if (!setUpDone_) setUp();
 }
@@ -82,7 +83,7 @@ void OpponentScript::setUp() {
     }
 
     // 4. The rig waits a moment so the look target has been placed once.
-    Invoke("DelayedRigSetup", 0.1f);
+    Invoke(&OpponentScript::DelayedRigSetup, 0.1f);
 
     // 5. Alive: limbs follow the animation, the root body carries the character.
     for (auto& rb : ragdollRigidbodies)
@@ -154,7 +155,7 @@ void OpponentScript::BreakRagDoll() {
         for (CharacterJoint* j : GetComponentsInChildren<CharacterJoint>(true)) Destroy(j);
         for (auto& part : brokenBodyparts)
             if (SceneObject* o = part.get()) o->SetActive(true);
-        Invoke("MainBodyOffWithDelay", 0.5f);
+        Invoke(&OpponentScript::MainBodyOffWithDelay, 0.5f);
     } catch (const std::exception&) {
         Log::error("issue");
     }

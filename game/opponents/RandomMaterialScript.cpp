@@ -30,6 +30,7 @@ void RandomMaterialScript::reflect(Reflector<RandomMaterialScript>& r) {
         .field("legParts", &RandomMaterialScript::legParts)
         .field("themeData", &RandomMaterialScript::themeData);
 }
+
 void RandomMaterialScript::Awake() {
     themeData = static_cast<ThemeType>(PreferenceStore::GetInt(SavedKeys::Theme, 0));
     MaterialData* d = GetMaterial(themeData);

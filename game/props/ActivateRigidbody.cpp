@@ -5,6 +5,7 @@
 void ActivateRigidbody::reflect(Reflector<ActivateRigidbody>& r) {
     r.field("delay", &ActivateRigidbody::delay).method("EnableRigidbody", &ActivateRigidbody::EnableRigidbody);
 }
+
 void ActivateRigidbody::Start() {
     rb = GetComponent<Rigidbody>();
     if (!rb) {
@@ -12,7 +13,7 @@ void ActivateRigidbody::Start() {
         return;
     }
     rb->setIsKinematic(true);
-    Invoke("EnableRigidbody", delay);
+    Invoke(&ActivateRigidbody::EnableRigidbody, delay);
 }
 
 void ActivateRigidbody::EnableRigidbody() {

@@ -3,6 +3,7 @@
 #include "engine/physics/Rigidbody.h"
 
 void AltEnemy::reflect(Reflector<AltEnemy>& r) { r.base<Weapons>(); }
+
 void AltEnemy::Awake() { rb = GetComponent<Rigidbody>(); }
 
 void AltEnemy::Fire() {

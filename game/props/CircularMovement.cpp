@@ -5,6 +5,7 @@
 void CircularMovement::reflect(Reflector<CircularMovement>& r) {
     r.field("radius", &CircularMovement::radius).field("speed", &CircularMovement::speed);
 }
+
 void CircularMovement::Start() {
     Vec3 p = transform().position();
     center = p - Vec3(radius, 0, 0);

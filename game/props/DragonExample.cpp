@@ -9,6 +9,7 @@ const std::array<DragonExample::KeyAction, 12> DragonExample::kKeys = {{
 }};
 
 void DragonExample::reflect(Reflector<DragonExample>&) {}
+
 void DragonExample::Start() {
     anim = GetComponent<Animator>();
     for (size_t i = 0; i < kParameters.size(); ++i) ids[i] = Animator::StringToHash(kParameters[i]);

@@ -11,6 +11,7 @@ void ExplosionBlast::reflect(Reflector<ExplosionBlast>& r) {
         .field("breakApart", &ExplosionBlast::breakApart)
         .field("hide", &ExplosionBlast::hide);
 }
+
 void ExplosionBlast::OnEnable() {
     for (auto& h : hide)
         if (h) h->SetActive(false);

@@ -10,6 +10,7 @@ void Gate::reflect(Reflector<Gate>& r) {
         .field("child", &Gate::child)
         .field("_hasBeenUsed", &Gate::_hasBeenUsed);
 }
+
 void Gate::OnTriggerEnter(Collider& other) {
     if (!LevelProps::OnWeaponLayer(other.gameObject())) return;
     Log::info("collider name " + other.gameObject().name());

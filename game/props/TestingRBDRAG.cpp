@@ -17,6 +17,7 @@ void TestingRBDRAG::reflect(Reflector<TestingRBDRAG>& r) {
         .field("attachToCenterOfMass", &TestingRBDRAG::attachToCenterOfMass)
         .field("activeLayer", &TestingRBDRAG::activeLayer);
 }
+
 Camera* TestingRBDRAG::FindCamera() const {
     if (Camera* own = GetComponent<Camera>()) return own;
     return Camera::main();

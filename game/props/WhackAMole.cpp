@@ -7,6 +7,7 @@ void WhackAMole::reflect(Reflector<WhackAMole>& r) {
         .field("minInterval", &WhackAMole::minInterval)
         .field("maxInterval", &WhackAMole::maxInterval);
 }
+
 void WhackAMole::Start() {
     animators.clear();
     for (auto& o : gameObjects) animators.emplace_back(o ? o->GetComponent<Animator>() : nullptr);

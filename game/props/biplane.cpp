@@ -7,6 +7,7 @@
 void biplane::reflect(Reflector<biplane>& r) {
     r.field("fire", &biplane::fire).field("plane", &biplane::plane);
 }
+
 void biplane::OnTriggerEnter(Collider& other) {
     if (LevelProps::OnWeaponLayer(other.gameObject()) && fire) fire->SetActive(true);
     if (plane)

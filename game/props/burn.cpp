@@ -6,6 +6,7 @@
 void burn::reflect(Reflector<burn>& r) {
     r.field("flames", &burn::flames).field("toDisable", &burn::toDisable);
 }
+
 void burn::OnCollisionEnter(const Collision& c) {
     SceneObject* other = c.gameObject.get();
     if (!other || !LevelProps::OnWeaponLayer(*other)) return;

@@ -6,6 +6,7 @@
 void gatescript::reflect(Reflector<gatescript>& r) {
     r.base<Weapons>().field("colliders", &gatescript::colliders);
 }
+
 void gatescript::OnTriggerEnter(Collider&) { Fire(); }
 
 void gatescript::Fire() {

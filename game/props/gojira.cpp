@@ -5,6 +5,7 @@
 #include "game/props/LevelProps.h"
 
 void gojira::reflect(Reflector<gojira>&) {}
+
 void gojira::OnCollisionEnter(const Collision& c) {
     SceneObject* other = c.gameObject.get();
     if (!other || !LevelProps::OnWeaponLayer(*other)) return;

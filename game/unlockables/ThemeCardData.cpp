@@ -21,6 +21,7 @@ void ThemeCardData::reflect(Reflector<ThemeCardData>& r) {
         .field("isLocked", &ThemeCardData::isLocked)
         .method("Select", &ThemeCardData::Select);
 }
+
 void ThemeCardData::ManageLock(bool value) {
     isLocked = value;
     for (auto& o : lockImage)

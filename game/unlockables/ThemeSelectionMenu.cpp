@@ -15,6 +15,7 @@ void ThemeSelectionMenu::reflect(Reflector<ThemeSelectionMenu>& r) {
         .field("scrollbar", &ThemeSelectionMenu::scrollbar)
         .method("CloseBtn", &ThemeSelectionMenu::CloseBtn);
 }
+
 ThemeCardData* ThemeSelectionMenu::GetThemeCard(ThemeType type) const {
     for (auto& c : themes)
         if (c && c->themeType == type) return c.get();

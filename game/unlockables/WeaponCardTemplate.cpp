@@ -14,6 +14,7 @@ void WeaponCardTemplate::reflect(Reflector<WeaponCardTemplate>& r) {
         .field("adText", &WeaponCardTemplate::adText)
         .field("isLocked", &WeaponCardTemplate::isLocked);
 }
+
 void WeaponCardTemplate::ManageLock(bool value) {
     isLocked = value;
     for (auto& o : lockImage)

@@ -25,6 +25,7 @@ void WeaponSelectionMenu::reflect(Reflector<WeaponSelectionMenu>& r) {
         .method("_UnlockWeapon", &WeaponSelectionMenu::_UnlockWeapon)
         .method("CloseBtn", &WeaponSelectionMenu::CloseBtn);
 }
+
 WeaponCardTemplate* WeaponSelectionMenu::card(int index) const {
     if (index < 0 || size_t(index) >= weapons.size()) return nullptr;
     return weapons[size_t(index)].get();

@@ -9,6 +9,7 @@ void LevelManager_LvlCutscene::reflect(Reflector<LevelManager_LvlCutscene>& r) {
         .field("congratulationUI", &LevelManager_LvlCutscene::congratulationUI)
         .field("otherCameras", &LevelManager_LvlCutscene::otherCameras);
 }
+
 void LevelManager_LvlCutscene::Start() {
     LevelManager::Start();
     if (congratulationUI) congratulationUI->SetActive(false);

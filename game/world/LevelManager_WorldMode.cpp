@@ -9,6 +9,7 @@ void LevelManager_WorldMode::reflect(Reflector<LevelManager_WorldMode>& r) {
         .method("StartEndCutscene", &LevelManager_WorldMode::StartEndCutscene)
         .method("_EndLevel", &LevelManager_WorldMode::_EndLevel);
 }
+
 void LevelManager_WorldMode::Start() {
     LevelManager::Start();
     if (GameManager* gm = GameManager::instance.get()) gm->ResetPlayerCamera();
@@ -28,7 +29,7 @@ void LevelManager_WorldMode::EndLevel() {
         if (gm->confetti) gm->confetti->SetActive(false);
         gm->_PlayConfetti();
     }
-    Invoke("StartEndCutscene", kCutsceneDelay);
+    Invoke(&LevelManager_WorldMode::StartEndCutscene, kCutsceneDelay);
 }
 
 void LevelManager_WorldMode::StartEndCutscene() {

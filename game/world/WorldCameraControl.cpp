@@ -21,6 +21,7 @@ void WorldCameraControl::reflect(Reflector<WorldCameraControl>& r) {
         .method("BackBtn", &WorldCameraControl::BackBtn)
         .method("IncreaseCompletedBuilding", &WorldCameraControl::IncreaseCompletedBuilding);
 }
+
 namespace {
 void setActive(const Ref<VirtualCamera>& c, bool on) {
     if (c) c->gameObject().SetActive(on);

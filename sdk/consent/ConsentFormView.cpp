@@ -10,6 +10,7 @@ using namespace engine;
 using sandbox_ui::child;
 using sandbox_ui::fill;
 using sandbox_ui::label;
+
 void ConsentFormView::reflect(Reflector<ConsentFormView>&) {}
 
 namespace {

@@ -13,6 +13,7 @@ using namespace engine;
 using sandbox_ui::child;
 using sandbox_ui::fill;
 using sandbox_ui::label;
+
 void SandboxAdOverlay::reflect(Reflector<SandboxAdOverlay>& r) { r.method("PressClose", &SandboxAdOverlay::PressClose); }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+
 void StoreReviewSheet::reflect(engine::Reflector<StoreReviewSheet>& r) {
     r.field("stars", &StoreReviewSheet::stars)
         .field("activeStar", &StoreReviewSheet::activeStar)

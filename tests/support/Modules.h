@@ -2,6 +2,7 @@
 // Registers every module a test, benchmark or fuzz program links, in the
 // order the game's main does (CMake defines KB_LINKS_<module> for each one
 // linked). Registering twice is harmless, so a test may call it again.
+// Options and hooks go into the App given, else into one the program keeps.
 #ifdef KB_LINKS_engine_core
 #include "engine/core/CoreModule.h"
 #endif
@@ -30,6 +31,7 @@
 #include "engine/input/InputModule.h"
 #endif
 #ifdef KB_LINKS_engine_app
+#include "engine/app/App.h"
 #include "engine/app/AppModule.h"
 #endif
 #ifdef KB_LINKS_kb_sdk
@@ -48,9 +50,24 @@
 #include "game/GameModule.h"
 #endif
 
+namespace engine {
+class App;
+}
+
 namespace testing_support {
 
-inline void registerModules() {
+#ifdef KB_LINKS_engine_app
+// The program's own App, for registrations made without one.
+inline engine::App& programApp() {
+    static auto* app = new engine::App();  // lives for the process, as main's does
+    return *app;
+}
+#endif
+
+inline void registerModules([[maybe_unused]] engine::App* app = nullptr) {
+#ifdef KB_LINKS_engine_app
+    if (!app) app = &programApp();
+#endif
 #ifdef KB_LINKS_engine_core
     engine::CoreModule::registerAll();
 #endif
@@ -79,7 +96,7 @@ inline void registerModules() {
     engine::InputModule::registerAll();
 #endif
 #ifdef KB_LINKS_engine_app
-    engine::AppModule::registerAll();
+    engine::AppModule::registerAll(*app);
 #endif
 #ifdef KB_LINKS_kb_sdk
     SdkModule::registerAll();
@@ -94,7 +111,7 @@ inline void registerModules() {
     TelemetryModule::registerAll();
 #endif
 #ifdef KB_LINKS_kb_game
-    GameModule::registerAll();
+    GameModule::registerAll(*app);
 #endif
 }
 

@@ -39,6 +39,7 @@ struct Waiter : Component {
         log.push_back(Time::inFixedStep() ? "fixed-inside" : "fixed-after");
     }
 };
+
 using Routines = EngineFixture;
 }  // namespace
 

@@ -1,4 +1,0 @@
-#include "engine/ui/RectMask2D.h"
-
-namespace engine {
-}  // namespace engine
