@@ -21,9 +21,9 @@
 #include "telemetry/TelemetryModule.h"
 
 int main(int argc, char** argv) {
-    engine::App app;  // the run: its command line, options and hooks
-    engine::CoreModule::registerAll();       // Transform
-    engine::ContentModule::registerAll();    // the scene and template reader
+    engine::App app;                       // the run: its command line, options and hooks
+    engine::CoreModule::registerAll();     // Transform
+    engine::ContentModule::registerAll();  // the scene and template reader
     engine::PlatformModule::registerAll();
     engine::PhysicsModule::registerAll();    // bodies, colliders, joints
     engine::AnimationModule::registerAll();  // animators, rigs; clip and controller loaders
@@ -31,12 +31,12 @@ int main(int argc, char** argv) {
     engine::UiModule::registerAll();         // canvas, widgets; sprite loader, stretched-sprite check
     engine::AudioModule::registerAll();      // sources; sound loader
     engine::InputModule::registerAll();
-    engine::AppModule::registerAll(app);     // engine options, --record/--replay, the window
-    SdkModule::registerAll();                // the sandboxes' drawn overlays
-    ShellModule::registerAll();              // scene loader, connectivity, rating prompts
-    AdsModule::registerAll();                // ad controller, consent, app-open ads
-    TelemetryModule::registerAll();          // analytics, remote values, device tiers
-    GameModule::registerAll(app);            // the game's components; --autoplay and its hook
-    KnockaboutModule::registerAll(app);      // --remote-config
+    engine::AppModule::registerAll(app);  // engine options, --record/--replay, the window
+    SdkModule::registerAll();             // the sandboxes' drawn overlays
+    ShellModule::registerAll();           // scene loader, connectivity, rating prompts
+    AdsModule::registerAll();             // ad controller, consent, app-open ads
+    TelemetryModule::registerAll();       // analytics, remote values, device tiers
+    GameModule::registerAll(app);         // the game's components; --autoplay and its hook
+    KnockaboutModule::registerAll(app);   // --remote-config
     return app.run(argc, argv);
 }

@@ -55,14 +55,13 @@
 #include "game/world/WorldCameraControl.h"
 
 void GameModule::registerAll(engine::App& app) {
-    engine::TypeRegistry::add<AlertMessage, ButtonClickSound, DestroyScript, GameManager, LevelManager, LevelManager_Preview,
-                              PausePanel, ArmController, BulletManager, CameraShake, EatTrigger, KillScript, PunchCollider,
-                              PunchFollowBeam, PunchFollowScript, TimeToLive, Weapons, MenuThemeSlider, PluginCallbackManager,
-                              ThemeCardData, ThemeData, ThemeSelectionMenu, WeaponCardTemplate, WeaponData,
-                              WeaponSelectionMenu, ExpressionsManager, MaterialRandomizer, OpponentScript,
-                              RandomMaterialScript, LevelManager_LvlCutscene, LevelManager_WorldMode, WorldCameraControl,
-                              AutoplayBot, ActivateRigidbody, AltEnemy, Bomb, CircularMovement, ::Clock, DemoAnimationSelector,
-                              DragonExample, ExplosionBlast, FollowScale, Gate, TestingRBDRAG, TrapScript, WhackAMole, biplane,
-                              burn, elevator, gatescript, gojira, rotate>();
+    engine::TypeRegistry::add<
+        AlertMessage, ButtonClickSound, DestroyScript, GameManager, LevelManager, LevelManager_Preview, PausePanel, ArmController,
+        BulletManager, CameraShake, EatTrigger, KillScript, PunchCollider, PunchFollowBeam, PunchFollowScript, TimeToLive,
+        Weapons, MenuThemeSlider, PluginCallbackManager, ThemeCardData, ThemeData, ThemeSelectionMenu, WeaponCardTemplate,
+        WeaponData, WeaponSelectionMenu, ExpressionsManager, MaterialRandomizer, OpponentScript, RandomMaterialScript,
+        LevelManager_LvlCutscene, LevelManager_WorldMode, WorldCameraControl, AutoplayBot, ActivateRigidbody, AltEnemy, Bomb,
+        CircularMovement, ::Clock, DemoAnimationSelector, DragonExample, ExplosionBlast, FollowScale, Gate, TestingRBDRAG,
+        TrapScript, WhackAMole, biplane, burn, elevator, gatescript, gojira, rotate>();
     Autoplay::registerOptions(app);
 }

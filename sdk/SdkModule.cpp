@@ -4,6 +4,4 @@
 #include "sdk/mediation/SandboxAdOverlay.h"
 #include "sdk/storereview/StoreReviewSheet.h"
 
-void SdkModule::registerAll() {
-    engine::TypeRegistry::add<StoreReviewSheet, ConsentFormView, SandboxAdOverlay>();
-}
+void SdkModule::registerAll() { engine::TypeRegistry::add<StoreReviewSheet, ConsentFormView, SandboxAdOverlay>(); }

@@ -16,6 +16,5 @@
 void ShellModule::registerAll() {
     engine::TypeRegistry::add<AppFocusDebugButton, FindAdsPluginFolder, GarbageMemoryManager, IOSRateMenuSupportManager,
                               InappReviewManager, InternetCheckDialogue, InternetCheckScript, LoadSceneManager,
-                              NativeAndroidRateDialogListener, NetworkDebugToggle, ResourcesTextureOptimization,
-                              SplashScreen>();
+                              NativeAndroidRateDialogListener, NetworkDebugToggle, ResourcesTextureOptimization, SplashScreen>();
 }

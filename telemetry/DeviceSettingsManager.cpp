@@ -9,7 +9,6 @@
 #include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsCodec.h"
 
-
 void DeviceSettingsManager::reflect(Reflector<DeviceSettingsManager>& r) {
     r.field("_adsSettingsPrefab", &DeviceSettingsManager::_adsSettingsPrefab)
         .field("deviceSettingsJson", &DeviceSettingsManager::deviceSettingsJson)

@@ -71,73 +71,76 @@ void onSignal(int) { g_interrupted = 1; }
 // The engine's own options; App::registerOptions adds them.
 std::vector<Option> App::engineOptions() {
     return {
-    {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
-    {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
-    {{"--headless", "", "run without a window (a manual clock, a fixed screen: 1080x1920 unless --window)", "engine"},
-     [this](const std::string&) {
-         opt_.headless = true;
-         return std::string();
-     }},
-    {{"--frames", "N", "stop after N frames", "engine"}, [this](const std::string& v) { return parseNumber<long>(v, opt_.frames, 0); }},
-    {{"--seconds", "S", "stop after S seconds of unscaled time", "engine"},
-     [this](const std::string& v) { return parseSeconds(v, opt_.seconds); }},
-    {{"--seed", "N", "seed of the random draws (headless default: 12345)", "engine"},
-     [this](const std::string& v) {
-         opt_.seedGiven = true;
-         return parseNumber<uint64_t>(v, opt_.seed, 0);
-     }},
-    {{"--data-dir", "DIR", "folder for preferences and service files (headless default: a fresh temporary one)", "engine"},
-     [this](const std::string& v) {
-         if (v.empty()) return std::string("expected a folder");
-         opt_.dataDir = v;
-         return std::string();
-     }},
-    {{"--settings", "FILE", "service settings (JSON, a section per service) over the shipped ones", "engine"},
-     [this](const std::string& v) {
-         std::error_code ec;
-         if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
-         opt_.settingsFile = v;
-         return std::string();
-     }},
-    {{"--content", "DIR", "content folder (default: the shipped content/)", "engine"},
-     [this](const std::string& v) {
-         std::error_code ec;
-         if (!fs::is_directory(v, ec)) return "no such folder '" + v + "'";
-         opt_.contentDir = v;
-         return std::string();
-     }},
-    {{"--check-content", "[DIR]", "load every content document, report every error, exit 1 on any", "engine"},
-     [this](const std::string& v) {
-         checkContent_ = true;
-         checkDir_ = v;
-         return std::string();
-     }},
-    {{"--offline", "", "start as if the network were unreachable (at run time: write off or on to <data-dir>/network)", "engine"},
-     [this](const std::string&) {
-         opt_.offline = true;
-         return std::string();
-     }},
-    {{"--log-file", "", "also write the log to <data-dir>/knockabout.log", "engine"},
-     [this](const std::string&) {
-         logFile_ = true;
-         return std::string();
-     }},
-    {{"--screenshot", "FILE", "write a PNG of a frame (offscreen when headless)", "render"},
-     [this](const std::string& v) {
-         if (v.empty()) return std::string("expected a file name");
-         opt_.screenshot = v;
-         return std::string();
-     }},
-    {{"--screenshot-frame", "N", "the frame to capture (default: the last)", "render"},
-     [this](const std::string& v) { return parseNumber<long>(v, opt_.screenshotFrame, 0); }},
-    {{"--window", "WxH", "window size (default 540x960; headless pictures 1080x1920)", "render"},
-     [this](const std::string& v) {
-         int w = 0, h = 0;
-         if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return "expected WIDTHxHEIGHT, got '" + v + "'";
-         opt_.windowWidth = w;
-         opt_.windowHeight = h;
-         return std::string();
-     }},
+        {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
+        {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
+        {{"--headless", "", "run without a window (a manual clock, a fixed screen: 1080x1920 unless --window)", "engine"},
+         [this](const std::string&) {
+             opt_.headless = true;
+             return std::string();
+         }},
+        {{"--frames", "N", "stop after N frames", "engine"},
+         [this](const std::string& v) { return parseNumber<long>(v, opt_.frames, 0); }},
+        {{"--seconds", "S", "stop after S seconds of unscaled time", "engine"},
+         [this](const std::string& v) { return parseSeconds(v, opt_.seconds); }},
+        {{"--seed", "N", "seed of the random draws (headless default: 12345)", "engine"},
+         [this](const std::string& v) {
+             opt_.seedGiven = true;
+             return parseNumber<uint64_t>(v, opt_.seed, 0);
+         }},
+        {{"--data-dir", "DIR", "folder for preferences and service files (headless default: a fresh temporary one)", "engine"},
+         [this](const std::string& v) {
+             if (v.empty()) return std::string("expected a folder");
+             opt_.dataDir = v;
+             return std::string();
+         }},
+        {{"--settings", "FILE", "service settings (JSON, a section per service) over the shipped ones", "engine"},
+         [this](const std::string& v) {
+             std::error_code ec;
+             if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
+             opt_.settingsFile = v;
+             return std::string();
+         }},
+        {{"--content", "DIR", "content folder (default: the shipped content/)", "engine"},
+         [this](const std::string& v) {
+             std::error_code ec;
+             if (!fs::is_directory(v, ec)) return "no such folder '" + v + "'";
+             opt_.contentDir = v;
+             return std::string();
+         }},
+        {{"--check-content", "[DIR]", "load every content document, report every error, exit 1 on any", "engine"},
+         [this](const std::string& v) {
+             checkContent_ = true;
+             checkDir_ = v;
+             return std::string();
+         }},
+        {{"--offline", "", "start as if the network were unreachable (at run time: write off or on to <data-dir>/network)",
+          "engine"},
+         [this](const std::string&) {
+             opt_.offline = true;
+             return std::string();
+         }},
+        {{"--log-file", "", "also write the log to <data-dir>/knockabout.log", "engine"},
+         [this](const std::string&) {
+             logFile_ = true;
+             return std::string();
+         }},
+        {{"--screenshot", "FILE", "write a PNG of a frame (offscreen when headless)", "render"},
+         [this](const std::string& v) {
+             if (v.empty()) return std::string("expected a file name");
+             opt_.screenshot = v;
+             return std::string();
+         }},
+        {{"--screenshot-frame", "N", "the frame to capture (default: the last)", "render"},
+         [this](const std::string& v) { return parseNumber<long>(v, opt_.screenshotFrame, 0); }},
+        {{"--window", "WxH", "window size (default 540x960; headless pictures 1080x1920)", "render"},
+         [this](const std::string& v) {
+             int w = 0, h = 0;
+             if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64)
+                 return "expected WIDTHxHEIGHT, got '" + v + "'";
+             opt_.windowWidth = w;
+             opt_.windowHeight = h;
+             return std::string();
+         }},
     };
 }
 

@@ -98,9 +98,9 @@ private:
     bool exitRequested_ = false;
     bool checkContent_ = false;  // --check-content [DIR]
     std::string checkDir_;
-    bool logFile_ = false;       // --log-file
+    bool logFile_ = false;  // --log-file
     std::optional<std::string> lastLine_;
-    std::string tempDataDir_;    // made for this headless run, removed at exit
+    std::string tempDataDir_;  // made for this headless run, removed at exit
 };
 
 }  // namespace engine

@@ -43,7 +43,8 @@ const std::string& SessionRecorder::file() { return recordFile(); }
 
 void SessionRecorder::registerOption(CommandLine& commandLine) {
     commandLine.addOption(
-        {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay", "engine"},
+        {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay",
+         "engine"},
         [](const std::string& v) {
             if (v.empty()) return std::string("expected a file name");
             std::error_code ec;
@@ -107,7 +108,8 @@ bool SessionRecorder::begin(App& app, Engine& e, uint64_t seed, bool offline, st
         write(SessionRecording::eventJson(engine_->frameCount(), ev));
     });
     // Each frame's hash lets a replay name the first frame where it went another way.
-    app.onFrameEnd().add(this, [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
+    app.onFrameEnd().add(this,
+                         [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
     Log::infof("recording the session to {}", file());
     return !failed_;
 }

@@ -34,14 +34,14 @@ bool writeText(const fs::path& p, const std::string& text) {
 const std::string& SessionReplayer::file() { return replayFile(); }
 
 void SessionReplayer::registerOption(CommandLine& commandLine) {
-    commandLine.addOption(
-        {"--replay", "FILE", "play a --record file headless (its seed, settings, screen, input); prints its state hash", "engine"},
-        [](const std::string& v) {
-            std::error_code ec;
-            if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
-            replayFile() = v;
-            return std::string();
-        });
+    commandLine.addOption({"--replay", "FILE",
+                           "play a --record file headless (its seed, settings, screen, input); prints its state hash", "engine"},
+                          [](const std::string& v) {
+                              std::error_code ec;
+                              if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
+                              replayFile() = v;
+                              return std::string();
+                          });
 }
 
 bool SessionReplayer::load(const CommandLine& commandLine, AppOptions& o) {

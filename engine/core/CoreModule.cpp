@@ -4,8 +4,6 @@
 
 namespace engine {
 
-void CoreModule::registerAll() {
-    TypeRegistry::add<Transform>();
-}
+void CoreModule::registerAll() { TypeRegistry::add<Transform>(); }
 
 }  // namespace engine

@@ -24,21 +24,24 @@ using Options = std::shared_ptr<AutoplayOptions>;
 
 std::vector<Option> autoplayOptions(App& app, const Options& o) {
     return {
-    {{"--autoplay", "", "a bot plays the game (with --levels N); prints a summary line and exits", "game"},
-     [&app, o](const std::string&) {
-         o->enabled = true;
-         app.claimRunLength();
-         return std::string();
-     }},
-    {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game", "--autoplay"},
-     [o](const std::string& v) { return parseCount(v, o->levels, 1, "a number of levels"); }},
-    {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game", "--autoplay"},
-     [o](const std::string& v) { return parseCount(v, o->weapon, 0, "a weapon index"); }},
-    {{"--world", "", "with --autoplay: the bot plays world mode only (every building the browser offers) and prints how many buildings it completed", "game"},
-     [o](const std::string&) {
-         o->world = true;
-         return std::string();
-     }},
+        {{"--autoplay", "", "a bot plays the game (with --levels N); prints a summary line and exits", "game"},
+         [&app, o](const std::string&) {
+             o->enabled = true;
+             app.claimRunLength();
+             return std::string();
+         }},
+        {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game", "--autoplay"},
+         [o](const std::string& v) { return parseCount(v, o->levels, 1, "a number of levels"); }},
+        {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game", "--autoplay"},
+         [o](const std::string& v) { return parseCount(v, o->weapon, 0, "a weapon index"); }},
+        {{"--world", "",
+          "with --autoplay: the bot plays world mode only (every building the browser offers) and prints how many buildings it "
+          "completed",
+          "game"},
+         [o](const std::string&) {
+             o->world = true;
+             return std::string();
+         }},
     };
 }
 

@@ -1,5 +1,3 @@
 #include "game/combat/Weapons.h"
 
-void Weapons::reflect(Reflector<Weapons>& r) {
-    r.method("Fire", &Weapons::Fire);
-}
+void Weapons::reflect(Reflector<Weapons>& r) { r.method("Fire", &Weapons::Fire); }

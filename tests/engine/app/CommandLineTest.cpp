@@ -86,7 +86,8 @@ TEST(CommandLine, OptionsThatNeedAnotherSaySo) {
     CommandLine cl;
     cl.addOptions({
         {{"--test-leader", "", "a mode", "tests"}, [](const std::string&) { return std::string(); }},
-        {{"--test-follower", "N", "a setting of that mode", "tests", "--test-leader"}, [](const std::string&) { return std::string(); }},
+        {{"--test-follower", "N", "a setting of that mode", "tests", "--test-leader"},
+         [](const std::string&) { return std::string(); }},
     });
     EXPECT_EQ(parse(cl, {"--test-follower", "3"}), 2);
     EXPECT_EQ(parse(cl, {"--test-follower", "3", "--test-leader"}), -1);
