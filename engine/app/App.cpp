@@ -286,6 +286,7 @@ int App::run(int argc, char** argv) {
     cfg.headless = opt_.headless;
     cfg.manualClock = opt_.headless;
     cfg.interactive = !opt_.headless;
+    cfg.recordingFile = SessionRecorder::file();
     if (!loadSettings(contentDir, cfg.settings)) return 2;
     if (replay) replay->configure(cfg);
     if (!chooseDataDir()) return 1;

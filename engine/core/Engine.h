@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Random.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -30,6 +31,8 @@ struct EngineConfig {
     // A player is at the screen: full-screen ads and sheets wait for their
     // close taps. Window runs, and replays of them; headless runs close them.
     bool interactive = false;
+    // The session recording being made (--record), which crash reports name; empty: none.
+    std::string recordingFile;
     nlohmann::json settings = nlohmann::json::object();  // service settings, a section per service
 };
 
@@ -56,6 +59,13 @@ public:
 
     static Engine& current();
     static Engine* currentOrNull();
+    // Makes this engine the current one until another is made current or
+    // steps (Step makes its engine current for the frame): with two engines
+    // in one process, what a caller does between frames reaches this one.
+    void makeCurrent();
+    // This engine's random draws (Random): taken from the process's
+    // generator when the engine is made, so a seed set before it counts.
+    RandomState& randomState() { return random_; }
 
     const EngineConfig& config() const { return cfg_; }
     const std::string& contentDir() const { return contentDir_; }
@@ -197,6 +207,7 @@ private:
         return slot;
     }
     Engine* previous_ = nullptr;
+    RandomState random_;
 
     float timeScale_ = 1;
     double gameTime_ = 0, realTime_ = 0, lastClock_ = 0, fixedTime_ = 0, accumulator_ = 0;

@@ -4,7 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
-#include "game/flow/GameManager.h"
+#include "game/flow/GameState.h"
 #include "game/flow/SavedKeys.h"
 #include "game/unlockables/SelectionFrame.h"
 #include "game/unlockables/ThemeCardData.h"
@@ -14,6 +14,16 @@ void ThemeSelectionMenu::reflect(Reflector<ThemeSelectionMenu>& r) {
         .field("currentSelectUI", &ThemeSelectionMenu::currentSelectUI)
         .field("scrollbar", &ThemeSelectionMenu::scrollbar)
         .method("CloseBtn", &ThemeSelectionMenu::CloseBtn);
+}
+
+void ThemeSelectionMenu::Awake() {
+    for (auto& c : themes)
+        if (c) c->selected.add(this, static_cast<void (ThemeSelectionMenu::*)(ThemeCardData&)>(&ThemeSelectionMenu::SelectTheme));
+}
+
+void ThemeSelectionMenu::OnDestroy() {
+    for (auto& c : themes)
+        if (c) c->selected.remove(this, static_cast<void (ThemeSelectionMenu::*)(ThemeCardData&)>(&ThemeSelectionMenu::SelectTheme));
 }
 
 ThemeCardData* ThemeSelectionMenu::GetThemeCard(ThemeType type) const {
@@ -42,7 +52,7 @@ void ThemeSelectionMenu::PlayUnlockSequence(ThemeType type) {
     SetupCurrentSelectionUI(*card);
     ScrollTo(*card);
     if (auto* anim = card->GetComponent<Animator>()) anim->setEnabled(true);
-    if (GameManager* gm = GameManager::instance.get()) gm->PlayConfetti(1.5f);
+    unlockPlayed.raise();
 }
 
 void ThemeSelectionMenu::SelectTheme(ThemeCardData& card) { SelectTheme(card.themeType, true); }
@@ -51,13 +61,14 @@ void ThemeSelectionMenu::SelectTheme(ThemeType type, bool closeMenu) {
     ThemeCardData* card = GetThemeCard(type);
     if (!card) return;
     if (card->IsLocked()) {
-        if (card->priceUnit == PriceUnit::levelNo) GameManager::ShowAlertMessage("Unlock at Level " + std::to_string(card->price));
-        else GameManager::ShowAlertMessage("ComingSoon");
+        GameState& state = GameState::current();
+        if (card->priceUnit == PriceUnit::levelNo) state.ShowAlert("Unlock at Level " + std::to_string(card->price));
+        else state.ShowAlert("ComingSoon");
         return;
     }
     PreferenceStore::SetInt(SavedKeys::Theme, int(card->themeType));
     SetupCurrentSelectionUI(*card);
-    if (GameManager* gm = GameManager::instance.get()) gm->ChangeSkyBox();
+    themeSelected.raise();
     ScrollTo(*card);
     if (closeMenu) CloseBtn();
 }
@@ -83,6 +94,6 @@ void ThemeSelectionMenu::SetupCurrentSelectionUI(ThemeCardData& card) {
 }
 
 void ThemeSelectionMenu::CloseBtn() {
-    if (GameManager* gm = GameManager::instance.get()) gm->CloseThemeMenu();
+    closed.raise();
     Destroy(&gameObject());
 }

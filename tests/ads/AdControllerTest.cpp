@@ -4,6 +4,7 @@
 #include "sdk/consent/ScriptedConsentForm.h"
 #include "ads/AdConstants.h"
 #include "ads/AdController.h"
+#include "shell/RemoteSettings.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
 #include "shell/InappReviewManager.h"
@@ -52,7 +53,6 @@ protected:
         AdController::events(*engine).adShownMethod.removeAll(this);
         AdController::events(*engine).bannerShownMethod.removeAll(this);
         AdController::events(*engine).updateGameSoundMethod.removeAll(this);
-        AdController::events(*engine).interstitialCooldownQuery.removeAll(this);
         EngineFixture::TearDown();
     }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
@@ -60,8 +60,7 @@ protected:
     AdController* controller() { return make("AdsManager")->AddComponent<AdController>(); }
     // A controller whose SDK has started and answers the cooldown with `cooldown` seconds.
     AdController* started(int cooldown = 0) {
-        cooldownSeconds = cooldown;
-        AdController::events(*engine).interstitialCooldownQuery.add(this, [this](int& s) { s = cooldownSeconds; });
+        RemoteSettings::of(*engine).Interstitial_Cooldown.set(cooldown);
         AdController* c = controller();
         c->StartAdController();
         sdk->onInitializationCompleted.raise();
@@ -88,7 +87,6 @@ protected:
         sdk->interstitialReady = false;
         sdk->onInterstitialClosed.raise(AdInfo{"interstitial", "sandbox", "Bidding"});
     }
-    int cooldownSeconds = 0;
     std::vector<std::string> outcomes, shown;
     std::vector<bool> sound;
 
@@ -214,7 +212,7 @@ TEST_F(AdControllerTest, RepeatedRequestsAskForOneLoadAtATime) {
     c->LoadAd(AdType::STATIC);
     EXPECT_EQ(sdk->count("loadInterstitial"), 1);
     EXPECT_EQ(loggedCount("-------- Interstitial Ad is not ready yet --------"), 1000);
-    EXPECT_TRUE(c->isInterstitialAdisbeingLoaded);
+    EXPECT_TRUE(c->isInterstitialAdisbeingLoaded());
 }
 
 // Formerly the by-name recorder test: content bindings drive the real calls.
@@ -305,15 +303,20 @@ TEST_F(AdControllerTest, InterstitialsWaitForTheCooldownAndShowAfterARealTimeLea
     EXPECT_EQ(shown.size(), 2u);
 }
 
-TEST_F(AdControllerTest, WithoutACooldownAnswerInterstitialsAreNotHeldBackAndItIsSaid) {
+TEST_F(AdControllerTest, WithoutAFetchTheDeclaredCooldownHoldsInterstitialsBack) {
+    // Nothing above the ad layer has written the remote cooldown: its default, 30 s.
     AdController* c = controller();
     c->StartAdController();
     sdk->onInitializationCompleted.raise();
     interstitialReady();
     c->ShowAd(AdType::INTERSTITIAL);
     seconds(1.6);
+    EXPECT_EQ(sdk->count("showInterstitial"), 0);
+    EXPECT_EQ(loggedCount("Interstitial on Cooldown Delay = 30"), 1);
+    seconds(28.5);
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(1.6);
     EXPECT_EQ(sdk->count("showInterstitial"), 1);
-    EXPECT_EQ(loggedCount("AdsManager: no remote-configuration manager answers the interstitial cooldown; using 0 s"), 1);
 }
 
 TEST_F(AdControllerTest, InterstitialLoadAndShowFailuresRetryAndReload) {
@@ -330,7 +333,7 @@ TEST_F(AdControllerTest, InterstitialLoadAndShowFailuresRetryAndReload) {
     }
     EXPECT_TRUE(logged("-------- Interstitial failed to load with error code: No fill --------"));
     interstitialReady();
-    EXPECT_EQ(c->interstitialRetryAttempt, 0);
+    EXPECT_EQ(c->interstitialRetryAttempt(), 0);
     c->ShowAd(AdType::INTERSTITIAL);
     seconds(1.6);
     sdk->calls.clear();
@@ -462,9 +465,9 @@ TEST_F(AdControllerTest, ARewardedShowFailureGetsNoAdAndReloadsAfterTheBackOff) 
     EXPECT_EQ(sdk->count("loadRewardedVideo"), 0);
     seconds(0.2);
     EXPECT_EQ(sdk->count("loadRewardedVideo"), 1) << "2 s after the first failure";
-    EXPECT_TRUE(c->isRewardedAdisbeingLoaded);
+    EXPECT_TRUE(c->isRewardedAdisbeingLoaded());
     sdk->onRewardedAvailable.raise(AdInfo{});
-    EXPECT_FALSE(c->isRewardedAdisbeingLoaded);
+    EXPECT_FALSE(c->isRewardedAdisbeingLoaded());
 }
 
 TEST_F(AdControllerTest, BannerLoadsRetryAfterTwoFourAndEightSecondsUntilTheFirstLoads) {
