@@ -5,10 +5,9 @@
 #include "telemetry/DeviceSettingsManager.h"
 #include "telemetry/MivraAnalysisManager.h"
 #include "telemetry/MivraSessionAnalyticsManager.h"
-#include "telemetry/PluginCallbacksTest.h"
 #include "telemetry/SetRemoteVarible.h"
 
 void TelemetryModule::registerAll() {
     engine::TypeRegistry::add<AdsSettings, AnalyticsManager, DeviceSettingsManager, MivraAnalysisManager,
-                              MivraSessionAnalyticsManager, PluginCallbacksTest, SetRemoteVarible>();
+                              MivraSessionAnalyticsManager, SetRemoteVarible>();
 }
