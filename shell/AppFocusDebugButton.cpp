@@ -1,7 +1,5 @@
 #include "shell/AppFocusDebugButton.h"
 
-KB_COMPONENT(AppFocusDebugButton);
-
 void AppFocusDebugButton::reflect(Reflector<AppFocusDebugButton>& r) {
     r.method("LeaveAndReturn", &AppFocusDebugButton::LeaveAndReturn);
 }

@@ -9,8 +9,6 @@
 #include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsCodec.h"
 
-KB_COMPONENT(DeviceSettingsManager);
-
 void DeviceSettingsManager::reflect(Reflector<DeviceSettingsManager>& r) {
     r.field("_adsSettingsPrefab", &DeviceSettingsManager::_adsSettingsPrefab)
         .field("deviceSettingsJson", &DeviceSettingsManager::deviceSettingsJson)

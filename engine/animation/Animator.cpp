@@ -693,6 +693,4 @@ void Animator::OnDestroy() {
     if (auto* s = engine().findService<AnimationSystem>()) s->remove(this);
 }
 
-KB_COMPONENT(Animator);
-
 }  // namespace engine

@@ -61,6 +61,4 @@ void LookRig::OnDisable() {
     if (auto* s = engine().findService<AnimationSystem>()) s->remove(this);
 }
 
-KB_COMPONENT(LookRig);
-
 }  // namespace engine

@@ -20,17 +20,6 @@ std::string& recordFile() {
     return f;
 }
 
-const OptionRegistrar kRecordOption{
-    {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay", "engine"},
-    [](const std::string& v) {
-        if (v.empty()) return std::string("expected a file name");
-        std::error_code ec;
-        fs::path p = fs::absolute(v, ec);
-        if (ec || fs::is_directory(p, ec)) return "cannot record to '" + v + "'";
-        recordFile() = p.lexically_normal().string();
-        return std::string();
-    }};
-
 // Whole text of a file of the data folder, or nothing when it is not there.
 std::optional<std::string> readText(const fs::path& p) {
     std::error_code ec;
@@ -51,17 +40,32 @@ nlohmann::json deviceProfile(const DeviceFacts& f) {
 }  // namespace
 
 const std::string& SessionRecorder::file() { return recordFile(); }
+
+void SessionRecorder::registerOption(CommandLine& commandLine) {
+    commandLine.addOption(
+        {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay",
+         "engine"},
+        [](const std::string& v) {
+            if (v.empty()) return std::string("expected a file name");
+            std::error_code ec;
+            fs::path p = fs::absolute(v, ec);
+            if (ec || fs::is_directory(p, ec)) return "cannot record to '" + v + "'";
+            recordFile() = p.lexically_normal().string();
+            return std::string();
+        });
+}
+
 void SessionRecorder::setFile(const std::string& path) { recordFile() = path; }
 
 SessionRecorder::~SessionRecorder() {
     if (!engine_) return;
     engine_->removeHook(hook_);
     if (auto* in = engine_->findService<InputService>()) in->setTap(nullptr);
-    App::onFrameEnd().remove(this);
+    app_->onFrameEnd().remove(this);
     Network::pinSources(nullptr);
 }
 
-bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string& error) {
+bool SessionRecorder::begin(App& app, Engine& e, uint64_t seed, bool offline, std::string& error) {
     // Owner-only: the settings it keeps hold service keys.
     DataFolder::touchPrivate(file());
     DataFolder::tighten(file());
@@ -70,6 +74,7 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
         error = "--record " + file() + ": cannot write the file";
         return false;
     }
+    app_ = &app;
     engine_ = &e;
     SessionRecording h;
     h.seed = seed;
@@ -88,7 +93,7 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
     const nlohmann::json& rc = e.config().settings.contains("remote_config") ? e.config().settings["remote_config"] : nlohmann::json();
     if (rc.is_object() && rc.contains("source") && rc["source"].is_string() && !rc["source"].get<std::string>().empty())
         h.remoteConfig = readText(rc["source"].get<std::string>());
-    else if (CommandLine::has("--remote-config")) h.remoteConfig = readText(CommandLine::value("--remote-config"));
+    else if (app.commandLine().has("--remote-config")) h.remoteConfig = readText(app.commandLine().value("--remote-config"));
     else if (!e.config().dataDir.empty()) h.remoteConfig = readText(fs::path(e.config().dataDir) / "remote_config.json");
     // The renderer has reported its graphics memory by now: the device tiers see these facts.
     h.device = deviceProfile(DeviceInfo::facts());
@@ -103,7 +108,8 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
         write(SessionRecording::eventJson(engine_->frameCount(), ev));
     });
     // Each frame's hash lets a replay name the first frame where it went another way.
-    App::onFrameEnd().add(this, [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
+    app.onFrameEnd().add(this,
+                         [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
     Log::infof("recording the session to {}", file());
     return !failed_;
 }

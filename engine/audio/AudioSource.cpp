@@ -86,6 +86,4 @@ void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { Stop(); }
 
-KB_COMPONENT(AudioSource);
-
 }  // namespace engine

@@ -30,14 +30,6 @@ std::vector<std::string> ContentLoader::errorLines() const {
     return out;
 }
 
-namespace {
-// Scene and template loads read through this library once it is loaded.
-[[maybe_unused]] const bool g_installed = [] {
-    ContentReader::install([](Engine& e) -> std::unique_ptr<ContentReader> { return std::make_unique<ContentLoader>(e); });
-    return true;
-}();
-}  // namespace
-
 nlohmann::json ContentLoader::readFile(const std::string& path) {
     nlohmann::json doc;
     std::string text;

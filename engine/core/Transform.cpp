@@ -9,8 +9,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Transform);
-
 namespace {
 uint64_t g_stamp = 0;  // only grows: a new stamp is newer than every stamp before it
 uint64_t g_hierarchyEpoch = 0;

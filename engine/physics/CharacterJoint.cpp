@@ -7,8 +7,6 @@
 
 namespace engine {
 
-KB_COMPONENT(CharacterJoint);
-
 void CharacterJoint::reflect(Reflector<CharacterJoint>& r) {
     r.field("connectedBody", &CharacterJoint::connectedBody_)
         .field("anchor", &CharacterJoint::anchor_)

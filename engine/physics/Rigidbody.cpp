@@ -8,8 +8,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Rigidbody);
-
 void Rigidbody::reflect(Reflector<Rigidbody>& r) {
     r.field("mass", &Rigidbody::mass_, &Rigidbody::setMass)
         .range(1e-4, 1e6)

@@ -2,7 +2,8 @@
 // Integer and text values by key in one JSON file of the data folder.
 // Writes are seen by reads at once; a flush writes a temporary file, syncs
 // it and renames it over the old one, so a crash never leaves a torn file.
-// Pending writes reach the file on their own within a second of real time.
+// Pending writes reach the file on their own at the first frame end half a
+// second of real time after the oldest of them.
 // Bad input loses as little as it can: a bad value is dropped alone, an
 // unreadable file is left in place (the run keeps its values in memory), a
 // failed write is reported once and retried with a growing delay.

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Camera);
-
 void Camera::reflect(Reflector<Camera>& r) {
     r.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClipPlane", &Camera::nearClipPlane)

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-KB_COMPONENT(CameraBrain);
-
 void CameraBrain::reflect(Reflector<CameraBrain>& r) {
     r.field("defaultBlend", &CameraBrain::defaultBlend).field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
 }

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Light);
-
 void Light::reflect(Reflector<Light>& r) {
     r.field("color", &Light::color)
         .field("intensity", &Light::intensity)

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-KB_COMPONENT(MeshRenderer);
-
 void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
     r.field("mesh", &MeshRenderer::mesh)
         .field("material", &MeshRenderer::sharedMaterial)

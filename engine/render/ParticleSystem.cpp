@@ -9,8 +9,6 @@
 
 namespace engine {
 
-KB_COMPONENT(ParticleSystem);
-
 namespace {
 // Particles keep their own generator so that effects never shift the
 // game's random draws.

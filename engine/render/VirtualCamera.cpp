@@ -7,8 +7,6 @@
 
 namespace engine {
 
-KB_COMPONENT(VirtualCamera);
-
 
 void VirtualCamera::reflect(Reflector<VirtualCamera>& r) {
     r.field("priority", &VirtualCamera::priority)

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Canvas);
-
 void Canvas::reflect(Reflector<Canvas>& r) {
     r.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)

@@ -44,7 +44,6 @@ void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
         .field("levelTimeLimit", &AutoplayBot::levelTimeLimit)
         .field("seed", &AutoplayBot::seed);
 }
-KB_COMPONENT(AutoplayBot);
 
 namespace {
 // How long a stroke holds the pointer, by kind of weapon (game seconds).

@@ -452,5 +452,3 @@ void ArmController::PlayOn(const Ref<AudioSource>& src, const Asset<AudioClip>& 
     s->clip = clip;
     s->Play();
 }
-
-KB_COMPONENT(ArmController);

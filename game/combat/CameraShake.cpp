@@ -50,5 +50,3 @@ Routine CameraShake::Shake(float duration, float magnitude) {
     transform().setLocalRotation(startRotation);
     Time::setTimeScale(startTimeScale);
 }
-
-KB_COMPONENT(CameraShake);

@@ -102,7 +102,6 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("_UnlockPunch", &GameManager::_UnlockPunch)
         .method("ClosePreview", &GameManager::ClosePreview);
 }
-KB_COMPONENT(GameManager);
 
 // --- lifecycle ---------------------------------------------------------
 

@@ -14,7 +14,6 @@ void LevelManager::reflect(Reflector<LevelManager>& r) {
         .method("ManageEnemies", &LevelManager::ManageEnemies)
         .method("EndLevel", &LevelManager::EndLevel);
 }
-KB_COMPONENT(LevelManager);
 
 void LevelManager::Begin(const LevelStart& start) {
     start_ = start;

@@ -36,7 +36,6 @@ void OpponentScript::reflect(Reflector<OpponentScript>& r) {
         .method("ChangeRagdollLayers", &OpponentScript::ChangeRagdollLayers)
         .method("DelayedRigSetup", &OpponentScript::DelayedRigSetup);
 }
-KB_COMPONENT(OpponentScript);
 
 void OpponentScript::Start() {
     if (!setUpDone_) setUp();

@@ -17,7 +17,6 @@ void TestingRBDRAG::reflect(Reflector<TestingRBDRAG>& r) {
         .field("attachToCenterOfMass", &TestingRBDRAG::attachToCenterOfMass)
         .field("activeLayer", &TestingRBDRAG::activeLayer);
 }
-KB_COMPONENT(TestingRBDRAG);
 
 Camera* TestingRBDRAG::FindCamera() const {
     if (Camera* own = GetComponent<Camera>()) return own;

@@ -21,7 +21,6 @@ void MenuThemeSlider::reflect(Reflector<MenuThemeSlider>& r) {
         .method("SetUpSlider", &MenuThemeSlider::SetUpSlider)
         .method("AddLevel", static_cast<void (MenuThemeSlider::*)()>(&MenuThemeSlider::AddLevel));
 }
-KB_COMPONENT(MenuThemeSlider);
 
 void MenuThemeSlider::SetUpSlider(bool resetSlider) {
     if (themeData.empty()) return;

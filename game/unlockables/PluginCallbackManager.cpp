@@ -17,7 +17,6 @@ void PluginCallbackManager::reflect(Reflector<PluginCallbackManager>& r) {
         .method("VideoAdClosed", &PluginCallbackManager::VideoAdClosed)
         .method("LoadScene", &PluginCallbackManager::LoadScene);
 }
-KB_COMPONENT(PluginCallbackManager);
 
 namespace {
 // The handlers, in one table so subscribing and unsubscribing cannot drift apart.

@@ -15,7 +15,6 @@ void ThemeSelectionMenu::reflect(Reflector<ThemeSelectionMenu>& r) {
         .field("scrollbar", &ThemeSelectionMenu::scrollbar)
         .method("CloseBtn", &ThemeSelectionMenu::CloseBtn);
 }
-KB_COMPONENT(ThemeSelectionMenu);
 
 void ThemeSelectionMenu::Awake() {
     for (auto& c : themes)

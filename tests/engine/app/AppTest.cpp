@@ -1,5 +1,5 @@
-// Whole runs of App::main, each in a child process of its own (the
-// program's options and engine are process-wide).
+// Whole runs of the program (an App with every linked module registered, as
+// main makes it), each in a child process of its own: a run may exit or crash.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "engine/app/App.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Modules.h"
 
 using namespace engine;
 using testing_support::TempDir;
@@ -32,7 +33,9 @@ RunResult run(std::vector<std::string> args, const TempDir& tmp) {
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
-        int rc = App::main(int(argv.size()), argv.data());
+        App app;
+        testing_support::registerModules(&app);
+        int rc = app.run(int(argv.size()), argv.data());
         std::fflush(nullptr);
         _exit(rc);
     }

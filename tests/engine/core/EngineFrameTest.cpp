@@ -34,11 +34,9 @@ struct Tracer : Component {
         trace("routine");
     }
 };
-KB_COMPONENT(Tracer);
 struct Doomed : Component {
     void OnDestroy() override { trace("OnDestroy"); }
 };
-KB_COMPONENT(Doomed);
 
 std::unique_ptr<Engine> engineWithFrame(double frameTime) {
     auto cfg = testing_support::fixtureConfig();

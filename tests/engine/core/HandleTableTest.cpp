@@ -19,7 +19,6 @@ struct Marker : Component {
     static void reflect(Reflector<Marker>& r) { r.method("Ping", &Marker::Ping); }
     void Ping() { ++pings; }
 };
-KB_COMPONENT(Marker);
 
 struct Side {
     std::unique_ptr<Engine> engine;
