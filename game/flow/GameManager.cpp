@@ -336,6 +336,13 @@ void GameManager::StartNextLevel() {
 
 void GameManager::RestartLevel() {
     if (!currentLevel) return;
+    // The player's restart (the button); the telemetry report counts them from this line.
+    Log::infof("{}: level {} restarted", path(), levelNo);
+    RebuildLevel();
+}
+
+void GameManager::RebuildLevel() {
+    if (!currentLevel) return;
     DestroyCurrentLevel();
     StartLevel();
 }
@@ -569,7 +576,7 @@ void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
 }
 
 void GameManager::CloseThemeMenu() {
-    RestartLevel();
+    RebuildLevel();
     ChangePunch(false, 0);
     if (mainMenu) mainMenu->SetActive(true);
     if (confetti) confetti->SetActive(false);
@@ -706,7 +713,7 @@ void GameManager::CloseWorld() {
         if (GameManager* g = self.get()) g->SetMatrialValue(v);
     });
     ResetPlayerCamera();
-    if (currentLevel) RestartLevel();
+    if (currentLevel) RebuildLevel();
     else StartLevel();
 }
 
