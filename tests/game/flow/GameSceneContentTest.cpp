@@ -25,7 +25,6 @@ protected:
     EngineConfig config() override { return shippedContent(); }
     void SetUp() override {
         EngineFixture::SetUp();
-        GameManager::streak = 1;
         Log::onMessage().add(this, [this](const std::string& m, LogKind k) {
             if (k == LogKind::Error) errors.push_back(m);
         });
@@ -56,8 +55,8 @@ TEST_F(ShippedGame, SceneStartsLevelOneWithTheSavedWeapon) {
     EXPECT_TRUE(gm->lookTarget);
     ASSERT_TRUE(gm->playerCamera);
     EXPECT_NE(gm->playerCamera->GetComponent<Camera>(), nullptr);
-    // Without the plug-in scene the remote defaults stand in: one error.
-    EXPECT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front());
+    // Without the plug-in scene the declared remote defaults hold, silently.
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(ShippedGame, EveryLevelCountsTheOpponentsItHolds) {
