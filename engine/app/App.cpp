@@ -303,6 +303,7 @@ int App::main(int argc, char** argv) {
     cfg.headless = g_opt.headless;
     cfg.manualClock = g_opt.headless;
     cfg.interactive = !g_opt.headless;
+    cfg.recordingFile = SessionRecorder::file();
     if (!loadSettings(contentDir, cfg.settings)) return 2;
     if (replay) replay->configure(cfg);
     if (!chooseDataDir()) return 1;
