@@ -2,6 +2,8 @@
 // loaders, options and hooks here, lowest layer first, before anything runs.
 // Nothing registers from a static initialiser, so a static and a shared link
 // start the same way.
+#include <string_view>
+
 #include "ads/AdsModule.h"
 #include "app/KnockaboutModule.h"
 #include "engine/animation/AnimationModule.h"
@@ -16,11 +18,14 @@
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiModule.h"
 #include "game/GameModule.h"
+#include "report/ReportCommand.h"
 #include "sdk/SdkModule.h"
 #include "shell/ShellModule.h"
 #include "telemetry/TelemetryModule.h"
 
 int main(int argc, char** argv) {
+    // The telemetry report only reads files: it needs none of the modules.
+    if (argc > 1 && std::string_view(argv[1]) == "report") return ReportCommand::main(argc - 1, argv + 1);
     engine::App app;                       // the run: its command line, options and hooks
     engine::CoreModule::registerAll();     // Transform
     engine::ContentModule::registerAll();  // the scene and template reader

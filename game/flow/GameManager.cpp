@@ -275,6 +275,13 @@ void GameManager::StartNextLevel() {
 
 void GameManager::RestartLevel() {
     if (!currentLevel) return;
+    // The player's restart (the button); the telemetry report counts them from this line.
+    Log::infof("{}: level {} restarted", path(), levelNo);
+    RebuildLevel();
+}
+
+void GameManager::RebuildLevel() {
+    if (!currentLevel) return;
     DestroyCurrentLevel();
     StartLevel();
 }
@@ -482,7 +489,7 @@ void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
 }
 
 void GameManager::CloseThemeMenu() {
-    RestartLevel();
+    RebuildLevel();
     ChangePunch(false, 0);
     if (mainMenu) mainMenu->SetActive(true);
     if (confetti) confetti->SetActive(false);
@@ -625,7 +632,7 @@ void GameManager::CloseWorld() {
     if (mainMenu) mainMenu->SetActive(true);
     if (currentLevelNo) currentLevelNo->gameObject().SetActive(true);
     ResetPlayerCamera();
-    if (currentLevel) RestartLevel();
+    if (currentLevel) RebuildLevel();
     else StartLevel();
 }
 
