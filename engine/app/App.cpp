@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/CommandLine.h"
+#include "engine/app/SaveReport.h"
 #include "engine/app/SessionRecorder.h"
 #include "engine/app/SessionReplayer.h"
 #include "engine/content/Content.h"
@@ -23,8 +23,10 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/StopSignal.h"
 
 namespace fs = std::filesystem;
 
@@ -191,8 +193,6 @@ bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
     return true;
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-void onSignal(int) { g_interrupted = 1; }
 // A window, or an offscreen target for a picture. A window that cannot open
 // falls back to headless; false (reported) when a wanted picture cannot be made.
 bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
@@ -276,6 +276,7 @@ void App::setLastLine(std::string line) {
 int App::main(int argc, char** argv) {
     int rc = CommandLine::parse(argc, argv);
     if (rc >= 0) return rc;
+    StopSignal::install();
     TempDataDirCleanup cleanup;  // declared before the engine: runs after it has flushed
     std::unique_ptr<SessionReplayer> replay;
     if (!SessionReplayer::file().empty() && !(replay = std::make_unique<SessionReplayer>())->load(g_opt)) return 2;
@@ -311,12 +312,16 @@ int App::main(int argc, char** argv) {
         std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
         return 2;
     }
-    cfg.dataDir = g_opt.dataDir;
-    if (g_logFile) {
-        std::string logPath = g_opt.dataDir + "/knockabout.log";
-        DataFolder::touchPrivate(logPath);
-        Log::setFile(logPath);
+    // Held until the process ends: a second game on this folder would write over this one's progress.
+    std::unique_ptr<DataFolderLock> folderLock = DataFolderLock::acquire(g_opt.dataDir, folderError);
+    if (!folderLock) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
+        return 1;
     }
+    cfg.dataDir = g_opt.dataDir;
+    std::string logError;
+    if (g_logFile && !Log::setFile(g_opt.dataDir + "/knockabout.log", &logError))
+        Log::errorf("--log-file: {}; the log goes to the console only", logError);
     if (!folderNote.empty()) Log::warning(folderNote);
 
     Random::InitState(g_opt.seed);
@@ -332,9 +337,6 @@ int App::main(int argc, char** argv) {
         if (!openPresenter(engine, presenter)) return 1;
     }
     engine.setRenderEnabled(presenter != nullptr);
-
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
 
     onEngineReady().raise(engine);
     std::unique_ptr<SessionRecorder> recorder;
@@ -353,7 +355,7 @@ int App::main(int argc, char** argv) {
     }
     engine.LoadSceneNow(engine.buildOrder().front());
 
-    while (!g_exitRequested && !engine.quitRequested() && !g_interrupted) {
+    while (!g_exitRequested && !engine.quitRequested() && !StopSignal::requested()) {
         if (!engine.failedScene().empty()) {
             // Playing on would be a game with pieces missing (or no level at all).
             std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
@@ -384,6 +386,7 @@ int App::main(int argc, char** argv) {
     engine.SendApplicationQuit();
     if (presenter) presenter->finish();
     presenter.reset();
+    if (!SaveReport::atExit(engine, recorder.get()) && g_exitCode == 0) g_exitCode = 1;
     return g_exitCode;
 }
 
