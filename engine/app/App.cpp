@@ -17,7 +17,9 @@
 #include "engine/app/SaveReport.h"
 #include "engine/app/SessionRecorder.h"
 #include "engine/app/SessionReplayer.h"
+#include "engine/content/BuildList.h"
 #include "engine/content/Content.h"
+#include "engine/content/SettingsFiles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -158,22 +160,12 @@ std::string defaultDataDir() {
 // Shipped defaults (content/settings/<section>.json), then --settings over them.
 bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
     out = nlohmann::json::object();
-    std::error_code ec;
-    fs::path dir = fs::path(contentDir) / "settings";
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir, ec))
-        for (auto& e : fs::directory_iterator(dir, ec))
-            if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::string error;
-    for (auto& f : files) {
-        // Depth-limited: a settings file nested too deep is refused before
-        // anything walks it.
-        if (!JsonDocument::readFile(f.string(), out[f.stem().string()], error)) {
-            std::fprintf(stderr, "knockabout: %s\n", error.c_str());
-            return false;
-        }
+    std::vector<ContentError> errors;
+    if (!SettingsFiles::read(contentDir, out, errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
+        return false;
     }
+    std::string error;
     if (!g_opt.settingsFile.empty()) {
         nlohmann::json user;
         if (!JsonDocument::readFile(g_opt.settingsFile, user, error)) {
@@ -305,6 +297,13 @@ int App::main(int argc, char** argv) {
     cfg.manualClock = g_opt.headless;
     cfg.interactive = !g_opt.headless;
     if (!loadSettings(contentDir, cfg.settings)) return 2;
+    // What --check-content passes the game starts: a bad build.json is named here, not met as a loop later.
+    std::vector<std::string> scenes;
+    std::vector<ContentError> buildErrors;
+    if (!BuildList::read(contentDir, scenes, buildErrors)) {
+        for (auto& e : buildErrors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
+        return 1;
+    }
     if (replay) replay->configure(cfg);
     if (!chooseDataDir()) return 1;
     std::string folderError, folderNote;
@@ -332,6 +331,7 @@ int App::main(int argc, char** argv) {
     if (replay && !replay->prepareMachine(g_opt.dataDir)) return 1;
 
     Engine engine(cfg);
+    engine.setBuildOrder(scenes);
     std::unique_ptr<Presenter> presenter;
     if (!g_opt.headless || wantPicture) {
         if (!openPresenter(engine, presenter)) return 1;

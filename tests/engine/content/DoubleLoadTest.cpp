@@ -28,6 +28,7 @@ struct DoubleLoad : testing_support::EngineFixture {
     TempDir dir;
     engine::EngineConfig config() override {
         std::filesystem::create_directories(dir.path / "scenes");
+        std::ofstream(dir.path / "build.json") << R"({"scenes": ["Twice"]})";
         std::ofstream(dir.path / "scenes" / "Twice.json") << R"({"objects": [
             {"name": "A"}, {"name": "B"},
             {"name": "Shooter", "components": [
