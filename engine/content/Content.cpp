@@ -60,6 +60,17 @@ std::vector<std::string>& building() {
     static std::vector<std::string> names;
     return names;
 }
+// Templates found in such a loop: each is refused (its error said once),
+// so a scene that uses one fails to load instead of holding half of it.
+std::set<std::string>& inLoop(const Engine* e = nullptr) {
+    static std::set<std::string> names;
+    static const Engine* of = nullptr;  // the names are this engine's templates
+    if (e && e != of) {
+        names.clear();
+        of = e;
+    }
+    return names;
+}
 struct Building {
     explicit Building(const std::string& file) { building().push_back(fs::path(file).stem().string()); }
     ~Building() { building().pop_back(); }
@@ -110,9 +121,17 @@ struct ContentBuild {
     SceneObject* loadTemplate(const std::string& name, const std::string& path, const std::string& field, bool& told) {
         auto& b = building();
         auto it = std::find(b.begin(), b.end(), name);
-        if (it == b.end()) return engine.LoadTemplate(name);
+        if (it == b.end()) {
+            // A template of a loop found earlier is not built again (nor reported again).
+            SceneObject* t = inLoop(&engine).count(name) ? nullptr : engine.LoadTemplate(name);
+            told = !t && asTemplate && inLoop().count(name);  // said where the loop closed
+            return t;
+        }
         std::string chain;
-        for (; it != b.end(); ++it) chain += "\"" + *it + "\" -> ";
+        for (; it != b.end(); ++it) {
+            chain += "\"" + *it + "\" -> ";
+            inLoop().insert(*it);
+        }
         error(path, field, "template \"" + name + "\" contains itself (" + chain + "\"" + name + "\")");
         told = true;
         return nullptr;
@@ -359,6 +378,10 @@ SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::
         root = b.build(doc, nullptr, "");
         b.resolve();
     });
+    if (root && inLoop().count(building().back())) {
+        engine_.FreeDetached(root);
+        return nullptr;
+    }
     return root;
 }
 
@@ -433,6 +456,8 @@ std::vector<ContentError> checkDocuments(Engine& engine, const std::string& dir)
             if (doc.is_null()) continue;
             if (std::string(f.sub) == "scenes") {
                 for (auto& e : ContentLoader::checkScene(engine, doc, file.string(), true)) out.push_back(e);
+            } else if (inLoop(&engine).count(file.stem().string())) {
+                continue;  // reported where the loop closed
             } else if (SceneObject* t = engine.LoadTemplate(file.stem().string())) {
                 ContentChecks::report(*t, file.string());
             }
@@ -447,6 +472,7 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
     EngineConfig cfg;
     cfg.contentDir = dir;
     Engine engine(cfg);
+    inLoop().clear();  // a new engine may have the address of the last one
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         all.push_back({dir, "", "", "not a content folder"});

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/app/App.h"
+#include "engine/content/Content.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -106,5 +107,78 @@ TEST(App, DamagedContentEndsTheRunWithExitOne) {
         RunResult r = run({"--headless", "--frames", "30", "--content", dir}, tmp);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_EQ(count(r.err, "knockabout: the content in " + dir + " is damaged: scene \"Empty\""), 1) << r.err;
+    }
+}
+
+// What the game reads before and while it starts, damaged one way at a
+// time: the checker reports one error naming the file, and the game ends
+// at once with an error naming it too (never a loop, never a crash).
+TEST(App, ContentTheGameRefusesTheCheckerRefusesFirst) {
+    namespace fs = std::filesystem;
+    const char* const kFolder = "<folder>";
+    const char* const kLoop = "<link to itself>";
+    const char* const kGone = "<removed>";
+    struct Damage {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // path -> text, or a marker
+        std::string named;                                       // in the checker's error and the game's stderr
+        int exitCode;
+        size_t errors = 1;  // a template loop used by a scene: the loop's error and the scene's
+    };
+    const std::string usesLoop = R"({"name": "Empty", "objects": [{"template": "Loop"}]})";
+    const Damage damages[] = {
+        {"an empty content folder", {{"", kGone}}, "build.json: not found", 1},
+        {"no build.json", {{"build.json", kGone}}, "build.json: not found", 1},
+        {"an empty build.json", {{"build.json", ""}}, "build.json: not valid JSON", 1},
+        {"a truncated build.json", {{"build.json", R"({"scenes": ["Empty")"}}, "build.json: not valid JSON", 1},
+        {"a build.json without scenes", {{"build.json", R"({"scenes": []})"}}, "build.json: scenes: expected", 1},
+        {"a scene that does not exist", {{"build.json", R"({"scenes": ["Empty", "Nowhere"]})"}},
+         "build.json: scenes[1]: scene \"Nowhere\": ", 1},
+        {"a scene named twice", {{"build.json", R"({"scenes": ["Empty", "Small", "Empty"]})"}},
+         "build.json: scenes[2]: scene \"Empty\" is listed twice", 1},
+        {"an empty settings file", {{"settings/ads.json", ""}}, "settings/ads.json: not valid JSON", 2},
+        {"a truncated settings file", {{"settings/ads.json", R"({"a": )"}}, "settings/ads.json: not valid JSON", 2},
+        {"a settings file that is a folder", {{"settings/ads.json", kFolder}}, "settings/ads.json: is a folder", 2},
+        {"a settings file that is a link loop", {{"settings/ads.json", kLoop}}, "settings/ads.json: is a link loop", 2},
+        {"a template that contains itself", {{"resources/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})"},
+                                             {"scenes/Empty.json", usesLoop}},
+         "Loop.json: Loop/Loop: template: template \"Loop\" contains itself", 1, 2},
+        {"a template that contains itself through another",
+         {{"resources/Loop.json", R"({"name": "Loop", "children": [{"template": "Other"}]})"},
+          {"resources/Other.json", R"({"name": "Other", "children": [{"template": "Loop"}]})"}, {"scenes/Empty.json", usesLoop}},
+         "template \"Loop\" contains itself (\"Loop\" -> \"Other\" -> \"Loop\")", 1, 2},
+        {"a content file that is a link to itself", {{"resources/Self.json", kLoop}}, "resources/Self.json: is a link loop", 0},
+    };
+    TempDir tmp;
+    std::string dir = tmp.str() + "/content";
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        fs::remove_all(dir);
+        for (const char* sub : {"/scenes", "/resources", "/settings"}) fs::create_directories(dir + sub);
+        std::ofstream(dir + "/build.json") << R"({"scenes": ["Empty", "Small"]})";
+        std::ofstream(dir + "/scenes/Empty.json") << R"({"name": "Empty", "objects": []})";
+        std::ofstream(dir + "/scenes/Small.json") << R"({"name": "Small", "objects": [{"name": "A", "template": "Thing"}]})";
+        std::ofstream(dir + "/resources/Thing.json") << R"({"name": "Thing"})";
+        std::ofstream(dir + "/settings/physics.json") << "{}";
+        ASSERT_TRUE(CheckContent(dir).empty());
+        for (auto& [path, text] : d.files) {
+            std::string p = dir + "/" + path;
+            if (text == kGone) fs::remove_all(p);
+            if (text == kGone && path.empty()) fs::create_directory(p);
+            else if (text == kFolder) fs::create_directory(p);
+            else if (text == kLoop) fs::create_symlink(p, p);
+            else if (text != kGone) std::ofstream(p) << text;
+        }
+        std::vector<std::string> lines;
+        for (auto& e : CheckContent(dir)) lines.push_back(e.text());
+        ASSERT_EQ(lines.size(), d.errors) << ::testing::PrintToString(lines);
+        std::string all;
+        for (auto& l : lines) all += l + "\n";
+        EXPECT_EQ(count(all, d.named), 1) << all;
+        RunResult r = run({"--headless", "--frames", "30", "--content", dir}, tmp);
+        EXPECT_EQ(r.exitCode, d.exitCode) << r.err;
+        if (d.exitCode != 0) {
+            EXPECT_NE(r.err.find(d.named), std::string::npos) << r.err;
+        }
     }
 }
