@@ -12,78 +12,54 @@ const char* const kAdsKey = "ADS_KEY";
 const char* const kRateKey = "RATE_KEY";
 const char* const kCpMenuKey = "CP_Menu";
 const char* const kGameSessionKey = "GameSession";
-
-void hideControllerBanner() {
-    if (AdController::instance) AdController::instance->HideBanner();
-}
 }  // namespace
 
-void AdConstants::ResetFlags() {
-    currentState = States::OnGameOver;
-    shouldShowRateMenu = false;
-    isfirstTime = false;
-    isAdmobSDKInitilized = false;
-    isLowEndDevice = false;
-    limitAds = false;
-    showBannerAd = true;
-    showAdaptiveBannerAd = true;
-    showNativeBannerAd = true;
-    showStaticAd = true;
-    showInterstitialAd = true;
-    showRewardedAd = true;
-    showRewardedInterstitialAd = true;
-    showApplovinAppOpen = true;
-    showAdmobAppOpen = true;
-    adDelay = 0;
-    AdDelayReward = 1;
-    sawRewarded = false;
-    resumeFromAds = false;
-    IsAdWasShowing = false;
-    isUiOverNgui = false;
-    showAppOpenAfterAd = false;
-    firstAppOpenSession = 2;
-    canShowAOA = true;
+AdConstants::AdConstants(Engine& engine) : engine_(engine) {
+    // The star dialog sits below the ad layer; it tells us when a player goes
+    // to the store, and the rating key and ad flags are ours to change.
+    NativeAndroidRateDialogListener::storeOpening.add(this, [this] { IsAdWasShowing = true; });
+    NativeAndroidRateDialogListener::userRated.add(this, [this] { userHasRatedApp(); });
 }
 
-bool AdConstants::shouldDisplayAds() { return PreferenceStore::GetInt(kAdsKey, 1) == 1; }
+AdConstants::~AdConstants() {
+    NativeAndroidRateDialogListener::storeOpening.removeAll(this);
+    NativeAndroidRateDialogListener::userRated.removeAll(this);
+}
+
+PreferenceStore& AdConstants::store() const { return PreferenceStore::of(engine_); }
+
+void AdConstants::hideControllerBanner() {
+    if (AdController::instance) AdController::instance->HideBanner();
+}
+
+bool AdConstants::shouldDisplayAds() const { return store().getInt(kAdsKey, 1) == 1; }
 
 void AdConstants::disableAds() {
-    PreferenceStore::SetInt(kAdsKey, 0);
-    PreferenceStore::Save();
+    store().setInt(kAdsKey, 0);
+    store().flush();
     hideControllerBanner();
 }
 
 void AdConstants::EnableAds() {
-    PreferenceStore::SetInt(kAdsKey, 1);
-    PreferenceStore::Save();
+    store().setInt(kAdsKey, 1);
+    store().flush();
 }
 
-bool AdConstants::shouldDisplayRateMenu() { return PreferenceStore::GetInt(kRateKey, 1) == 1; }
-
-namespace {
-// The star dialog sits below the ad layer; it tells us when a player goes
-// to the store, and the rating key and ad flags are ours to change.
-const bool kRatingHooks = [] {
-    static const char owner = 0;
-    NativeAndroidRateDialogListener::storeOpening.add(&owner, [] { AdConstants::IsAdWasShowing = true; });
-    NativeAndroidRateDialogListener::userRated.add(&owner, [] { AdConstants::userHasRatedApp(); });
-    return true;
-}();
-}  // namespace
+bool AdConstants::shouldDisplayRateMenu() const { return store().getInt(kRateKey, 1) == 1; }
 
 void AdConstants::userHasRatedApp() {
-    PreferenceStore::SetInt(kRateKey, 0);
-    PreferenceStore::Save();
+    store().setInt(kRateKey, 0);
+    store().flush();
     hideControllerBanner();
 }
 
-bool AdConstants::shouldDisplayCPMenu() { return PreferenceStore::GetInt(kCpMenuKey, 1) == 1; }
+bool AdConstants::shouldDisplayCPMenu() const { return store().getInt(kCpMenuKey, 1) == 1; }
 
-int AdConstants::getGameSession() { return PreferenceStore::GetInt(kGameSessionKey, 0); }
+int AdConstants::getGameSession() const { return store().getInt(kGameSessionKey, 0); }
 
-void AdConstants::CountGameSession() { PreferenceStore::SetInt(kGameSessionKey, engine::SaturatingAdd(getGameSession(), 1)); }
+void AdConstants::CountGameSession() { store().setInt(kGameSessionKey, engine::SaturatingAdd(getGameSession(), 1)); }
 
-bool AdConstants::CanShowFirstAppOpen() {
+bool AdConstants::CanShowFirstAppOpen() const {
     // A zero period has no multiples to wait for: never the first-open case.
     if (firstAppOpenSession == 0) return false;
     return getGameSession() % firstAppOpenSession == 0;

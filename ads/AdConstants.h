@@ -1,10 +1,11 @@
 #pragma once
-// Process-wide ad policy: which formats may run, counters and delays shared
-// by the ad controller, app-open ads, device tiers and rating prompts, and
-// helpers over the preference store (ADS_KEY, RATE_KEY, CP_Menu,
-// GameSession), the network, installed packages and coloured log text.
-// The flags start from the values below at every launch; only the four
-// preference keys persist.
+// The ad policy of one engine: which formats may run, counters and delays
+// shared by the ad controller, app-open ads, device tiers and rating
+// prompts, and the switches kept in the preference store (ADS_KEY,
+// RATE_KEY, CP_Menu, GameSession). Each flag is declared once below with
+// its launch value; a new engine starts from them, and only the four
+// preference keys persist. Stateless helpers (network, installed packages,
+// coloured log text, the collector) stay static.
 #include <string>
 
 #include "engine/Prelude.h"
@@ -25,45 +26,48 @@ public:
     };
     enum class RewardedAdsShowState { None = 0, Rewarded = 1, RewardedInterstitial = 2 };
 
-    AdConstants() = delete;
+    // An engine service: engine.service<AdConstants>(), or of(engine).
+    explicit AdConstants(Engine& engine);
+    ~AdConstants();
+    AdConstants(const AdConstants&) = delete;
+    AdConstants& operator=(const AdConstants&) = delete;
+    static AdConstants& of(Engine& engine) { return engine.service<AdConstants>(); }
 
-    static inline States currentState = States::OnGameOver;
-    static inline bool shouldShowRateMenu = false;
-    static inline bool isfirstTime = false;
-    static inline bool isAdmobSDKInitilized = false;
-    static inline bool isLowEndDevice = false;
-    static inline bool limitAds = false;
-    static inline bool showBannerAd = true;
-    static inline bool showAdaptiveBannerAd = true;
-    static inline bool showNativeBannerAd = true;
-    static inline bool showStaticAd = true;
-    static inline bool showInterstitialAd = true;
-    static inline bool showRewardedAd = true;
-    static inline bool showRewardedInterstitialAd = true;
-    static inline bool showApplovinAppOpen = true;
-    static inline bool showAdmobAppOpen = true;
-    static inline int adDelay = 0;         // seconds
-    static inline int AdDelayReward = 1;   // seconds between a rewarded close and the next offer
-    static inline bool sawRewarded = false;
-    static inline bool resumeFromAds = false;
-    static inline bool IsAdWasShowing = false;
-    static inline bool isUiOverNgui = false;
-    static inline bool showAppOpenAfterAd = false;
-    static inline int firstAppOpenSession = 2;
-    static inline bool canShowAOA = true;
+    States currentState = States::OnGameOver;
+    bool shouldShowRateMenu = false;
+    bool isfirstTime = false;
+    bool isAdmobSDKInitilized = false;
+    bool isLowEndDevice = false;
+    bool limitAds = false;
+    bool showBannerAd = true;
+    bool showAdaptiveBannerAd = true;
+    bool showNativeBannerAd = true;
+    bool showStaticAd = true;
+    bool showInterstitialAd = true;
+    bool showRewardedAd = true;
+    bool showRewardedInterstitialAd = true;
+    bool showApplovinAppOpen = true;
+    bool showAdmobAppOpen = true;
+    int adDelay = 0;         // seconds
+    int AdDelayReward = 1;   // seconds between a rewarded close and the next offer
+    bool sawRewarded = false;
+    bool resumeFromAds = false;
+    bool IsAdWasShowing = false;
+    bool isUiOverNgui = false;
+    bool showAppOpenAfterAd = false;
+    int firstAppOpenSession = 2;
+    bool canShowAOA = true;
 
-    // Every flag above back to its launch value (a new run in the same process: tests).
-    static void ResetFlags();
+    bool shouldDisplayAds() const;       // ADS_KEY (default 1) == 1
+    void disableAds();                   // ADS_KEY = 0, flush, hide the controller's banner
+    void EnableAds();                    // ADS_KEY = 1, flush
+    bool shouldDisplayRateMenu() const;  // RATE_KEY (default 1) == 1
+    void userHasRatedApp();              // RATE_KEY = 0, flush, hide the controller's banner
+    bool shouldDisplayCPMenu() const;    // CP_Menu (default 1) == 1
+    int getGameSession() const;          // GameSession (default 0)
+    void CountGameSession();             // GameSession + 1, not flushed here
+    bool CanShowFirstAppOpen() const;    // GameSession a whole multiple of firstAppOpenSession
 
-    static bool shouldDisplayAds();   // ADS_KEY (default 1) == 1
-    static void disableAds();         // ADS_KEY = 0, flush, hide the controller's banner
-    static void EnableAds();          // ADS_KEY = 1, flush
-    static bool shouldDisplayRateMenu();  // RATE_KEY (default 1) == 1
-    static void userHasRatedApp();    // RATE_KEY = 0, flush, hide the controller's banner
-    static bool shouldDisplayCPMenu();    // CP_Menu (default 1) == 1
-    static int getGameSession();      // GameSession (default 0)
-    static void CountGameSession();   // GameSession + 1, not flushed here
-    static bool CanShowFirstAppOpen();  // GameSession a whole multiple of firstAppOpenSession
     static bool isInternetReachable();
     static bool GetInternetStatus();
     // An installed application has exactly this package name (native bridge).
@@ -71,6 +75,11 @@ public:
     static void DebugGreen(const std::string& message);
     static std::string Colorize(const std::string& text, const std::string& color, bool bold);
     static void EnableGC();  // collector on, and a full collection now
+
+private:
+    PreferenceStore& store() const;
+    void hideControllerBanner();
+    Engine& engine_;
 };
 
 KB_ENUM(AdConstants::States, {AdConstants::States::OnGameOver, "OnGameOver"},

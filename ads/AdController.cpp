@@ -51,6 +51,8 @@ AdController* AdController::Instance() {
 }
 
 MediationSdk& AdController::sdk() const { return MediationSdk::current(); }
+AdController::Events& AdController::events() const { return events(Engine::current()); }
+AdConstants& AdController::adConstants() const { return AdConstants::of(Engine::current()); }
 
 // ------------------------------------------------------------------ creation
 
@@ -65,7 +67,7 @@ void AdController::Awake() {
     registered_ = true;
     if (dontDestroyOnLoad) DontDestroyOnLoad(&gameObject());
 
-    AdConstants::CountGameSession();
+    adConstants().CountGameSession();
 
     MediationSdk& s = sdk();
     s.setMetaData("do_not_sell", ConsentFormService::current().mediationConsent() ? "false" : "true");
@@ -80,7 +82,7 @@ void AdController::Awake() {
     Log::info("Start adcontroller");
     AttachRatingRunner();
     // The device tiers of this object (telemetry answers when it is there).
-    controllerCreatedMethod.raise(*this);
+    events().controllerCreatedMethod.raise(*this);
 }
 
 void AdController::AttachRatingRunner() {
@@ -129,7 +131,7 @@ void AdController::SdkInitializationCompletedEvent() {
 
 // ------------------------------------------------------------------ banners
 
-bool AdController::IsBannerAdReadyToLoad() const { return AdConstants::shouldDisplayAds() && AdConstants::showBannerAd; }
+bool AdController::IsBannerAdReadyToLoad() const { return adConstants().shouldDisplayAds() && adConstants().showBannerAd; }
 
 bool AdController::IsBannerAdAvailable() const { return IsBannerAdReadyToLoad() && !isBannerAdisbeingLoaded; }
 
@@ -144,7 +146,7 @@ void AdController::InitializeBannerAds() {
 }
 
 void AdController::ShowBannerAd(BannerAdTypes type) {
-    if (type == BannerAdTypes::IDLE_NATIVE || !AdConstants::shouldDisplayAds()) return;
+    if (type == BannerAdTypes::IDLE_NATIVE || !adConstants().shouldDisplayAds()) return;
     ShowBanner();
 }
 
@@ -158,7 +160,7 @@ void AdController::DestroyBannerAd(BannerAdTypes type) {
 
 void AdController::ShowBanner() {
     Log::info("-------- Banner show called--------");
-    if (!AdConstants::shouldDisplayAds()) {
+    if (!adConstants().shouldDisplayAds()) {
         Log::info("-------- Ads Disabled--------");
         return;
     }
@@ -202,7 +204,7 @@ void AdController::ToggleBannerVisibility(bool show) {
 void AdController::BannerOnAdLoadedEvent(const AdInfo&) {
     Log::info("-------- Banner ad Loaded ");
     sdk().displayBanner();
-    bannerShownMethod.raise(isAdaptiveBanner ? BannerAdTypes::ADAPTIVE : BannerAdTypes::BANNER);
+    events().bannerShownMethod.raise(isAdaptiveBanner ? BannerAdTypes::ADAPTIVE : BannerAdTypes::BANNER);
     canDestoryBanner = false;
     isBannerAdShowing = true;
     isBannerAdisbeingLoaded = false;
@@ -215,7 +217,7 @@ void AdController::BannerOnAdLoadFailedEvent(const MediationError& error) {
     isBannerAdisbeingLoaded = false;
     ++bannerRetryAttempt;
     // Only until the first banner of the run has loaded; later failures wait for the next show.
-    if (canDestoryBanner) Invoke("LoadBanner", RetryDelay(bannerRetryAttempt));
+    if (canDestoryBanner) Invoke(&AdController::LoadBanner, RetryDelay(bannerRetryAttempt));
     showBannerOnIntialization = false;
 }
 
@@ -225,7 +227,7 @@ void AdController::ShowAd(AdType type) {
     switch (type) {
         case AdType::STATIC:
         case AdType::INTERSTITIAL:
-            if (AdConstants::shouldDisplayAds()) ShowInterstitial();
+            if (adConstants().shouldDisplayAds()) ShowInterstitial();
             return;
         case AdType::REWARDED:
         case AdType::REWARDED_INTERSTITIAL: ShowRewardedAd(); return;
@@ -237,7 +239,7 @@ void AdController::ShowAd(AdType type) {
 }
 
 void AdController::LoadAd(AdType type) {
-    if ((type == AdType::STATIC || type == AdType::INTERSTITIAL) && AdConstants::shouldDisplayAds()) LoadInterstitial();
+    if ((type == AdType::STATIC || type == AdType::INTERSTITIAL) && adConstants().shouldDisplayAds()) LoadInterstitial();
 }
 
 void AdController::ResetInterstitialTime() { currentTime_Interstitial = now(); }
@@ -246,12 +248,12 @@ void AdController::UpdateGame_Sounds_Banners(bool status) { UpdateGameSound(stat
 
 void AdController::UpdateGameSound(bool status) {
     Log::info(std::string("-------- Game Sound => ") + (status ? "ON" : "OFF") + " --------");
-    updateGameSoundMethod.raise(status);
+    events().updateGameSoundMethod.raise(status);
 }
 
 int AdController::InterstitialCooldown() const {
     int seconds = std::numeric_limits<int>::min();
-    interstitialCooldownQuery.raise(seconds);
+    events().interstitialCooldownQuery.raise(seconds);
     if (seconds == std::numeric_limits<int>::min()) {
         if (!cooldownUnansweredLogged_) {
             cooldownUnansweredLogged_ = true;
@@ -277,13 +279,13 @@ void AdController::InitializeInterstitialAds() {
 }
 
 void AdController::LoadInterstitial() {
-    if (!AdConstants::shouldDisplayAds() || isInterstitialAdisbeingLoaded) return;
+    if (!adConstants().shouldDisplayAds() || isInterstitialAdisbeingLoaded) return;
     sdk().loadInterstitial();
     isInterstitialAdisbeingLoaded = true;
 }
 
 void AdController::ShowInterstitial() {
-    if (!AdConstants::shouldDisplayAds()) return;
+    if (!adConstants().shouldDisplayAds()) return;
     if (!sdk().isInterstitialReady()) {
         Log::info("-------- Interstitial Ad is not ready yet --------");
         LoadInterstitial();
@@ -294,11 +296,11 @@ void AdController::ShowInterstitial() {
         Log::info("Interstitial on Cooldown Delay = " + std::to_string(cooldown));
         return;
     }
-    adShownMethod.raise(AdType::INTERSTITIAL);
+    events().adShownMethod.raise(AdType::INTERSTITIAL);
     UpdateGameSound(false);
-    AdConstants::resumeFromAds = true;
+    adConstants().resumeFromAds = true;
     interstitialDelayCoroutine = StartCoroutine(_ShowInterstitial());
-    interstitialLeadMethod.raise();
+    events().interstitialLeadMethod.raise();
 }
 
 Routine AdController::_ShowInterstitial() {
@@ -319,12 +321,12 @@ void AdController::InterstitialOnAdLoadFailed(const MediationError& error) {
     ++interstitialRetryAttempt;
     Log::info("-------- Interstitial failed to load with error code: " + error.description + " --------");
     isInterstitialAdisbeingLoaded = false;
-    Invoke("LoadInterstitial", RetryDelay(interstitialRetryAttempt));
+    Invoke(&AdController::LoadInterstitial, RetryDelay(interstitialRetryAttempt));
 }
 
 void AdController::InterstitialOnAdShowFailedEvent(const MediationError& error, const AdInfo&) {
     StopFullScreenWatch(false);
-    AdConstants::resumeFromAds = false;
+    adConstants().resumeFromAds = false;
     Log::info("-------- Interstitial failed to display with error code: " + error.description + " --------");
     UpdateGameSound(true);
     LoadInterstitial();
@@ -332,8 +334,8 @@ void AdController::InterstitialOnAdShowFailedEvent(const MediationError& error, 
 
 void AdController::InterstitialOnAdClosedEvent(const AdInfo&) {
     StopFullScreenWatch(false);
-    AdConstants::resumeFromAds = false;
-    AdConstants::IsAdWasShowing = true;
+    adConstants().resumeFromAds = false;
+    adConstants().IsAdWasShowing = true;
     Log::info("-------- Interstitial dismissed --------");
     ResetInterstitialTime();
     UpdateGameSound(true);
@@ -352,11 +354,11 @@ void AdController::InitializeRewardedAds() {
 }
 
 bool AdController::IsRewardedAdAvailable() const {
-    return sdk().isRewardedVideoAvailable() && AdConstants::showRewardedAd &&
-           now() >= currentTime_Rewarded + AdConstants::AdDelayReward;
+    return sdk().isRewardedVideoAvailable() && adConstants().showRewardedAd &&
+           now() >= currentTime_Rewarded + adConstants().AdDelayReward;
 }
 
-bool AdController::IsRewardedAdReadyToLoad() const { return AdConstants::showRewardedAd && !isRewardedAdisbeingLoaded; }
+bool AdController::IsRewardedAdReadyToLoad() const { return adConstants().showRewardedAd && !isRewardedAdisbeingLoaded; }
 
 void AdController::resetRewardedAdisbeingLoaded() { isRewardedAdisbeingLoaded = false; }
 
@@ -366,7 +368,7 @@ void AdController::LoadRewardedAd() {
     isRewardedAdisbeingLoaded = true;
     sdk().loadRewardedVideo();
     // No unavailable event is answered: a load that never reports frees the flag.
-    Invoke("resetRewardedAdisbeingLoaded", kRewardedLoadTimeout);
+    Invoke(&AdController::resetRewardedAdisbeingLoaded, kRewardedLoadTimeout);
 }
 
 void AdController::ShowRewardedAd() {
@@ -377,15 +379,15 @@ void AdController::ShowRewardedAd() {
         NoAdAvailable();
         return;
     }
-    AdConstants::sawRewarded = false;
+    adConstants().sawRewarded = false;
     if (!IsRewardedAdAvailable()) {
         Log::info("-------- Rewarded Ad is not ready yet --------");
         NoAdAvailable();
         return;
     }
-    adShownMethod.raise(AdType::REWARDED);
+    events().adShownMethod.raise(AdType::REWARDED);
     UpdateGameSound(false);
-    AdConstants::resumeFromAds = true;
+    adConstants().resumeFromAds = true;
     rewardedInFlight_ = true;
     StopFullScreenWatch(true);
     rewardedWatch_ = StartCoroutine(FullScreenWatch(true, Time::timeScale()));
@@ -394,19 +396,19 @@ void AdController::ShowRewardedAd() {
 
 void AdController::NoAdAvailable() {
     Log::info("-------- No Rewarded Ad Available --------");
-    noRewardedVideoMethod.raise();
+    events().noRewardedVideoMethod.raise();
 }
 
 void AdController::RewardedOnAdAvailable(const AdInfo&) {
     Log::info("-------- Rewarded ad loaded --------");
     isRewardedAdisbeingLoaded = false;
-    CancelInvoke("resetRewardedAdisbeingLoaded");
+    CancelInvoke(&AdController::resetRewardedAdisbeingLoaded);
     rewardedRetryAttempt = 0;
 }
 
 void AdController::RewardedOnAdRewardedEvent(const RewardPlacement&, const AdInfo&) {
     Log::info("-------- Rewarded ad received reward --------");
-    AdConstants::sawRewarded = true;
+    adConstants().sawRewarded = true;
     // A reward inside the grace after the close decides at once.
     if (graceRoutine_) {
         StopCoroutine(graceRoutine_);
@@ -417,12 +419,12 @@ void AdController::RewardedOnAdRewardedEvent(const RewardPlacement&, const AdInf
 
 void AdController::RewardedOnAdClosedEvent(const AdInfo&) {
     StopFullScreenWatch(true);
-    AdConstants::resumeFromAds = false;
+    adConstants().resumeFromAds = false;
     Log::info("-------- Rewarded ad dismissed --------");
     ResetRewardedTime();
     UpdateGameSound(true);
-    AdConstants::IsAdWasShowing = true;
-    if (!rewardedInFlight_ || AdConstants::sawRewarded || graceRoutine_) {
+    adConstants().IsAdWasShowing = true;
+    if (!rewardedInFlight_ || adConstants().sawRewarded || graceRoutine_) {
         DecideForReward();
         return;
     }
@@ -464,14 +466,14 @@ void AdController::StopFullScreenWatch(bool rewarded) {
 void AdController::RewardedOnAdShowFailedEvent(const MediationError&, const AdInfo&) {
     StopFullScreenWatch(true);
     ++rewardedRetryAttempt;
-    AdConstants::resumeFromAds = false;
+    adConstants().resumeFromAds = false;
     Log::info("-------- Rewarded ad failed to display --------");
     UpdateGameSound(true);
     if (rewardedInFlight_) {
         rewardedInFlight_ = false;
         NoAdAvailable();
     }
-    Invoke("LoadRewardedAd", RetryDelay(rewardedRetryAttempt));
+    Invoke(&AdController::LoadRewardedAd, RetryDelay(rewardedRetryAttempt));
 }
 
 void AdController::ResetRewardedTime() {
@@ -487,7 +489,7 @@ void AdController::DecideForReward() {
         StopCoroutine(graceRoutine_);
         graceRoutine_ = {};
     }
-    if (AdConstants::sawRewarded) {
+    if (adConstants().sawRewarded) {
         Log::info("DecideForReward GaveReward");
         GaveReward();
     } else {
@@ -499,12 +501,12 @@ void AdController::DecideForReward() {
 void AdController::GaveReward() {
     if (shouldResetIntersititialTimeOnReward) ResetInterstitialTime();
     Log::info("-------- Gave Reward --------");
-    gaveRewardMethod.raise();
+    events().gaveRewardMethod.raise();
 }
 
 void AdController::CancelReward() {
     Log::info("-------- Reward Skipped --------");
-    cancelRewardedAdMethod.raise();
+    events().cancelRewardedAdMethod.raise();
 }
 
 // ------------------------------------------------------------------ impressions, rating
@@ -515,10 +517,10 @@ void AdController::InitializePaidAdEvent() {
         s.onImpressionDataReady.add(this, &AdController::ImpressionDataReadyEvent);
 }
 
-void AdController::ImpressionDataReadyEvent(const ImpressionData& data) { impressionDataMethod.raise(data); }
+void AdController::ImpressionDataReadyEvent(const ImpressionData& data) { events().impressionDataMethod.raise(data); }
 
 void AdController::PromptRateMenu(bool /*ratePopUp*/) {
-    if (!AdConstants::shouldDisplayRateMenu()) return;
+    if (!adConstants().shouldDisplayRateMenu()) return;
     HideBanner();
     StartRatingRoutine();
 }
@@ -531,5 +533,5 @@ void AdController::StartRatingRoutine() {
 }
 
 void AdController::OnFirebaseCompleteFetching(const RemoteValues& fetchValue) {
-    onFirebaseRemoteConfigSuccess.raise(fetchValue);
+    events().onFirebaseRemoteConfigSuccess.raise(fetchValue);
 }

@@ -20,6 +20,7 @@
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/remoteconfig/RemoteValue.h"
 
+class AdConstants;
 class InappReviewManager;
 
 class AdController : public Component {
@@ -74,37 +75,43 @@ public:
     // `instance`, with an error logged when there is none.
     static AdController* Instance();
 
-    static inline Event<> bannerLoadingFailedMethod;
-    static inline Event<> bannerLoadingSuccessfulMethod;
-    static inline Event<> nativeBannerLoadingFailedMethod;
-    static inline Event<> nativeBannerShowMethod;
-    static inline Event<> maxSdkInitializationAddition;
-    static inline Event<> gaveRewardMethod;
-    static inline Event<> reviewDialogMethod;
-    static inline Event<> noRewardedVideoMethod;
-    static inline Event<> cancelRewardedAdMethod;
-    static inline Event<> rewardedAdLoadMethod;
-    static inline Event<> rewardedAdLoadFailedMethod;
-    static inline Event<> rewardedAdShowingMethod;
-    static inline Event<> rewardedAdShowingFailedMethod;
-    // The fetched remote values, key to value.
-    static inline Event<const RemoteValues&> onFirebaseRemoteConfigSuccess;
-    // true: game sound on.
-    static inline Event<bool> updateGameSoundMethod;
+    // The controller's events, one set per engine: subscribers attach before
+    // or after the controller exists, and a fresh engine starts with none.
+    struct Events {
+        explicit Events(Engine&) {}
+        Event<> bannerLoadingFailedMethod;
+        Event<> bannerLoadingSuccessfulMethod;
+        Event<> nativeBannerLoadingFailedMethod;
+        Event<> nativeBannerShowMethod;
+        Event<> maxSdkInitializationAddition;
+        Event<> gaveRewardMethod;
+        Event<> reviewDialogMethod;
+        Event<> noRewardedVideoMethod;
+        Event<> cancelRewardedAdMethod;
+        Event<> rewardedAdLoadMethod;
+        Event<> rewardedAdLoadFailedMethod;
+        Event<> rewardedAdShowingMethod;
+        Event<> rewardedAdShowingFailedMethod;
+        // The fetched remote values, key to value.
+        Event<const RemoteValues&> onFirebaseRemoteConfigSuccess;
+        // true: game sound on.
+        Event<bool> updateGameSoundMethod;
 
-    // Hand-offs to the layers above (analytics, device tiers, the game).
-    // An ad kind about to show ("ad_interstitial", "ad_rewarded").
-    static inline Event<AdType> adShownMethod;
-    // A banner loaded and displayed ("ad_banner", "ad_adaptive_banner").
-    static inline Event<BannerAdTypes> bannerShownMethod;
-    // The SDK's impression data, unchanged.
-    static inline Event<const ImpressionData&> impressionDataMethod;
-    // Asks for the interstitial cooldown in seconds; a subscriber writes it.
-    static inline Event<int&> interstitialCooldownQuery;
-    // Creation step of the device tiers: the controller that is being created.
-    static inline Event<AdController&> controllerCreatedMethod;
-    // An interstitial entered its lead (the game shows its congratulation text).
-    static inline Event<> interstitialLeadMethod;
+        // Hand-offs to the layers above (analytics, device tiers, the game).
+        // An ad kind about to show ("ad_interstitial", "ad_rewarded", "ad_app_open").
+        Event<AdType> adShownMethod;
+        // A banner loaded and displayed ("ad_banner", "ad_adaptive_banner").
+        Event<BannerAdTypes> bannerShownMethod;
+        // The SDK's impression data, unchanged.
+        Event<const ImpressionData&> impressionDataMethod;
+        // Asks for the interstitial cooldown in seconds; a subscriber writes it.
+        Event<int&> interstitialCooldownQuery;
+        // Creation step of the device tiers: the controller that is being created.
+        Event<AdController&> controllerCreatedMethod;
+        // An interstitial entered its lead (the game shows its congratulation text).
+        Event<> interstitialLeadMethod;
+    };
+    static Events& events(Engine& engine) { return engine.service<Events>(); }
 
     // --- engine --------------------------------------------------------------
     void Awake() override;
@@ -150,10 +157,14 @@ public:
     void LoadRewardedAd();
 
     bool bannerShowing() const { return isBannerAdShowing; }
+    // Creation ran to its end: this controller is `instance` (a duplicate is not).
+    bool registered() const { return registered_; }
     bool rewardedDecisionPending() const { return rewardedInFlight_; }
 
 private:
     MediationSdk& sdk() const;
+    Events& events() const;
+    AdConstants& adConstants() const;
     void InitializeBannerAds();
     void InitializeInterstitialAds();
     void InitializeRewardedAds();

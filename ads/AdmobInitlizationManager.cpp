@@ -20,7 +20,7 @@ Routine AdmobInitlizationManager::InitializeRoutine() {
         sdk.setAppPauseOnBackground(true);
         sdk.setRaiseAdEventsOnMainThread(true);
         sdk.initialize([](std::optional<AppOpenInitStatus>) {
-            AdConstants::isAdmobSDKInitilized = true;
+            AdConstants::of(Engine::current()).isAdmobSDKInitilized = true;
             admobSdkInitializationAddition.raise();
         });
     } catch (...) {

@@ -23,8 +23,10 @@ void AppOpenAdLauncher::OnApplicationPause(bool paused) {
     if (isPendingDestroy()) return;
     Log::info(std::string("App State changed to : ") + (paused ? "True" : "False"));
     if (paused) return;
-    if (AppOpenAdManager::ConfigResumeApp && !AdConstants::resumeFromAds) AppOpenAdManager::Instance()->ShowAdIfAvailable();
-    AdConstants::resumeFromAds = false;
+    AdConstants& constants = AdConstants::of(Engine::current());
+    AppOpenAdManager& manager = *AppOpenAdManager::Instance();
+    if (manager.ConfigResumeApp && !constants.resumeFromAds) manager.ShowAdIfAvailable();
+    constants.resumeFromAds = false;
 }
 
 }  // namespace MivraAdmobOpenAds

@@ -8,37 +8,21 @@
 #include "ads/AppOpenAdLauncher.h"
 #include "sdk/appopen/AppOpenAdSdk.h"
 
-namespace {
-std::unique_ptr<AppOpenAdManager>& slot() {
-    static std::unique_ptr<AppOpenAdManager> m;
-    return m;
-}
-double now() {
-    if (AppOpenAdManager::utcNow) return AppOpenAdManager::utcNow();
+double AppOpenAdManager::now() const {
+    if (utcNow) return utcNow();
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
-AppOpenAdManager* AppOpenAdManager::Instance() {
-    if (!slot()) slot() = std::make_unique<AppOpenAdManager>();
-    return slot().get();
-}
-
-void AppOpenAdManager::ResetInstance() {
-    slot().reset();
-    ConfigOpenApp = ConfigResumeApp = true;
-    hasDisplayedFirstAd = ResumeFromAds = false;
 }
 
 bool AppOpenAdManager::IsAdAvailable() const { return ad && now() - loadTime < kAdLifetimeSeconds; }
 
 void AppOpenAdManager::LoadAOA() {
     std::string id = tierIndex == 3 ? AdsIds::AppOpenAdTier3() : tierIndex == 2 ? AdsIds::AppOpenAdTier2() : AdsIds::AppOpenAdTier1();
-    // The manager lives for the process; a reset one (tests) ignores late answers.
+    // The manager lives as long as its engine; later answers are dropped.
     AppOpenAdManager* self = this;
-    AppOpenAdSdk::current().load(id, [self, id](std::shared_ptr<AppOpenAd> loaded, std::optional<AppOpenAdError> error) {
-        if (slot().get() != self) return;
+    std::weak_ptr<char> alive = alive_;
+    AppOpenAdSdk::current().load(id, [self, alive, id](std::shared_ptr<AppOpenAd> loaded, std::optional<AppOpenAdError> error) {
+        if (alive.expired()) return;
         if (!loaded) {
             Log::errorf("Failed to load AOA tier {} - id: {}. Reason: {}", self->tierIndex, id,
                         error ? error->message : std::string("unknown"));
@@ -49,10 +33,10 @@ void AppOpenAdManager::LoadAOA() {
         }
         self->ad = std::move(loaded);
         self->tierIndex = 1;
-        self->loadTime = now();
+        self->loadTime = self->now();
         Log::info("-------- App open ad loaded --------");
         AppOpenAdLauncher* launcher = AppOpenAdLauncher::Instance();
-        if (launcher && launcher->showShowOpenAdOnOpen && ConfigOpenApp) {
+        if (launcher && launcher->showShowOpenAdOnOpen && self->ConfigOpenApp) {
             self->ShowAdIfAvailable();
             launcher->showShowOpenAdOnOpen = false;
         }
@@ -62,8 +46,9 @@ void AppOpenAdManager::LoadAOA() {
 void AppOpenAdManager::ShowAdIfAvailable() {
     bool remoteOn = true;
     appOpenSwitchQuery.raise(remoteOn);
-    if (PreferenceStore::GetInt("AppOpencheck_", 0) == 0 || !remoteOn || !AdConstants::shouldDisplayAds() ||
-        AdConstants::resumeFromAds)
+    AdConstants& constants = AdConstants::of(engine_);
+    if (PreferenceStore::of(engine_).getInt("AppOpencheck_", 0) == 0 || !remoteOn || !constants.shouldDisplayAds() ||
+        constants.resumeFromAds)
         return;
     Log::infof("-------- App open ad available: {}, showing: {} --------", IsAdAvailable(), isShowingAd);
     if (!IsAdAvailable()) {
@@ -73,10 +58,11 @@ void AppOpenAdManager::ShowAdIfAvailable() {
     if (isShowingAd) return;
     // Bound once per ad: a second set would close (and reload) twice.
     Subscribe(*ad);
-    if (!AdConstants::canShowAOA) return;
-    if (AdController::adShownMethod.size() > 0) {
+    if (!constants.canShowAOA) return;
+    Event<AdController::AdType>& shown = AdController::events(engine_).adShownMethod;
+    if (shown.size() > 0) {
         Log::info("-------- Showing app open ad --------");
-        AdController::adShownMethod.raise(AdController::AdType::OPEN_AD);
+        shown.raise(AdController::AdType::OPEN_AD);
     }
     ad->show();
 }
@@ -91,7 +77,7 @@ void AppOpenAdManager::Subscribe(AppOpenAd& a) {
 }
 
 void AppOpenAdManager::HandleAdOpened() {
-    AdConstants::resumeFromAds = true;
+    AdConstants::of(engine_).resumeFromAds = true;
     isShowingAd = true;
 }
 

@@ -2,7 +2,7 @@
 // Holds the app-open ad of the app-open network: walks the three tiers of ad
 // units when a load fails, drops an ad after 4 hours, and shows it when the
 // gates allow (level threshold reached, the remote switch on, ads on, no
-// other full-screen ad in the way). A plain process-wide object.
+// other full-screen ad in the way). A plain object, one per engine.
 #include <functional>
 #include <memory>
 
@@ -11,13 +11,16 @@
 
 class AppOpenAdManager {
 public:
-    // The only manager, made on first use with tierIndex 1.
-    static AppOpenAdManager* Instance();
-    // A fresh manager, as at a launch (tests).
-    static void ResetInstance();
+    // An engine service: made on first use with tierIndex 1.
+    explicit AppOpenAdManager(Engine& engine) : engine_(engine) {}
+    AppOpenAdManager(const AppOpenAdManager&) = delete;
+    AppOpenAdManager& operator=(const AppOpenAdManager&) = delete;
+    static AppOpenAdManager& of(Engine& engine) { return engine.service<AppOpenAdManager>(); }
+    // The current engine's manager.
+    static AppOpenAdManager* Instance() { return &of(Engine::current()); }
 
     // Seconds since the epoch, UTC; tests replace it.
-    static inline std::function<double()> utcNow;
+    std::function<double()> utcNow;
     // An ad is stale this long after its load: 4 hours.
     static constexpr double kAdLifetimeSeconds = 4 * 3600;
 
@@ -25,10 +28,10 @@ public:
     double loadTime = 0;  // utcNow() at the load of `ad`
     bool isShowingAd = false;
     bool showFirstOpen = false;  // the launcher's copy of "showAppOpen"; not read
-    static inline bool ConfigOpenApp = true;
-    static inline bool ConfigResumeApp = true;
-    static inline bool hasDisplayedFirstAd = false;
-    static inline bool ResumeFromAds = false;
+    bool ConfigOpenApp = true;
+    bool ConfigResumeApp = true;
+    bool hasDisplayedFirstAd = false;
+    bool ResumeFromAds = false;
     int tierIndex = 1;
 
     bool IsAdAvailable() const;
@@ -38,16 +41,21 @@ public:
 
     // Remote entry 2 (app-open ads on), answered by the layer that keeps the
     // remote entries; true when nobody answers.
-    static inline Event<bool&> appOpenSwitchQuery;
+    Event<bool&> appOpenSwitchQuery;
     // A shown ad's paid event, for ad-revenue reporting; no subscriber means
     // no analytics manager.
-    static inline Event<const AppOpenResponseInfo&, const AppOpenAdValue&> paidEventMethod;
+    Event<const AppOpenResponseInfo&, const AppOpenAdValue&> paidEventMethod;
 
 private:
+    double now() const;
     void Subscribe(AppOpenAd& a);
     void HandleAdOpened();
     void HandleAdClosed();
     void HandleAdFailed(const AppOpenAdError& e);
     void HandleImpression() {}
     void HandlePaid(const AppOpenAdValue& v);
+
+    Engine& engine_;
+    // Load answers that arrive after the manager is gone are dropped.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

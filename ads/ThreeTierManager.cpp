@@ -9,6 +9,6 @@ void ThreeTierManager::reflect(Reflector<ThreeTierManager>& r) { r.method("showA
 void ThreeTierManager::Awake() { Instance = Ref<ThreeTierManager>(this); }
 
 void ThreeTierManager::showAd(ThreeTierAd ad) {
-    if (AdConstants::shouldDisplayAds()) return;
+    if (AdConstants::of(Engine::current()).shouldDisplayAds()) return;
     Log::info(std::string("USER has remove ads ") + enumName(ad) + " cannnot be shown");
 }

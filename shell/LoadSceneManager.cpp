@@ -8,6 +8,6 @@ void LoadSceneManager::reflect(Reflector<LoadSceneManager>& r) {
         .method("LoadScene", &LoadSceneManager::LoadScene);
 }
 
-void LoadSceneManager::Start() { Invoke("LoadScene", delay); }
+void LoadSceneManager::Start() { Invoke(&LoadSceneManager::LoadScene, delay); }
 
 void LoadSceneManager::LoadScene() { SceneManager::LoadScene(sceneName); }

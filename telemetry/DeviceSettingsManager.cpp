@@ -11,17 +11,6 @@
 
 KB_COMPONENT(DeviceSettingsManager);
 
-namespace {
-// The device tiers apply when the ad controller on the same object is
-// created (its last creation step); hooked in when this library loads.
-const bool kHookedToTheController = [] {
-    AdController::controllerCreatedMethod.add(&kHookedToTheController, [](AdController& controller) {
-        if (auto* device = controller.GetComponent<DeviceSettingsManager>()) device->ApplyDeviceSettings();
-    });
-    return true;
-}();
-}  // namespace
-
 void DeviceSettingsManager::reflect(Reflector<DeviceSettingsManager>& r) {
     r.field("_adsSettingsPrefab", &DeviceSettingsManager::_adsSettingsPrefab)
         .field("deviceSettingsJson", &DeviceSettingsManager::deviceSettingsJson)
@@ -43,12 +32,29 @@ void DeviceSettingsManager::reflect(Reflector<DeviceSettingsManager>& r) {
 }
 
 namespace {
+AdConstants& adConstants() { return AdConstants::of(Engine::current()); }
 std::string lower(std::string s) {
     for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 const char* boolText(bool b) { return b ? "True" : "False"; }
 }  // namespace
+
+// The device tiers apply when the ad controller on the same object is
+// created (its last creation step), whichever of the two wakes first.
+void DeviceSettingsManager::Awake() {
+    AdController* controller = GetComponent<AdController>();
+    if (controller && controller->registered()) ApplyDeviceSettings();
+    else AdController::events(Engine::current()).controllerCreatedMethod.add(this, &DeviceSettingsManager::OnControllerCreated);
+}
+
+void DeviceSettingsManager::OnDestroy() {
+    AdController::events(Engine::current()).controllerCreatedMethod.remove(this, &DeviceSettingsManager::OnControllerCreated);
+}
+
+void DeviceSettingsManager::OnControllerCreated(AdController& controller) {
+    if (&controller.gameObject() == &gameObject()) ApplyDeviceSettings();
+}
 
 void DeviceSettingsManager::ApplyDeviceSettings() {
     SceneObject* prototype = _adsSettingsPrefab.get();
@@ -139,7 +145,7 @@ void DeviceSettingsManager::CheckDevice() {
             for (const AndroidDevice& rule : rules)
                 if (rule.os == AndroidOS::Any) RunHardwareChecks(rule, enumName(AndroidOS::Any), nullptr);
     }
-    if (!(AdConstants::isLowEndDevice && AdConstants::limitAds)) ApplyAllAdsSettings();
+    if (!(adConstants().isLowEndDevice && adConstants().limitAds)) ApplyAllAdsSettings();
     ShowReadOnlyProperties();
 }
 
@@ -172,75 +178,78 @@ void DeviceSettingsManager::RunHardwareChecks(const AndroidDevice& rule, const s
 
 namespace {
 // One rule set's switches, as the low-end, limit-ads and low-memory sets apply them.
-void applySwitches(const AdsControl& c, bool admobAppOpen) {
-    AdConstants::showBannerAd = c.banner;
-    AdConstants::showAdaptiveBannerAd = c.adaptiveBanner;
-    AdConstants::showNativeBannerAd = c.native;
-    AdConstants::showStaticAd = c.staticAd;
-    AdConstants::showInterstitialAd = c.interstitialAd;
-    AdConstants::showRewardedAd = c.RewardedAd;
-    AdConstants::showRewardedInterstitialAd = c.RewardedInterstitialAd;
-    AdConstants::showApplovinAppOpen = c.ApplovinAppOpenAd;
-    AdConstants::showAdmobAppOpen = admobAppOpen;
-    AdConstants::adDelay = c.AdDelay;
+void applySwitches(AdConstants& ac, const AdsControl& c, bool admobAppOpen) {
+    ac.showBannerAd = c.banner;
+    ac.showAdaptiveBannerAd = c.adaptiveBanner;
+    ac.showNativeBannerAd = c.native;
+    ac.showStaticAd = c.staticAd;
+    ac.showInterstitialAd = c.interstitialAd;
+    ac.showRewardedAd = c.RewardedAd;
+    ac.showRewardedInterstitialAd = c.RewardedInterstitialAd;
+    ac.showApplovinAppOpen = c.ApplovinAppOpenAd;
+    ac.showAdmobAppOpen = admobAppOpen;
+    ac.adDelay = c.AdDelay;
 }
 }  // namespace
 
 void DeviceSettingsManager::SetAdsControl(const DeviceLowMemorySettings& s) {
-    if (s.lowEndDevice) AdConstants::isLowEndDevice = true;
+    AdConstants& ac = adConstants();
+    if (s.lowEndDevice) ac.isLowEndDevice = true;
     // The low-end tier also draws without multisampling: it about doubles a frame's fill cost.
-    if (AdConstants::isLowEndDevice)
+    if (ac.isLowEndDevice)
         if (Engine* e = Engine::currentOrNull())
             if (auto* r = e->findService<Renderer>()) r->setMultisample(0);
-    if (s.limitAds) AdConstants::limitAds = true;
+    if (s.limitAds) ac.limitAds = true;
     if (!_adsSettings) return;
     const DeviceSettings& ds = _adsSettings->deviceSettings;
-    if (AdConstants::isLowEndDevice) {
+    if (ac.isLowEndDevice) {
         Log::info("========== Applying Low End Settings =============");
         // The AdMob app-open switch comes from the limit-ads set, as shipped.
-        applySwitches(ds.lowEndDeviceSettings, ds.limitadsettings.AdmobAppOpenAd);
+        applySwitches(ac, ds.lowEndDeviceSettings, ds.limitadsettings.AdmobAppOpenAd);
     }
-    if (AdConstants::limitAds) {
+    if (ac.limitAds) {
         Log::info("========== Applying limit Ads Settings =============");
-        applySwitches(ds.limitadsettings, ds.limitadsettings.AdmobAppOpenAd);
+        applySwitches(ac, ds.limitadsettings, ds.limitadsettings.AdmobAppOpenAd);
     }
 }
 
 void DeviceSettingsManager::ApplyAllAdsSettings() {
+    AdConstants& ac = adConstants();
     Log::info("applying all settings");
     const AdsControl& c = _adsSettings->deviceSettings.allDevicesSettings;
-    AdConstants::showBannerAd = c.banner;
-    AdConstants::showNativeBannerAd = c.native;
-    AdConstants::showStaticAd = c.staticAd;
-    AdConstants::showInterstitialAd = c.interstitialAd;
-    AdConstants::showRewardedAd = c.RewardedAd;
-    AdConstants::showRewardedInterstitialAd = c.RewardedInterstitialAd;
-    AdConstants::showApplovinAppOpen = c.ApplovinAppOpenAd;
-    AdConstants::adDelay = c.AdDelay;
+    ac.showBannerAd = c.banner;
+    ac.showNativeBannerAd = c.native;
+    ac.showStaticAd = c.staticAd;
+    ac.showInterstitialAd = c.interstitialAd;
+    ac.showRewardedAd = c.RewardedAd;
+    ac.showRewardedInterstitialAd = c.RewardedInterstitialAd;
+    ac.showApplovinAppOpen = c.ApplovinAppOpenAd;
+    ac.adDelay = c.AdDelay;
     Log::info("applied all settings");
 }
 
 void DeviceSettingsManager::ShowReadOnlyProperties() {
+    AdConstants& ac = adConstants();
     showProperity = true;
-    lowEndDeviceSettings = AdConstants::isLowEndDevice;
-    LimitAdsDeviceSettings = AdConstants::limitAds;
-    ShowBanner = AdConstants::showBannerAd;
-    ShowNativeBanner = AdConstants::showNativeBannerAd;
-    ShowStatic = AdConstants::showStaticAd;
-    ShowInterstitial = AdConstants::showInterstitialAd;
-    ShowRewarded = AdConstants::showRewardedAd;
-    ShowRewardedInterstitial = AdConstants::showRewardedInterstitialAd;
-    showAppOpenAd = AdConstants::showApplovinAppOpen;
+    lowEndDeviceSettings = ac.isLowEndDevice;
+    LimitAdsDeviceSettings = ac.limitAds;
+    ShowBanner = ac.showBannerAd;
+    ShowNativeBanner = ac.showNativeBannerAd;
+    ShowStatic = ac.showStaticAd;
+    ShowInterstitial = ac.showInterstitialAd;
+    ShowRewarded = ac.showRewardedAd;
+    ShowRewardedInterstitial = ac.showRewardedInterstitialAd;
+    showAppOpenAd = ac.showApplovinAppOpen;
     Log::info(fmt::format(
         "<================ Current Ads Settings ================>\n"
         "Is Low End: {0}\nIs Limit Ads: {1}\nIs Low Memory Ads: {2}\nShow Banner Ads: {3}\n"
         "show Native Banner Ad: {4}\nShow Static Ad: {5}\nShow Interstitial Ad: {6}\nShow Rewarded Ad: {7}\n"
         "Show Rewarded Interstitial Ad: {8}\nShow App Open Ad: {9}\n"
         "<================ End ================>",
-        boolText(AdConstants::isLowEndDevice), boolText(AdConstants::limitAds), boolText(LowMemoryAdsSettings),
-        boolText(AdConstants::showBannerAd), boolText(AdConstants::showNativeBannerAd), boolText(AdConstants::showStaticAd),
-        boolText(AdConstants::showInterstitialAd), boolText(AdConstants::showRewardedAd),
-        boolText(AdConstants::showRewardedInterstitialAd), boolText(AdConstants::showApplovinAppOpen)));
+        boolText(ac.isLowEndDevice), boolText(ac.limitAds), boolText(LowMemoryAdsSettings),
+        boolText(ac.showBannerAd), boolText(ac.showNativeBannerAd), boolText(ac.showStaticAd),
+        boolText(ac.showInterstitialAd), boolText(ac.showRewardedAd),
+        boolText(ac.showRewardedInterstitialAd), boolText(ac.showApplovinAppOpen)));
 }
 
 void DeviceSettingsManager::ApplyDeviceModelSettings(const std::string& json) {
@@ -277,7 +286,7 @@ void DeviceSettingsManager::ApplyLowMemorySettings() {
     Log::info("========== Applying Low Memory Ads Settings =============");
     LowMemoryAdsSettings = true;
     const DeviceSettings& ds = _adsSettings->deviceSettings;
-    applySwitches(ds.lowMemorySettings, ds.limitadsettings.AdmobAppOpenAd);
+    applySwitches(adConstants(), ds.lowMemorySettings, ds.limitadsettings.AdmobAppOpenAd);
 }
 
 void DeviceSettingsManager::GetJsonText(const std::string& json) {

@@ -12,6 +12,8 @@
 #include "telemetry/DeviceSettingsJson.h"
 #include "telemetry/LowEndDevices.h"
 
+class AdController;
+
 class DeviceSettingsManager : public Component {
 public:
     static void reflect(Reflector<DeviceSettingsManager>& r);
@@ -38,6 +40,8 @@ public:
     bool showAppOpenAd = false;
 
     // --- operations ----------------------------------------------------------
+    void Awake() override;
+    void OnDestroy() override;
     void ApplyDeviceSettings();
     void CheckDevice();
     void SetAdsControl(const DeviceLowMemorySettings& lowmemorySettings);
@@ -58,6 +62,7 @@ public:
 private:
     // Reads `json` (either form) into the copy's platform and rules; false
     // when it is malformed (logged) or yields no object.
+    void OnControllerCreated(AdController& controller);
     bool ReadIntoCopy(const std::string& json, DeviceSettingsJson& read);
     void RunHardwareChecks(const AndroidDevice& rule, const std::string& label, bool* triggered);
     void ApplyAllAdsSettings();

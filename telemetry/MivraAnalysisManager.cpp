@@ -134,21 +134,25 @@ void MivraAnalysisManager::Awake() {
 
 void MivraAnalysisManager::OnEnable() {
     if (!registered_) return;
-    AdController::adShownMethod.add(this, &MivraAnalysisManager::OnAdShown);
-    AdController::bannerShownMethod.add(this, &MivraAnalysisManager::OnBannerShown);
-    AdController::impressionDataMethod.add(this, &MivraAnalysisManager::OnImpressionData);
-    AdController::interstitialCooldownQuery.add(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
-    AppOpenAdManager::appOpenSwitchQuery.add(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
-    AppOpenAdManager::paidEventMethod.add(this, &MivraAnalysisManager::OnAppOpenPaid);
+    Engine& e = Engine::current();
+    AdController::Events& ads = AdController::events(e);
+    ads.adShownMethod.add(this, &MivraAnalysisManager::OnAdShown);
+    ads.bannerShownMethod.add(this, &MivraAnalysisManager::OnBannerShown);
+    ads.impressionDataMethod.add(this, &MivraAnalysisManager::OnImpressionData);
+    ads.interstitialCooldownQuery.add(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
+    AppOpenAdManager::of(e).appOpenSwitchQuery.add(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
+    AppOpenAdManager::of(e).paidEventMethod.add(this, &MivraAnalysisManager::OnAppOpenPaid);
 }
 
 void MivraAnalysisManager::OnDisable() {
-    AdController::adShownMethod.remove(this, &MivraAnalysisManager::OnAdShown);
-    AdController::bannerShownMethod.remove(this, &MivraAnalysisManager::OnBannerShown);
-    AdController::impressionDataMethod.remove(this, &MivraAnalysisManager::OnImpressionData);
-    AdController::interstitialCooldownQuery.remove(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
-    AppOpenAdManager::appOpenSwitchQuery.remove(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
-    AppOpenAdManager::paidEventMethod.remove(this, &MivraAnalysisManager::OnAppOpenPaid);
+    Engine& e = Engine::current();
+    AdController::Events& ads = AdController::events(e);
+    ads.adShownMethod.remove(this, &MivraAnalysisManager::OnAdShown);
+    ads.bannerShownMethod.remove(this, &MivraAnalysisManager::OnBannerShown);
+    ads.impressionDataMethod.remove(this, &MivraAnalysisManager::OnImpressionData);
+    ads.interstitialCooldownQuery.remove(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
+    AppOpenAdManager::of(e).appOpenSwitchQuery.remove(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
+    AppOpenAdManager::of(e).paidEventMethod.remove(this, &MivraAnalysisManager::OnAppOpenPaid);
 }
 
 void MivraAnalysisManager::AnswerAppOpenSwitch(bool& on) {

@@ -39,19 +39,19 @@ void PluginCallbacksTest::Awake() {
 
 void PluginCallbacksTest::OnEnable() {
     if (!registered_) return;
-    AdController::gaveRewardMethod.add(this, &PluginCallbacksTest::EarnedReward);
-    AdController::noRewardedVideoMethod.add(this, &PluginCallbacksTest::NoRewardedVideo);
-    AdController::cancelRewardedAdMethod.add(this, &PluginCallbacksTest::CancelRewardedAd);
-    AdController::reviewDialogMethod.add(this, &PluginCallbacksTest::promptReviewDialog);
-    AdController::onFirebaseRemoteConfigSuccess.add(this, &PluginCallbacksTest::OnRemoteDataFetched);
+    AdController::events(Engine::current()).gaveRewardMethod.add(this, &PluginCallbacksTest::EarnedReward);
+    AdController::events(Engine::current()).noRewardedVideoMethod.add(this, &PluginCallbacksTest::NoRewardedVideo);
+    AdController::events(Engine::current()).cancelRewardedAdMethod.add(this, &PluginCallbacksTest::CancelRewardedAd);
+    AdController::events(Engine::current()).reviewDialogMethod.add(this, &PluginCallbacksTest::promptReviewDialog);
+    AdController::events(Engine::current()).onFirebaseRemoteConfigSuccess.add(this, &PluginCallbacksTest::OnRemoteDataFetched);
 }
 
 void PluginCallbacksTest::OnDisable() {
-    AdController::gaveRewardMethod.remove(this, &PluginCallbacksTest::EarnedReward);
-    AdController::noRewardedVideoMethod.remove(this, &PluginCallbacksTest::NoRewardedVideo);
-    AdController::cancelRewardedAdMethod.remove(this, &PluginCallbacksTest::CancelRewardedAd);
-    AdController::reviewDialogMethod.remove(this, &PluginCallbacksTest::promptReviewDialog);
-    AdController::onFirebaseRemoteConfigSuccess.remove(this, &PluginCallbacksTest::OnRemoteDataFetched);
+    AdController::events(Engine::current()).gaveRewardMethod.remove(this, &PluginCallbacksTest::EarnedReward);
+    AdController::events(Engine::current()).noRewardedVideoMethod.remove(this, &PluginCallbacksTest::NoRewardedVideo);
+    AdController::events(Engine::current()).cancelRewardedAdMethod.remove(this, &PluginCallbacksTest::CancelRewardedAd);
+    AdController::events(Engine::current()).reviewDialogMethod.remove(this, &PluginCallbacksTest::promptReviewDialog);
+    AdController::events(Engine::current()).onFirebaseRemoteConfigSuccess.remove(this, &PluginCallbacksTest::OnRemoteDataFetched);
 }
 
 void PluginCallbacksTest::EarnedReward() { Log::info("========== Earned Reward ================="); }
@@ -62,7 +62,7 @@ void PluginCallbacksTest::NoRewardedVideo() {
 }
 
 void PluginCallbacksTest::promptReviewDialog() {
-    if (!AdConstants::shouldDisplayRateMenu()) return;
+    if (!AdConstants::of(Engine::current()).shouldDisplayRateMenu()) return;
     Log::info("Rate event called");
     NativeAndroidRateDialogListener::Open();
     if (AdController* ads = AdController::instance.get()) ads->HideBanner();

@@ -517,7 +517,7 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     GloveDesc glove;
     FloorDesc floor;
     auto restart = [&] {
-        gm->CancelInvoke("StartNextLevel");
+        gm->CancelInvoke(&GameManager::StartNextLevel);
         gm->StartCustomLevel(proto, false);
         rec.ops.clear();
         for (OpponentScript* s : gm->currentLevel->GetComponentsInChildren<OpponentScript>()) rec.ops.emplace_back(s);

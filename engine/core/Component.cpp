@@ -1,5 +1,6 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/Contract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
@@ -45,7 +46,20 @@ void Component::Invoke(std::string_view method, float delay) {
         Log::warningf("{}: Invoke: {} has no method \"{}\"", path(), type_->name, method);
         return;
     }
-    Engine::current().internals().addInvoke(this, std::string(method), delay);
+    Engine::current().internals().addInvoke(this, std::string(method), delay, 0);
+}
+
+const MethodInfo* Component::reflectedMethod(const MethodKey& key, const char* call) const {
+    const MethodInfo* m = type_->findMethod(key);
+    KB_CONTRACT(m, "{}: {}: the method given is not declared in reflect() of {} or its bases", path(), call, type_->name);
+    return m;
+}
+
+void Component::invokeKeyed(const MethodKey& key, float delay, bool repeat, float rate) {
+    const MethodInfo* m = reflectedMethod(key, repeat ? "InvokeRepeating" : "Invoke");
+    if (!m || (repeat && !KB_CONTRACT(rate > 0, "{}: InvokeRepeating {}: the rate {} is not above 0", path(), m->name, rate)))
+        return;
+    Engine::current().internals().addInvoke(this, m->name, delay, rate);
 }
 
 void Component::CancelInvoke() { Engine::current().internals().cancelInvokes(this, {}, true); }

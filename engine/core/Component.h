@@ -50,8 +50,31 @@ public:
     void StopCoroutine(Coroutine c);
     void StopAllCoroutines();
 
-    // Calls a method declared in reflect() by name after `delay` seconds of
-    // game time (0: next frame). Unknown names log a warning.
+    // Delayed calls: a method declared in reflect() runs after `delay`
+    // seconds of game time (0: next frame), whether the object is active or
+    // not; destroying the component or cancelling drops the call. C++ names
+    // the method by member pointer (`Invoke(&GameManager::StartNextLevel,
+    // 1.5f)`); a method reflect() does not declare is a broken contract.
+    template <class C, class R>
+    void Invoke(R (C::*method)(), float delay) {
+        invokeKeyed(MethodKey::of(method), delay, false, 0);
+    }
+    // The first call after `delay`, then one every `rate` seconds (> 0).
+    template <class C, class R>
+    void InvokeRepeating(R (C::*method)(), float delay, float rate) {
+        invokeKeyed(MethodKey::of(method), delay, true, rate);
+    }
+    template <class C, class R>
+    void CancelInvoke(R (C::*method)()) {
+        if (const MethodInfo* m = reflectedMethod(MethodKey::of(method), "CancelInvoke")) CancelInvoke(m->name);
+    }
+    template <class C, class R>
+    bool IsInvoking(R (C::*method)()) const {
+        const MethodInfo* m = reflectedMethod(MethodKey::of(method), "IsInvoking");
+        return m && IsInvoking(m->name);
+    }
+    // The same by name, for names that come from content. Unknown names log
+    // a warning and run nothing.
     void Invoke(std::string_view method, float delay);
     void CancelInvoke();                       // all pending calls of this component
     void CancelInvoke(std::string_view method);
@@ -75,6 +98,9 @@ public:
     bool started() const { return started_; }
 
 private:
+    void invokeKeyed(const MethodKey& key, float delay, bool repeat, float rate);
+    const MethodInfo* reflectedMethod(const MethodKey& key, const char* call) const;
+
     friend class Engine;
     friend struct ContentBuild;
     friend class SceneObject;

@@ -72,6 +72,7 @@ struct Engine::Internals {
     struct InvokeRec {
         Handle component;
         std::string method;
+        double rate = 0;  // > 0: repeats every rate seconds until cancelled
     };
     using Heap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
 
@@ -91,7 +92,8 @@ struct Engine::Internals {
     void runDue();
     void runFixedWaiters();
     void runQueue(Heap& q, double now);
-    uint64_t addInvoke(Component* c, std::string method, double delay);
+    uint64_t addInvoke(Component* c, std::string method, double delay, double rate);
+    void runInvoke(const Timed& t, Heap& q);
     void cancelInvokes(Component* c, std::string_view method, bool all);
     bool isInvoking(const Component* c, std::string_view method) const;
 

@@ -36,6 +36,13 @@ const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::findMethod(const MethodKey& k) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (auto& m : t->methods)
+            if (m.key == k) return &m;
+    return nullptr;
+}
+
 void TypeRegistry::add(const TypeInfo& t) {
     auto [it, inserted] = registry().emplace(t.name, &t);
     if (!inserted && it->second != &t) Log::errorf("two component types are named {}", t.name);

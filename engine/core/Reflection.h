@@ -1,11 +1,14 @@
 #pragma once
 // Fields and methods declared once per type (`static void reflect(Reflector<T>&)`),
 // used by content loading, cloning, UI bindings and calls by name.
+#include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -65,8 +68,27 @@ struct FieldInfo {
     std::function<void(const void* self, nlohmann::ordered_json& out)> write;
 };
 
+// A method's member pointer, as bytes with its type: how a call in C++
+// (`Invoke(&GameManager::StartNextLevel, 1.5f)`) finds the reflected method
+// it names without spelling its name.
+struct MethodKey {
+    std::type_index type = typeid(void);
+    std::array<unsigned char, 2 * sizeof(void*)> bytes{};
+
+    template <class M>
+    static MethodKey of(M m) {
+        static_assert(std::is_member_function_pointer_v<M> && sizeof(M) <= sizeof(bytes));
+        MethodKey k;
+        k.type = typeid(M);
+        std::memcpy(k.bytes.data(), &m, sizeof(M));
+        return k;
+    }
+    bool operator==(const MethodKey&) const = default;
+};
+
 struct MethodInfo {
     std::string name;
+    MethodKey key;  // the member pointer reflect() declared it with
     ArgKind param = ArgKind::None;
     const TypeInfo* recordType = nullptr;  // for ArgKind::Record
     std::function<void(void* self, const Arg&)> call;
@@ -89,6 +111,7 @@ struct TypeInfo {
     bool isA(const TypeInfo& other) const;
     const FieldInfo* findField(std::string_view n) const;     // walks base types
     const MethodInfo* findMethod(std::string_view n) const;   // walks base types
+    const MethodInfo* findMethod(const MethodKey& k) const;  // walks base types
 };
 
 // Process-wide registry of component types by name.

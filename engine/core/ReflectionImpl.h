@@ -478,6 +478,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         MethodInfo mi;
         mi.name = name;
+        mi.key = MethodKey::of(fn);
         if constexpr (sizeof...(A) == 0) {
             mi.param = ArgKind::None;
             mi.call = [fn](void* self, const Arg&) { (static_cast<T*>(self)->*fn)(); };

@@ -104,14 +104,7 @@ void Engine::Internals::runQueue(Heap& q, double now) {
             auto it = routines.find(t.id);
             if (it != routines.end() && it->second.token == t.token) resume(t.id);
         } else if (t.kind == 1) {
-            auto it = invokes.find(t.id);
-            if (it == invokes.end()) continue;
-            InvokeRec rec = std::move(it->second);
-            invokes.erase(it);
-            auto* c = static_cast<Component*>(Object::resolve(rec.component));
-            if (c && c->invokeCount_ > 0) --c->invokeCount_;
-            if (!c || c->isPendingDestroy() || !c->gameObject().activeInHierarchy()) continue;
-            c->SendMessage(rec.method);
+            runInvoke(t, q);
         } else {
             auto it = timers.find(t.id);
             if (it == timers.end()) continue;
@@ -161,9 +154,27 @@ void Engine::Internals::runFixedWaiters() {
     }
 }
 
-uint64_t Engine::Internals::addInvoke(Component* c, std::string method, double delay) {
+void Engine::Internals::runInvoke(const Timed& t, Heap& q) {
+    auto it = invokes.find(t.id);
+    if (it == invokes.end()) return;  // cancelled
+    auto* c = static_cast<Component*>(Object::resolve(it->second.component));
+    std::string method = it->second.method;
+    if (c && !c->isPendingDestroy() && it->second.rate > 0) {
+        // Filed again before the call, so the call may cancel itself.
+        q.push({t.due + it->second.rate, seq++, t.id, 0, 0, 1});
+    } else {
+        invokes.erase(it);
+        if (c && c->invokeCount_ > 0) --c->invokeCount_;
+    }
+    // Runs on an inactive object or a disabled component too: only a destroy
+    // or a cancel drops a delayed call (routines, unlike it, stop with their object).
+    if (!c || c->isPendingDestroy()) return;
+    c->SendMessage(method);
+}
+
+uint64_t Engine::Internals::addInvoke(Component* c, std::string method, double delay, double rate) {
     uint64_t id = nextId++;
-    invokes[id] = InvokeRec{c->handle(), std::move(method)};
+    invokes[id] = InvokeRec{c->handle(), std::move(method), rate};
     ++c->invokeCount_;
     long frame = engine.frameCount();
     gameQueue.push({engine.gameTime() + std::max(0.0, delay), seq++, id, 0, delay <= 0 ? frame + 1 : 0, 1});

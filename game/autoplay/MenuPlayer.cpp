@@ -38,13 +38,13 @@ bool buyable(const WeaponData& w) {
 }  // namespace
 
 MenuPlayer::MenuPlayer() {
-    AdController::noRewardedVideoMethod.add(this, [this] { adFailed_ = true; });
-    AdController::cancelRewardedAdMethod.add(this, [this] { adFailed_ = true; });
+    AdController::events(Engine::current()).noRewardedVideoMethod.add(this, [this] { adFailed_ = true; });
+    AdController::events(Engine::current()).cancelRewardedAdMethod.add(this, [this] { adFailed_ = true; });
 }
 
 MenuPlayer::~MenuPlayer() {
-    AdController::noRewardedVideoMethod.remove(this);
-    AdController::cancelRewardedAdMethod.remove(this);
+    AdController::events(Engine::current()).noRewardedVideoMethod.remove(this);
+    AdController::events(Engine::current()).cancelRewardedAdMethod.remove(this);
 }
 
 int MenuPlayer::UnlockedWeapons() {

@@ -180,7 +180,7 @@ void ArmController::Press(bool simulated) {
     if (simulated) {
         simulatePunchDown = false;
         followTarget = true;
-        Invoke("Fire", 1.f);
+        Invoke(&ArmController::Fire, 1.f);
     }
 }
 
@@ -194,7 +194,7 @@ void ArmController::Release(bool simulated) {
     if (simulated) {
         simulatePunchUp = false;
         followTarget = false;
-        if (previewMode) Invoke("RepeatAutoPunch", 2.f);
+        if (previewMode) Invoke(&ArmController::RepeatAutoPunch, 2.f);
     }
 }
 
@@ -337,7 +337,7 @@ void ArmController::EatPerson() {
     eatPerson = true;
     isExtending = true;
     isRetracting = false;
-    Invoke("ResetRetract", 0.2f);
+    Invoke(&ArmController::ResetRetract, 0.2f);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,7 @@ void TimeToLive::reflect(Reflector<TimeToLive>& r) {
 
 // Start runs once, when the component is first enabled: a projectile held by
 // its spawner keeps this disabled, so its lifetime starts at launch.
-void TimeToLive::Start() { Invoke("DestroyGO", LifeTime); }
+void TimeToLive::Start() { Invoke(&TimeToLive::DestroyGO, LifeTime); }
 
 void TimeToLive::DestroyGO() { Destroy(&gameObject()); }
 

@@ -151,10 +151,10 @@ void GameManager::Awake() {
     // A manager left from a scene that was replaced reads as null here.
     firstManager_ = !instance || instance.get() == this;
     instance = this;
-    AdController::interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+    AdController::events(Engine::current()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
 }
 
-void GameManager::OnDestroy() { AdController::interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
+void GameManager::OnDestroy() { AdController::events(Engine::current()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
 
 void GameManager::ShowCongratulationForAd() {
     if (instance.get() == this && congratulationText) congratulationText->SetActive(true);
@@ -269,7 +269,7 @@ void GameManager::StartLevel() {
     // button shows 5 seconds into it. A level change still pending from
     // the previous level (a restart or skip during its wait) would destroy
     // this fresh level and build another.
-    CancelInvoke("StartNextLevel");
+    CancelInvoke(&GameManager::StartNextLevel);
     nextLevelPending_ = false;
     if (skipRoutine_) StopCoroutine(skipRoutine_);
     skipRoutine_ = StartCoroutine(ActivateSkip());
@@ -298,7 +298,7 @@ void GameManager::EndLevel(float delay, bool resetStreak) {
         if (confetti) confetti->SetActive(false);  // a play-on-enable burst starts again
         _PlayConfetti();
     }
-    Invoke("StartNextLevel", delay);
+    Invoke(&GameManager::StartNextLevel, delay);
 }
 
 void GameManager::IncreaseLevel() {
@@ -407,7 +407,7 @@ void GameManager::DebugInput(int x) {
 void GameManager::DebugCondition(int value) {
     debugCondition = value;
     // Earlier resets stay scheduled: the first one ends the attempt.
-    Invoke("ResetDebugVarible", 3.f);
+    Invoke(&GameManager::ResetDebugVarible, 3.f);
 }
 
 void GameManager::ResetDebugVarible() { debugCondition = 0; }
@@ -456,7 +456,7 @@ void GameManager::ShowAlertMessage(const std::string& message) {
 
 void GameManager::DestroyMe() { Destroy(&gameObject()); }
 
-void GameManager::PlayConfetti(float delay) { Invoke("_PlayConfetti", delay); }
+void GameManager::PlayConfetti(float delay) { Invoke(&GameManager::_PlayConfetti, delay); }
 
 void GameManager::_PlayConfetti() {
     if (congratulationSound) congratulationSound->Play();

@@ -84,7 +84,7 @@ void OpponentScript::setUp() {
     }
 
     // 4. The rig waits a moment so the look target has been placed once.
-    Invoke("DelayedRigSetup", 0.1f);
+    Invoke(&OpponentScript::DelayedRigSetup, 0.1f);
 
     // 5. Alive: limbs follow the animation, the root body carries the character.
     for (auto& rb : ragdollRigidbodies)
@@ -156,7 +156,7 @@ void OpponentScript::BreakRagDoll() {
         for (CharacterJoint* j : GetComponentsInChildren<CharacterJoint>(true)) Destroy(j);
         for (auto& part : brokenBodyparts)
             if (SceneObject* o = part.get()) o->SetActive(true);
-        Invoke("MainBodyOffWithDelay", 0.5f);
+        Invoke(&OpponentScript::MainBodyOffWithDelay, 0.5f);
     } catch (const std::exception&) {
         Log::error("issue");
     }

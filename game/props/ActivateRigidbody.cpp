@@ -14,7 +14,7 @@ void ActivateRigidbody::Start() {
         return;
     }
     rb->setIsKinematic(true);
-    Invoke("EnableRigidbody", delay);
+    Invoke(&ActivateRigidbody::EnableRigidbody, delay);
 }
 
 void ActivateRigidbody::EnableRigidbody() {

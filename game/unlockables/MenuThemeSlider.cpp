@@ -47,15 +47,35 @@ void MenuThemeSlider::SetUpSlider(bool resetSlider) {
     }
 }
 
-void MenuThemeSlider::AddLevel(float delay) { Invoke("AddLevel", delay); }
+void MenuThemeSlider::AddLevel(float delay) { Invoke(&MenuThemeSlider::AddLevel, delay); }
 
 void MenuThemeSlider::AddLevel() {
     if (completed || !slider) return;
     slider->setValue(slider->value() + 1.f);
     if (slider->value() == slider->maxValue()) {
-        if (AdController* ac = AdController::instance.get()) ac->ResetInterstitialTime();
-        if (GameManager* gm = GameManager::instance.get())
-            gm->OpenThemeMenu(true, themeData[size_t(currentThemeIndex)].themeType);
+        ThemeType reached = themeData[size_t(currentThemeIndex)].themeType;
+        // Hidden behind another screen (a menu or the world opened within the
+        // second after a win): the unlock waits until the bar shows again.
+        if (gameObject().activeInHierarchy()) OpenUnlock(reached);
+        else pendingUnlock_ = reached;
         SetUpSlider(true);
     }
+}
+
+void MenuThemeSlider::OpenUnlock(ThemeType reached) {
+    if (AdController* ac = AdController::instance.get()) ac->ResetInterstitialTime();
+    if (GameManager* gm = GameManager::instance.get()) gm->OpenThemeMenu(true, reached);
+}
+
+void MenuThemeSlider::OnEnable() {
+    // Next frame: the screen that shows the bar again is still closing.
+    if (pendingUnlock_) StartCoroutine(OpenPendingUnlock());
+}
+
+Routine MenuThemeSlider::OpenPendingUnlock() {
+    co_await NextFrame{};
+    if (!pendingUnlock_) co_return;
+    ThemeType reached = *pendingUnlock_;
+    pendingUnlock_.reset();
+    OpenUnlock(reached);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/Prelude.h"
@@ -31,4 +32,10 @@ public:
     void SetUpSlider(bool resetSlider);
     void AddLevel(float delay);  // AddLevel() after delay seconds
     void AddLevel();
+    void OnEnable() override;
+
+private:
+    void OpenUnlock(ThemeType reached);
+    Routine OpenPendingUnlock();
+    std::optional<ThemeType> pendingUnlock_;  // reached while the bar was hidden
 };

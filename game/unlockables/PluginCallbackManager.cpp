@@ -24,26 +24,28 @@ KB_COMPONENT(PluginCallbackManager);
 namespace {
 // The handlers, in one table so subscribing and unsubscribing cannot drift apart.
 struct Binding {
-    Event<>* event;
+    Event<> AdController::Events::*event;
     void (PluginCallbackManager::*handler)();
 };
 const Binding kBindings[] = {
-    {&AdController::gaveRewardMethod, &PluginCallbackManager::GaveReward},
-    {&AdController::noRewardedVideoMethod, &PluginCallbackManager::NoRewardedVideo},
-    {&AdController::cancelRewardedAdMethod, &PluginCallbackManager::CancelRewardedAd},
-    {&AdController::reviewDialogMethod, &PluginCallbackManager::promptReviewDialog},
-    {&AdController::bannerLoadingSuccessfulMethod, &PluginCallbackManager::BannerAdLoadingSuccessful},
-    {&AdController::bannerLoadingFailedMethod, &PluginCallbackManager::BannerAdFailedToLoad},
-    {&AdController::nativeBannerLoadingFailedMethod, &PluginCallbackManager::NativeBannerAdFailedToLoad},
+    {&AdController::Events::gaveRewardMethod, &PluginCallbackManager::GaveReward},
+    {&AdController::Events::noRewardedVideoMethod, &PluginCallbackManager::NoRewardedVideo},
+    {&AdController::Events::cancelRewardedAdMethod, &PluginCallbackManager::CancelRewardedAd},
+    {&AdController::Events::reviewDialogMethod, &PluginCallbackManager::promptReviewDialog},
+    {&AdController::Events::bannerLoadingSuccessfulMethod, &PluginCallbackManager::BannerAdLoadingSuccessful},
+    {&AdController::Events::bannerLoadingFailedMethod, &PluginCallbackManager::BannerAdFailedToLoad},
+    {&AdController::Events::nativeBannerLoadingFailedMethod, &PluginCallbackManager::NativeBannerAdFailedToLoad},
 };
 }  // namespace
 
 void PluginCallbackManager::OnEnable() {
-    for (const Binding& b : kBindings) b.event->add(this, b.handler);
+    AdController::Events& events = AdController::events(Engine::current());
+    for (const Binding& b : kBindings) (events.*b.event).add(this, b.handler);
 }
 
 void PluginCallbackManager::OnDisable() {
-    for (const Binding& b : kBindings) b.event->remove(this, b.handler);
+    AdController::Events& events = AdController::events(Engine::current());
+    for (const Binding& b : kBindings) (events.*b.event).remove(this, b.handler);
 }
 
 void PluginCallbackManager::GaveReward() {

@@ -30,7 +30,7 @@ void LevelManager_WorldMode::EndLevel() {
         if (gm->confetti) gm->confetti->SetActive(false);
         gm->_PlayConfetti();
     }
-    Invoke("StartEndCutscene", kCutsceneDelay);
+    Invoke(&LevelManager_WorldMode::StartEndCutscene, kCutsceneDelay);
 }
 
 void LevelManager_WorldMode::StartEndCutscene() {

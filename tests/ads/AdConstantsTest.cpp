@@ -22,12 +22,10 @@ protected:
     }
     void SetUp() override {
         EngineFixture::SetUp();
-        AdConstants::ResetFlags();
     }
     void TearDown() override {
         engine::Network::setOverride(-1);
         engine::Memory::setMode(engine::Memory::Mode::Enabled);
-        AdConstants::ResetFlags();
         EngineFixture::TearDown();
     }
     // The value that reached the preferences file.
@@ -42,10 +40,10 @@ protected:
 };
 
 TEST_F(AdConstantsTest, NoStoredKeysMeanAdsRatingAndCrossPromotionOn) {
-    EXPECT_TRUE(AdConstants::shouldDisplayAds());
-    EXPECT_TRUE(AdConstants::shouldDisplayRateMenu());
-    EXPECT_TRUE(AdConstants::shouldDisplayCPMenu());
-    EXPECT_EQ(AdConstants::getGameSession(), 0);
+    EXPECT_TRUE(AdConstants::of(*engine).shouldDisplayAds());
+    EXPECT_TRUE(AdConstants::of(*engine).shouldDisplayRateMenu());
+    EXPECT_TRUE(AdConstants::of(*engine).shouldDisplayCPMenu());
+    EXPECT_EQ(AdConstants::of(*engine).getGameSession(), 0);
 }
 
 TEST_F(AdConstantsTest, OnlyTheValueOneSwitchesAKeyOn) {
@@ -53,37 +51,37 @@ TEST_F(AdConstantsTest, OnlyTheValueOneSwitchesAKeyOn) {
         engine::PreferenceStore::SetInt("ADS_KEY", v);
         engine::PreferenceStore::SetInt("RATE_KEY", v);
         engine::PreferenceStore::SetInt("CP_Menu", v);
-        EXPECT_EQ(AdConstants::shouldDisplayAds(), v == 1) << v;
-        EXPECT_EQ(AdConstants::shouldDisplayRateMenu(), v == 1) << v;
-        EXPECT_EQ(AdConstants::shouldDisplayCPMenu(), v == 1) << v;
+        EXPECT_EQ(AdConstants::of(*engine).shouldDisplayAds(), v == 1) << v;
+        EXPECT_EQ(AdConstants::of(*engine).shouldDisplayRateMenu(), v == 1) << v;
+        EXPECT_EQ(AdConstants::of(*engine).shouldDisplayCPMenu(), v == 1) << v;
     }
 }
 
 TEST_F(AdConstantsTest, SwitchesWriteAndFlushWithoutAController) {
-    AdConstants::disableAds();
+    AdConstants::of(*engine).disableAds();
     EXPECT_FALSE(engine::PreferenceStore::of(*engine).dirty());
     EXPECT_EQ(stored("ADS_KEY"), 0);
-    EXPECT_FALSE(AdConstants::shouldDisplayAds());
+    EXPECT_FALSE(AdConstants::of(*engine).shouldDisplayAds());
 
-    AdConstants::EnableAds();
+    AdConstants::of(*engine).EnableAds();
     EXPECT_FALSE(engine::PreferenceStore::of(*engine).dirty());
     EXPECT_EQ(stored("ADS_KEY"), 1);
-    EXPECT_TRUE(AdConstants::shouldDisplayAds());
+    EXPECT_TRUE(AdConstants::of(*engine).shouldDisplayAds());
 
-    AdConstants::userHasRatedApp();
+    AdConstants::of(*engine).userHasRatedApp();
     EXPECT_FALSE(engine::PreferenceStore::of(*engine).dirty());
     EXPECT_EQ(stored("RATE_KEY"), 0);
-    EXPECT_FALSE(AdConstants::shouldDisplayRateMenu());
+    EXPECT_FALSE(AdConstants::of(*engine).shouldDisplayRateMenu());
 }
 
 TEST_F(AdConstantsTest, SwitchingOffHidesTheControllersBannerAndSwitchingOnShowsNone) {
     controller();
-    AdConstants::disableAds();
+    AdConstants::of(*engine).disableAds();
     EXPECT_EQ(mediation->count("destroyBanner"), 1);
-    AdConstants::EnableAds();
+    AdConstants::of(*engine).EnableAds();
     EXPECT_EQ(mediation->count("destroyBanner"), 1);
     EXPECT_EQ(mediation->count("loadBanner"), 0) << "switching on shows no banner";
-    AdConstants::userHasRatedApp();
+    AdConstants::of(*engine).userHasRatedApp();
     EXPECT_EQ(mediation->count("destroyBanner"), 2);
 }
 
@@ -91,17 +89,17 @@ TEST_F(AdConstantsTest, GameSessionsCountWithoutFlushingAndPaceTheFirstAppOpen) 
     // Sessions 0, 2, 4 give the first-open case; odd ones do not.
     const bool expected[] = {true, false, true, false, true};
     for (int s = 0; s < 5; ++s) {
-        EXPECT_EQ(AdConstants::getGameSession(), s);
-        EXPECT_EQ(AdConstants::CanShowFirstAppOpen(), expected[s]) << "session " << s;
-        AdConstants::CountGameSession();
+        EXPECT_EQ(AdConstants::of(*engine).getGameSession(), s);
+        EXPECT_EQ(AdConstants::of(*engine).CanShowFirstAppOpen(), expected[s]) << "session " << s;
+        AdConstants::of(*engine).CountGameSession();
         EXPECT_TRUE(engine::PreferenceStore::of(*engine).dirty());
     }
     EXPECT_EQ(stored("GameSession"), -99);  // not written through yet
     engine::PreferenceStore::of(*engine).flush();
     EXPECT_EQ(stored("GameSession"), 5);
 
-    AdConstants::firstAppOpenSession = 0;  // no multiples: never, and no division by zero
-    EXPECT_FALSE(AdConstants::CanShowFirstAppOpen());
+    AdConstants::of(*engine).firstAppOpenSession = 0;  // no multiples: never, and no division by zero
+    EXPECT_FALSE(AdConstants::of(*engine).CanShowFirstAppOpen());
 }
 
 TEST_F(AdConstantsTest, ColouredLogText) {
@@ -140,21 +138,28 @@ TEST_F(AdConstantsTest, EnableGCSwitchesTheCollectorOnAndCollects) {
     EXPECT_EQ(engine::Memory::collectCount(), before + 1);
 }
 
-TEST_F(AdConstantsTest, ResetFlagsRestoresTheLaunchValues) {
-    AdConstants::showBannerAd = false;
-    AdConstants::isLowEndDevice = true;
-    AdConstants::adDelay = 9;
-    AdConstants::AdDelayReward = 5;
-    AdConstants::canShowAOA = false;
-    AdConstants::currentState = AdConstants::States::OnPause;
-    AdConstants::ResetFlags();
-    EXPECT_TRUE(AdConstants::showBannerAd);
-    EXPECT_FALSE(AdConstants::isLowEndDevice);
-    EXPECT_EQ(AdConstants::adDelay, 0);
-    EXPECT_EQ(AdConstants::AdDelayReward, 1);
-    EXPECT_TRUE(AdConstants::canShowAOA);
-    EXPECT_EQ(AdConstants::firstAppOpenSession, 2);
-    EXPECT_EQ(AdConstants::currentState, AdConstants::States::OnGameOver);
+TEST_F(AdConstantsTest, EachEngineHasItsOwnFlagsStartingFromTheLaunchValues) {
+    AdConstants& first = AdConstants::of(*engine);
+    first.showBannerAd = false;
+    first.isLowEndDevice = true;
+    first.adDelay = 9;
+    first.AdDelayReward = 5;
+    first.canShowAOA = false;
+    first.currentState = AdConstants::States::OnPause;
+    {
+        engine::Engine second;  // a second game in the same process
+        const AdConstants& fresh = AdConstants::of(second);
+        EXPECT_NE(&fresh, &first);
+        EXPECT_TRUE(fresh.showBannerAd);
+        EXPECT_FALSE(fresh.isLowEndDevice);
+        EXPECT_EQ(fresh.adDelay, 0);
+        EXPECT_EQ(fresh.AdDelayReward, 1);
+        EXPECT_TRUE(fresh.canShowAOA);
+        EXPECT_EQ(fresh.firstAppOpenSession, 2);
+        EXPECT_EQ(fresh.currentState, AdConstants::States::OnGameOver);
+    }
+    EXPECT_FALSE(first.showBannerAd);
+    EXPECT_EQ(first.adDelay, 9);
 }
 
 class InstalledPackagesTest : public EngineFixture {

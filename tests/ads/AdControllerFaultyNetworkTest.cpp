@@ -30,11 +30,11 @@ struct Window {
 class AdControllerFaultyNetworkTest : public testing_support::AdsFixture {
 protected:
     void TearDown() override {
-        for (auto* e : {&AdController::gaveRewardMethod, &AdController::cancelRewardedAdMethod,
-                        &AdController::noRewardedVideoMethod})
+        for (auto* e : {&AdController::events(*engine).gaveRewardMethod, &AdController::events(*engine).cancelRewardedAdMethod,
+                        &AdController::events(*engine).noRewardedVideoMethod})
             e->removeAll(this);
-        AdController::updateGameSoundMethod.removeAll(this);
-        AdController::interstitialCooldownQuery.removeAll(this);
+        AdController::events(*engine).updateGameSoundMethod.removeAll(this);
+        AdController::events(*engine).interstitialCooldownQuery.removeAll(this);
         AdsFixture::TearDown();
     }
     // Short ads and every fault at a rate that shows it often.
@@ -71,15 +71,15 @@ protected:
 TEST_F(AdControllerFaultyNetworkTest, AThousandRequestsThroughAFaultyNetworkKeepTheLedgerStraight) {
     sandbox = static_cast<SandboxMediation*>(
         &engine->service<MediationHost>().install(std::make_unique<SandboxMediation>(*engine, faulty())));
-    AdController::interstitialCooldownQuery.add(this, [](int& s) { s = 0; });
+    AdController::events(*engine).interstitialCooldownQuery.add(this, [](int& s) { s = 0; });
     auto outcome = [this](int Window::*field) {
         if (window) ++(window->*field);
         else ++strayOutcomes;
     };
-    AdController::gaveRewardMethod.add(this, [=] { outcome(&Window::rewards); });
-    AdController::cancelRewardedAdMethod.add(this, [=] { outcome(&Window::cancels); });
-    AdController::noRewardedVideoMethod.add(this, [=] { outcome(&Window::noAds); });
-    AdController::updateGameSoundMethod.add(this, [this](bool on) { soundOn = on; });
+    AdController::events(*engine).gaveRewardMethod.add(this, [=] { outcome(&Window::rewards); });
+    AdController::events(*engine).cancelRewardedAdMethod.add(this, [=] { outcome(&Window::cancels); });
+    AdController::events(*engine).noRewardedVideoMethod.add(this, [=] { outcome(&Window::noAds); });
+    AdController::events(*engine).updateGameSoundMethod.add(this, [this](bool on) { soundOn = on; });
     sandbox->onRewarded.add(this, [this](const RewardPlacement&, const AdInfo&) {
         if (window) ++window->rewardCallbacks;
     });
@@ -93,7 +93,7 @@ TEST_F(AdControllerFaultyNetworkTest, AThousandRequestsThroughAFaultyNetworkKeep
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     auto settled = [this] {
         return !controller->rewardedDecisionPending() && !sandbox->fullScreenOpen() && !sandbox->applicationPaused() &&
-               sandbox->heldCallbacks() == 0 && !AdConstants::resumeFromAds;
+               sandbox->heldCallbacks() == 0 && !AdConstants::of(*engine).resumeFromAds;
     };
     // Until the last request's ad, decision and pause are over (a lost ad
     // takes the controller's bound of two minutes).
@@ -163,7 +163,7 @@ TEST_F(AdControllerFaultyNetworkTest, AThousandRequestsThroughAFaultyNetworkKeep
             ++unsettled;
             fault(std::string("never settled:") + (controller->rewardedDecisionPending() ? " decision pending" : "") +
                   (sandbox->fullScreenOpen() ? " ad open" : "") + (sandbox->applicationPaused() ? " paused" : "") +
-                  (sandbox->heldCallbacks() ? " callbacks held" : "") + (AdConstants::resumeFromAds ? " resumeFromAds" : ""));
+                  (sandbox->heldCallbacks() ? " callbacks held" : "") + (AdConstants::of(*engine).resumeFromAds ? " resumeFromAds" : ""));
         }
         if (w.rewarded) {
             if (w.outcomes() > 1) ++doubleOutcomes, fault("more than one outcome");
@@ -191,7 +191,7 @@ TEST_F(AdControllerFaultyNetworkTest, AThousandRequestsThroughAFaultyNetworkKeep
             fault("sound left off");
             soundOn = true;
         }
-        if (AdConstants::resumeFromAds) {
+        if (AdConstants::of(*engine).resumeFromAds) {
             ++resumeFlagLeft;
             fault("resumeFromAds left set");
         }

@@ -39,7 +39,6 @@ protected:
     }
     void SetUp() override {
         EngineFixture::SetUp();
-        AdConstants::ResetFlags();
         sdk = &engine->service<MediationHost>().install<ScriptedMediation>();
         // Outside any consent region: consent given, as before the player's answer was passed on.
         engine->service<ConsentFormHost>().install<ScriptedConsentForm>().status = ConsentInformationStatus::NotRequired;
@@ -47,14 +46,13 @@ protected:
     }
     void TearDown() override {
         engine::Log::onMessage().removeAll(this);
-        for (auto* e : {&AdController::gaveRewardMethod, &AdController::cancelRewardedAdMethod,
-                        &AdController::noRewardedVideoMethod, &AdController::interstitialLeadMethod})
+        for (auto* e : {&AdController::events(*engine).gaveRewardMethod, &AdController::events(*engine).cancelRewardedAdMethod,
+                        &AdController::events(*engine).noRewardedVideoMethod, &AdController::events(*engine).interstitialLeadMethod})
             e->removeAll(this);
-        AdController::adShownMethod.removeAll(this);
-        AdController::bannerShownMethod.removeAll(this);
-        AdController::updateGameSoundMethod.removeAll(this);
-        AdController::interstitialCooldownQuery.removeAll(this);
-        AdConstants::ResetFlags();
+        AdController::events(*engine).adShownMethod.removeAll(this);
+        AdController::events(*engine).bannerShownMethod.removeAll(this);
+        AdController::events(*engine).updateGameSoundMethod.removeAll(this);
+        AdController::events(*engine).interstitialCooldownQuery.removeAll(this);
         EngineFixture::TearDown();
     }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
@@ -63,7 +61,7 @@ protected:
     // A controller whose SDK has started and answers the cooldown with `cooldown` seconds.
     AdController* started(int cooldown = 0) {
         cooldownSeconds = cooldown;
-        AdController::interstitialCooldownQuery.add(this, [this](int& s) { s = cooldownSeconds; });
+        AdController::events(*engine).interstitialCooldownQuery.add(this, [this](int& s) { s = cooldownSeconds; });
         AdController* c = controller();
         c->StartAdController();
         sdk->onInitializationCompleted.raise();
@@ -72,12 +70,12 @@ protected:
     }
     // Records the rewarded outcomes in order.
     void listen() {
-        AdController::gaveRewardMethod.add(this, [this] { outcomes.push_back("reward"); });
-        AdController::cancelRewardedAdMethod.add(this, [this] { outcomes.push_back("cancel"); });
-        AdController::noRewardedVideoMethod.add(this, [this] { outcomes.push_back("no ad"); });
-        AdController::adShownMethod.add(this, [this](AdType t) { shown.push_back(enumName(t)); });
-        AdController::bannerShownMethod.add(this, [this](Banner t) { shown.push_back(enumName(t)); });
-        AdController::updateGameSoundMethod.add(this, [this](bool on) { sound.push_back(on); });
+        AdController::events(*engine).gaveRewardMethod.add(this, [this] { outcomes.push_back("reward"); });
+        AdController::events(*engine).cancelRewardedAdMethod.add(this, [this] { outcomes.push_back("cancel"); });
+        AdController::events(*engine).noRewardedVideoMethod.add(this, [this] { outcomes.push_back("no ad"); });
+        AdController::events(*engine).adShownMethod.add(this, [this](AdType t) { shown.push_back(enumName(t)); });
+        AdController::events(*engine).bannerShownMethod.add(this, [this](Banner t) { shown.push_back(enumName(t)); });
+        AdController::events(*engine).updateGameSoundMethod.add(this, [this](bool on) { sound.push_back(on); });
     }
     void rewardedReady() { sdk->rewardedAvailable = true; }
     void rewardNow() { sdk->onRewarded.raise(RewardPlacement{}, AdInfo{"rewarded_video", "sandbox", "Bidding"}); }
@@ -102,7 +100,7 @@ protected:
 TEST_F(AdControllerTest, CreationRegistersCountsASessionAndPreparesTheSdk) {
     AdController* c = controller();
     EXPECT_EQ(AdController::instance.get(), c);
-    EXPECT_EQ(AdConstants::getGameSession(), 1);
+    EXPECT_EQ(AdConstants::of(*engine).getGameSession(), 1);
     EXPECT_EQ(c->gameObject().scene(), &engine->persistentScene()) << "dontDestroyOnLoad is on by default";
     const std::vector<std::string> setup = {"setMetaData do_not_sell=false", "setMetaData is_child_directed=false",
                                             "setPauseGameOnFullScreenAds true"};
@@ -122,22 +120,22 @@ TEST_F(AdControllerTest, CreationAppliesTheDeviceTiersOfItsObject) {
     ASSERT_TRUE(engine->LoadSceneNow("Tiers"));
     ASSERT_TRUE(AdController::instance);
     // No Android rules: the all-devices set applies; the adaptive switch is not part of it.
-    EXPECT_FALSE(AdConstants::showBannerAd);
-    EXPECT_TRUE(AdConstants::showRewardedAd);
-    EXPECT_FALSE(AdConstants::showInterstitialAd);
-    EXPECT_EQ(AdConstants::adDelay, 7);
-    EXPECT_TRUE(AdConstants::showAdaptiveBannerAd);
+    EXPECT_FALSE(AdConstants::of(*engine).showBannerAd);
+    EXPECT_TRUE(AdConstants::of(*engine).showRewardedAd);
+    EXPECT_FALSE(AdConstants::of(*engine).showInterstitialAd);
+    EXPECT_EQ(AdConstants::of(*engine).adDelay, 7);
+    EXPECT_TRUE(AdConstants::of(*engine).showAdaptiveBannerAd);
     EXPECT_TRUE(logged("applied all settings"));
 }
 
 TEST_F(AdControllerTest, EachLaunchCountsOneMoreSession) {
     engine::PreferenceStore::SetInt("GameSession", 4);
     controller();
-    EXPECT_EQ(AdConstants::getGameSession(), 5);
+    EXPECT_EQ(AdConstants::of(*engine).getGameSession(), 5);
 }
 
 TEST_F(AdControllerTest, NoBannerSetUpWhenBannersAreSwitchedOff) {
-    AdConstants::showBannerAd = false;
+    AdConstants::of(*engine).showBannerAd = false;
     controller();
     EXPECT_FALSE(logged("-------- Initializing Banner ad --------"));
     EXPECT_TRUE(logged("-------- Initializing interstitial Ad --------"));
@@ -153,7 +151,7 @@ TEST_F(AdControllerTest, ASecondControllerRemovesItselfAndCountsNothing) {
     second->AddComponent<AdController>();
     frames(1);
     EXPECT_EQ(AdController::instance.get(), first);
-    EXPECT_EQ(AdConstants::getGameSession(), 1);
+    EXPECT_EQ(AdConstants::of(*engine).getGameSession(), 1);
     EXPECT_EQ(engine->FindObject("AdsManager (1)"), nullptr);
     EXPECT_EQ(sdk->onImpressionDataReady.size(), 1u);
     EXPECT_EQ(sdk->count("setMetaData"), 2);
@@ -202,7 +200,7 @@ TEST_F(AdControllerTest, RequestsOfTheGameReachTheSdk) {
     EXPECT_TRUE(sdk->has("showRewardedVideo"));
     EXPECT_EQ(shown, std::vector<std::string>{"REWARDED"});
     EXPECT_EQ(sound, std::vector<bool>{false});
-    EXPECT_TRUE(AdConstants::resumeFromAds);
+    EXPECT_TRUE(AdConstants::of(*engine).resumeFromAds);
     for (const char* line : {"-------- Initializing interstitial Ad --------", "Start adcontroller"})
         EXPECT_TRUE(logged(line)) << line;
     for (const std::string& l : lines) EXPECT_EQ(l.find("requested"), std::string::npos) << l;
@@ -254,7 +252,7 @@ TEST_F(AdControllerTest, WithAdsSwitchedOffOnlyRewardedAdsShow) {
     listen();
     interstitialReady();
     rewardedReady();
-    AdConstants::disableAds();
+    AdConstants::of(*engine).disableAds();
     sdk->calls.clear();
     lines.clear();
     c->ShowBannerAd(Banner::BANNER);
@@ -272,7 +270,7 @@ TEST_F(AdControllerTest, InterstitialsWaitForTheCooldownAndShowAfterARealTimeLea
     AdController* c = started(30);
     listen();
     int leads = 0;
-    AdController::interstitialLeadMethod.add(this, [&] { ++leads; });
+    AdController::events(*engine).interstitialLeadMethod.add(this, [&] { ++leads; });
     c->ShowAd(AdType::INTERSTITIAL);
     EXPECT_TRUE(logged("-------- Interstitial Ad is not ready yet --------")) << "readiness is tested before the cooldown";
     interstitialReady();
@@ -284,7 +282,7 @@ TEST_F(AdControllerTest, InterstitialsWaitForTheCooldownAndShowAfterARealTimeLea
     EXPECT_EQ(shown, std::vector<std::string>{"INTERSTITIAL"});
     EXPECT_EQ(leads, 1);
     EXPECT_EQ(sound, std::vector<bool>{false});
-    EXPECT_TRUE(AdConstants::resumeFromAds);
+    EXPECT_TRUE(AdConstants::of(*engine).resumeFromAds);
     seconds(1.4);
     EXPECT_EQ(sdk->count("showInterstitial"), 0);
     seconds(0.15);
@@ -294,8 +292,8 @@ TEST_F(AdControllerTest, InterstitialsWaitForTheCooldownAndShowAfterARealTimeLea
     seconds(10);  // the cooldown runs from the close, not the show
     closeInterstitial();
     EXPECT_EQ(sound, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(AdConstants::resumeFromAds);
-    EXPECT_TRUE(AdConstants::IsAdWasShowing);
+    EXPECT_FALSE(AdConstants::of(*engine).resumeFromAds);
+    EXPECT_TRUE(AdConstants::of(*engine).IsAdWasShowing);
     EXPECT_EQ(sdk->count("loadInterstitial"), 1) << "a close reloads";
     interstitialReady();
     lines.clear();
@@ -339,7 +337,7 @@ TEST_F(AdControllerTest, InterstitialLoadAndShowFailuresRetryAndReload) {
     sdk->interstitialReady = false;
     sdk->onInterstitialShowFailed.raise(MediationError{520, "not ready"}, AdInfo{});
     EXPECT_EQ(sound, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(AdConstants::resumeFromAds);
+    EXPECT_FALSE(AdConstants::of(*engine).resumeFromAds);
     EXPECT_EQ(sdk->calls, std::vector<std::string>{"loadInterstitial"});
 }
 
@@ -410,10 +408,10 @@ TEST_F(AdControllerTest, ALateRewardAfterTheDecisionPaysNothingAndTheNextRequest
     seconds(0.6);
     rewardNow();  // too late: already decided
     EXPECT_EQ(outcomes, std::vector<std::string>{"cancel"});
-    EXPECT_TRUE(AdConstants::sawRewarded);
+    EXPECT_TRUE(AdConstants::of(*engine).sawRewarded);
     seconds(1);
     c->ShowAd(AdType::REWARDED);
-    EXPECT_FALSE(AdConstants::sawRewarded);
+    EXPECT_FALSE(AdConstants::of(*engine).sawRewarded);
     closeRewarded();
     seconds(1);
     EXPECT_EQ(outcomes, (std::vector<std::string>{"cancel", "cancel"}));
@@ -523,9 +521,9 @@ TEST_F(AdControllerTest, TwoShowsBeforeTheFirstBannerLoadsStartTwoLoads) {
 TEST_F(AdControllerTest, ImpressionDataIsHandedUpUnchanged) {
     started();
     std::vector<ImpressionData> seen;
-    AdController::impressionDataMethod.add(this, [&](const ImpressionData& d) { seen.push_back(d); });
+    AdController::events(*engine).impressionDataMethod.add(this, [&](const ImpressionData& d) { seen.push_back(d); });
     sdk->onImpressionDataReady.raise(ImpressionData{"rewarded_video", "sandbox", "Bidding", 0.012});
-    AdController::impressionDataMethod.removeAll(this);
+    AdController::events(*engine).impressionDataMethod.removeAll(this);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].adUnit, "rewarded_video");
     EXPECT_EQ(seen[0].instanceName, "Bidding");
@@ -547,7 +545,7 @@ TEST_F(AdControllerTest, ARatedAppGetsNoRatingPromptAndKeepsItsBanner) {
     AdController* c = controller();
     c->PromptRateMenu(false);
     EXPECT_EQ(sdk->count("destroyBanner"), 1) << "the prompt hides the banner";
-    AdConstants::userHasRatedApp();  // hides once itself
+    AdConstants::of(*engine).userHasRatedApp();  // hides once itself
     lines.clear();
     c->PromptRateMenu(true);
     EXPECT_EQ(sdk->count("destroyBanner"), 2);
@@ -566,13 +564,13 @@ TEST_F(AdControllerTest, FetchedValuesAreRelayedToTheStaticEvent) {
     AdController* c = controller();
     RemoteValues seen;
     int raised = 0;
-    AdController::onFirebaseRemoteConfigSuccess.add(this, [&](const RemoteValues& v) {
+    AdController::events(*engine).onFirebaseRemoteConfigSuccess.add(this, [&](const RemoteValues& v) {
         seen = v;
         ++raised;
     });
     RemoteValues values{{"Interstitial_Cooldown", RemoteValue("45")}, {"Show_Banner_Ad", RemoteValue("false")}};
     c->OnFirebaseCompleteFetching(values);
-    AdController::onFirebaseRemoteConfigSuccess.removeAll(this);
+    AdController::events(*engine).onFirebaseRemoteConfigSuccess.removeAll(this);
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(seen, values);
 }
@@ -620,7 +618,7 @@ TEST_F(AdControllerTest, ARewardedAdThatNeverEndsIsTakenAsClosedAfterTheBound) {
         EXPECT_FALSE(c->rewardedDecisionPending());
         EXPECT_FLOAT_EQ(engine->timeScale(), 0.5f) << "the clock as it was before the show";
         EXPECT_EQ(sound, (std::vector<bool>{false, true}));
-        EXPECT_FALSE(AdConstants::resumeFromAds);
+        EXPECT_FALSE(AdConstants::of(*engine).resumeFromAds);
         closeRewarded();  // the close that comes after all decides nothing more
         seconds(2);
         EXPECT_EQ(outcomes.size(), 1u);
@@ -641,11 +639,11 @@ TEST_F(AdControllerTest, AnInterstitialThatNeverEndsGivesBackClockSoundAndTheApp
     ASSERT_EQ(sdk->count("showInterstitial"), 1);
     engine->setTimeScale(0);
     seconds(AdController::kFullScreenTimeout - 1);
-    EXPECT_TRUE(AdConstants::resumeFromAds);
+    EXPECT_TRUE(AdConstants::of(*engine).resumeFromAds);
     seconds(2);
     EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
     EXPECT_EQ(sound, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(AdConstants::resumeFromAds);
+    EXPECT_FALSE(AdConstants::of(*engine).resumeFromAds);
     EXPECT_TRUE(logged("-------- Interstitial neither closed nor failed: taken as closed --------"));
     EXPECT_EQ(sdk->count("loadInterstitial"), 1) << "a new one is asked for, as after a close";
 }

@@ -26,18 +26,15 @@ protected:
     }
     void SetUp() override {
         EngineFixture::SetUp();
-        AdConstants::ResetFlags();
-        AppOpenAdManager::ResetInstance();
-        AppOpenAdManager::utcNow = [this] { return clock; };
+        AppOpenAdManager::of(*engine).utcNow = [this] { return clock; };
         net = &engine->service<AppOpenHost>().install<ScriptedAppOpen>();
         PreferenceStore::SetInt("AppOpencheck_", 1);
         Log::onMessage().add(this, [this](const std::string& m, LogKind) { lines.push_back(m); });
     }
     void TearDown() override {
         Log::onMessage().removeAll(this);
-        AppOpenAdManager::ResetInstance();
-        AppOpenAdManager::utcNow = nullptr;
-        AppOpenAdManager::appOpenSwitchQuery.clear();
+        AppOpenAdManager::of(*engine).utcNow = nullptr;
+        AppOpenAdManager::of(*engine).appOpenSwitchQuery.clear();
         EngineFixture::TearDown();
     }
     AppOpenAdManager& m() { return *AppOpenAdManager::Instance(); }
@@ -109,9 +106,9 @@ TEST_F(AppOpenAdManagerTest, EveryGateStopsTheAttemptWithoutALoad) {
         std::function<void()> close;
     } cases[] = {
         {"AppOpencheck_ never set", [] { PreferenceStore::SetInt("AppOpencheck_", 0); }},
-        {"remote entry 2 off", [] { AppOpenAdManager::appOpenSwitchQuery.add(nullptr, [](bool& on) { on = false; }); }},
+        {"remote entry 2 off", [this] { AppOpenAdManager::of(*engine).appOpenSwitchQuery.add(nullptr, [](bool& on) { on = false; }); }},
         {"ads switched off", [] { PreferenceStore::SetInt("ADS_KEY", 0); }},
-        {"another full-screen ad", [] { AdConstants::resumeFromAds = true; }},
+        {"another full-screen ad", [this] { AdConstants::of(*engine).resumeFromAds = true; }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,13 +128,13 @@ TEST_F(AppOpenAdManagerTest, EveryGateStopsTheAttemptWithoutALoad) {
 
 TEST_F(AppOpenAdManagerTest, AShownAdMarksItselfAndReloadsWhenClosed) {
     int reported = 0;
-    AdController::adShownMethod.add(this, [&reported](AdController::AdType t) { reported += t == AdController::AdType::OPEN_AD; });
+    AdController::events(*engine).adShownMethod.add(this, [&reported](AdController::AdType t) { reported += t == AdController::AdType::OPEN_AD; });
     auto ad = held();
     m().ShowAdIfAvailable();
     EXPECT_EQ(ad->shows, 1);
     EXPECT_EQ(reported, 1) << "\"ad_app_open\" goes out through the analytics manager";
     ad->onAdFullScreenContentOpened.raise();
-    EXPECT_TRUE(AdConstants::resumeFromAds);
+    EXPECT_TRUE(AdConstants::of(*engine).resumeFromAds);
     EXPECT_TRUE(m().isShowingAd);
     m().ShowAdIfAvailable();
     EXPECT_EQ(ad->shows, 1) << "resumeFromAds holds the gate while it shows";
@@ -146,7 +143,7 @@ TEST_F(AppOpenAdManagerTest, AShownAdMarksItselfAndReloadsWhenClosed) {
     EXPECT_FALSE(m().isShowingAd);
     EXPECT_EQ(net->calls.back(), load(1));
     EXPECT_EQ(net->pendingLoads(), 1) << "one reload, not one per show attempt";
-    AdController::adShownMethod.removeAll(this);
+    AdController::events(*engine).adShownMethod.removeAll(this);
 }
 
 TEST_F(AppOpenAdManagerTest, APresentationFailureDropsTheAdAndReloads) {
@@ -160,7 +157,7 @@ TEST_F(AppOpenAdManagerTest, APresentationFailureDropsTheAdAndReloads) {
 }
 
 TEST_F(AppOpenAdManagerTest, WithCanShowAOAOffTheAdIsBoundButNeverShown) {
-    AdConstants::canShowAOA = false;
+    AdConstants::of(*engine).canShowAOA = false;
     auto ad = held();
     m().ShowAdIfAvailable();
     m().ShowAdIfAvailable();
@@ -175,7 +172,7 @@ TEST_F(AppOpenAdManagerTest, TheFirstLoadOfALaunchShowsOnceInitialisationIsDone)
     seconds(1.1);
     ASSERT_TRUE(net->has("initialize"));
     net->finishInit(AppOpenInitStatus{});
-    EXPECT_TRUE(AdConstants::isAdmobSDKInitilized);
+    EXPECT_TRUE(AdConstants::of(*engine).isAdmobSDKInitilized);
     ASSERT_EQ(net->calls.back(), load(1));
     auto ad = net->fillLoad();
     EXPECT_EQ(ad->shows, 1);
@@ -200,11 +197,11 @@ TEST_F(AppOpenAdManagerTest, WithShowAppOpenOffTheLaunchShowsNothingButAReturnDo
 
 TEST_F(AppOpenAdManagerTest, AReturnDuringAFullScreenAdShowsNothingAndClearsTheFlag) {
     auto ad = held();
-    AdConstants::resumeFromAds = true;  // an interstitial between its show request and its close
+    AdConstants::of(*engine).resumeFromAds = true;  // an interstitial between its show request and its close
     engine->SendApplicationPause(true);
     engine->SendApplicationPause(false);
     EXPECT_EQ(ad->shows, 0);
-    EXPECT_FALSE(AdConstants::resumeFromAds);
+    EXPECT_FALSE(AdConstants::of(*engine).resumeFromAds);
     engine->SendApplicationPause(true);
     engine->SendApplicationPause(false);
     EXPECT_EQ(ad->shows, 1) << "the next return shows it";

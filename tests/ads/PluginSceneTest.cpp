@@ -43,7 +43,6 @@ protected:
     }
     void SetUp() override {
         EngineFixture::SetUp();
-        AdConstants::ResetFlags();
         MivraAnalysisManager::Instance = {};
         engine::DeviceInfo::configure({{"operatingSystem", "Linux 6.1 Debian 12"}, {"systemMemoryMB", 16384},
                                        {"graphicsMemoryMB", 1024}, {"batteryLevel", -1}});
@@ -60,7 +59,6 @@ protected:
         engine::Log::onMessage().removeAll(this);
         engine::Memory::setMode(engine::Memory::Mode::Enabled);
         engine::DeviceInfo::configure(nullptr);
-        AdConstants::ResetFlags();
         EngineFixture::TearDown();
     }
     MivraAnalysisManager& analysis() { return *MivraAnalysisManager::Instance; }
@@ -84,7 +82,7 @@ TEST_F(PluginSceneTest, HoldsTheServicesOnOneLongLivedObject) {
     EXPECT_EQ(MivraAnalysisManager::Instance.get(), plugin.GetComponent<MivraAnalysisManager>());
     ASSERT_TRUE(MivraSessionAnalyticsManager::Instance);
     EXPECT_EQ(MivraSessionAnalyticsManager::Instance->gameObject().scene(), &engine->persistentScene());
-    EXPECT_EQ(AdConstants::getGameSession(), 1);
+    EXPECT_EQ(AdConstants::of(*engine).getGameSession(), 1);
     EXPECT_TRUE(plugin.GetComponent<DeviceSettingsManager>()->_adsSettings) << "device tiers applied at creation";
 }
 

@@ -16,10 +16,10 @@ protected:
     void SetUp() override {
         AdsFixture::SetUp();
         sdk = &engine->service<MediationHost>().install<ScriptedMediation>();
-        AdController::interstitialCooldownQuery.add(this, [](int& s) { s = 30; });
+        AdController::events(*engine).interstitialCooldownQuery.add(this, [](int& s) { s = 30; });
     }
     void TearDown() override {
-        AdController::interstitialCooldownQuery.removeAll(this);
+        AdController::events(*engine).interstitialCooldownQuery.removeAll(this);
         AdsFixture::TearDown();
     }
     TestingAds* panel() {

@@ -24,13 +24,11 @@ protected:
     engine::EngineConfig config() override { return shippedContent(); }
     void SetUp() override {
         EngineFixture::SetUp();
-        AdConstants::ResetFlags();
         store = &engine->service<StoreReviewHost>().install<ScriptedStoreReview>();
         engine->service<MediationHost>().install<ScriptedMediation>();
         controller = make("Plugin")->AddComponent<AdController>();
     }
     void TearDown() override {
-        AdConstants::ResetFlags();
         EngineFixture::TearDown();
     }
     NativeAndroidRateDialogListener* open() {
@@ -68,7 +66,7 @@ TEST_F(RatingPromptTest, OnlyAStarPastTheThirdLeadsToTheStore) {
     } cases[] = {{0, false, 1, 0}, {2, false, 1, 0}, {3, true, 0, 1}, {4, true, 0, 1}};
     for (const auto& c : cases) {
         PreferenceStore::SetInt("RATE_KEY", 1);
-        AdConstants::IsAdWasShowing = false;
+        AdConstants::of(*engine).IsAdWasShowing = false;
         store->requests = 0;
         NativeAndroidRateDialogListener* d = open();
         d->starsClicked(star(d, c.star));
@@ -82,7 +80,7 @@ TEST_F(RatingPromptTest, OnlyAStarPastTheThirdLeadsToTheStore) {
         seconds(0.2);  // the review routine waits 0.1 s of real time before asking the store
         EXPECT_EQ(PreferenceStore::GetInt("RATE_KEY", -1), c.rateKeyAfterRate) << c.star;
         EXPECT_EQ(store->requests, c.storeRequests) << c.star;
-        EXPECT_EQ(AdConstants::IsAdWasShowing, c.storeRequests == 1);
+        EXPECT_EQ(AdConstants::of(*engine).IsAdWasShowing, c.storeRequests == 1);
         EXPECT_EQ(engine::Time::timeScale(), 1.f);
         EXPECT_EQ(engine->FindObject(dialog), nullptr) << "the dialog closes in every case";
         while (store->completeRequest()) {}
@@ -101,7 +99,7 @@ TEST_F(RatingPromptTest, RateWithoutAStarOnlyClosesAndABadStarNameChangesNothing
     d->rateInStoreClicked();
     seconds(0.5);
     EXPECT_EQ(store->requests, 0);
-    EXPECT_TRUE(AdConstants::shouldDisplayRateMenu());
+    EXPECT_TRUE(AdConstants::of(*engine).shouldDisplayRateMenu());
 }
 
 TEST_F(RatingPromptTest, TheReviewFlowLaunchesOnlyWhenTheStoreGrantsIt) {
@@ -124,7 +122,7 @@ TEST_F(RatingPromptTest, TheReviewFlowLaunchesOnlyWhenTheStoreGrantsIt) {
     store->completeRequest();
     frames(2);
     ASSERT_EQ(store->launched.size(), 1u);
-    EXPECT_TRUE(AdConstants::shouldDisplayRateMenu()) << "the flow itself never closes the rating key";
+    EXPECT_TRUE(AdConstants::of(*engine).shouldDisplayRateMenu()) << "the flow itself never closes the rating key";
 }
 
 TEST_F(RatingPromptTest, TheControllersRatingEntryOffersTheDialogWhileTheKeyIsOpen) {
@@ -135,7 +133,7 @@ TEST_F(RatingPromptTest, TheControllersRatingEntryOffersTheDialogWhileTheKeyIsOp
     d->laterBtnClicked();
     frames(1);
 
-    AdConstants::userHasRatedApp();
+    AdConstants::of(*engine).userHasRatedApp();
     controller->PromptRateMenu(false);
     frames(1);
     EXPECT_EQ(engine::FindObjectOfType<NativeAndroidRateDialogListener>(), nullptr);

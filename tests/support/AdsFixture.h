@@ -1,6 +1,6 @@
 #pragma once
-// An engine for ad-layer tests: the mediation key set, the ad policy flags
-// reset before and after each test.
+// An engine for ad-layer tests with the mediation key set. Each test's
+// engine starts with its own ad policy flags at their launch values.
 #include "ads/AdConstants.h"
 #include "tests/support/EngineFixture.h"
 
@@ -12,14 +12,6 @@ protected:
         engine::EngineConfig c;
         c.settings["mediation"] = {{"sdkKey", "1c0f9e3a7"}};
         return c;
-    }
-    void SetUp() override {
-        EngineFixture::SetUp();
-        AdConstants::ResetFlags();
-    }
-    void TearDown() override {
-        AdConstants::ResetFlags();
-        EngineFixture::TearDown();
     }
 };
 

@@ -39,10 +39,9 @@ struct Seven {
     int delay;
     bool operator==(const Seven&) const = default;
 };
-Seven flags() {
-    return {AdConstants::showBannerAd,       AdConstants::showNativeBannerAd,         AdConstants::showStaticAd,
-            AdConstants::showInterstitialAd, AdConstants::showRewardedAd,             AdConstants::showRewardedInterstitialAd,
-            AdConstants::showApplovinAppOpen, AdConstants::adDelay};
+Seven flags(const AdConstants& a) {
+    return {a.showBannerAd,       a.showNativeBannerAd, a.showStaticAd,        a.showInterstitialAd,
+            a.showRewardedAd,     a.showRewardedInterstitialAd, a.showApplovinAppOpen, a.adDelay};
 }
 Seven of(const AdsControl& c) {
     return {c.banner, c.native, c.staticAd, c.interstitialAd, c.RewardedAd, c.RewardedInterstitialAd, c.ApplovinAppOpenAd, c.AdDelay};
@@ -105,16 +104,16 @@ TEST_F(DeviceSettingsManagerTest, ClassificationGivesTheSwitchesOfItsRow) {
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
-        AdConstants::ResetFlags();
+        freshEngine();
         setDevice("Android OS 13 / API-33", row.memoryMB, 1024, row.battery);
         engine->service<Renderer>().setMultisample(4);
         manager(rules())->ApplyDeviceSettings();
-        EXPECT_EQ(AdConstants::isLowEndDevice, row.lowEnd);
+        EXPECT_EQ(AdConstants::of(*engine).isLowEndDevice, row.lowEnd);
         EXPECT_EQ(engine->service<Renderer>().multisample(), row.lowEnd ? 0 : 4) << "the low-end tier draws without multisampling";
-        EXPECT_EQ(AdConstants::limitAds, row.limit);
-        EXPECT_EQ(flags(), of(row.seven));
-        EXPECT_EQ(AdConstants::showAdaptiveBannerAd, row.adaptive);
-        EXPECT_EQ(AdConstants::showAdmobAppOpen, row.admob);
+        EXPECT_EQ(AdConstants::of(*engine).limitAds, row.limit);
+        EXPECT_EQ(flags(AdConstants::of(*engine)), of(row.seven));
+        EXPECT_EQ(AdConstants::of(*engine).showAdaptiveBannerAd, row.adaptive);
+        EXPECT_EQ(AdConstants::of(*engine).showAdmobAppOpen, row.admob);
     }
     EXPECT_EQ(log.count("applying all settings"), 3);  // skipped only for both flags
 }
@@ -138,19 +137,19 @@ TEST_F(DeviceSettingsManagerTest, LowMemoryAndModelListApplyTheirSets) {
     setDevice("Android OS 13", 8192, 1024, 0.9, "OPPO CPH1853 (Retail)");
     DeviceSettingsManager* m = manager(rules());
     m->ApplyDeviceSettings();
-    EXPECT_EQ(flags(), of(kAll));
+    EXPECT_EQ(flags(AdConstants::of(*engine)), of(kAll));
 
     m->ApplyLowMemorySettings();
     EXPECT_TRUE(m->LowMemoryAdsSettings);
-    EXPECT_EQ(flags(), of(kLowMemory));
-    EXPECT_EQ(AdConstants::showAdaptiveBannerAd, kLowMemory.adaptiveBanner);
-    EXPECT_EQ(AdConstants::showAdmobAppOpen, kLimit.AdmobAppOpenAd);  // the limit-ads set's switch
-    EXPECT_FALSE(AdConstants::isLowEndDevice);
+    EXPECT_EQ(flags(AdConstants::of(*engine)), of(kLowMemory));
+    EXPECT_EQ(AdConstants::of(*engine).showAdaptiveBannerAd, kLowMemory.adaptiveBanner);
+    EXPECT_EQ(AdConstants::of(*engine).showAdmobAppOpen, kLimit.AdmobAppOpenAd);  // the limit-ads set's switch
+    EXPECT_FALSE(AdConstants::of(*engine).isLowEndDevice);
 
     // The model list matches without regard to letter case and marks the phone low-end.
     m->ApplyDeviceModelSettings(R"({"Devices": ["Vivo 2007", "oppo cph1853"]})");
-    EXPECT_TRUE(AdConstants::isLowEndDevice);
-    EXPECT_EQ(flags(), of(kLowEnd));
+    EXPECT_TRUE(AdConstants::of(*engine).isLowEndDevice);
+    EXPECT_EQ(flags(AdConstants::of(*engine)), of(kLowEnd));
     EXPECT_TRUE(log.has("========== OPPO CPH1853 (Retail) Falls in low End Devices ============="));
 }
 
@@ -169,11 +168,11 @@ TEST_F(DeviceSettingsManagerTest, HardwareChecksFireAtTheirThresholds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AdConstants::ResetFlags();
+        freshEngine();
         setDevice("Android OS 13", c.memoryMB, 1024, c.battery);
         manager(rules())->ApplyDeviceSettings();
-        EXPECT_EQ(AdConstants::isLowEndDevice, c.lowEnd);
-        EXPECT_EQ(AdConstants::limitAds, c.limit);
+        EXPECT_EQ(AdConstants::of(*engine).isLowEndDevice, c.lowEnd);
+        EXPECT_EQ(AdConstants::of(*engine).limitAds, c.limit);
     }
 }
 
@@ -182,7 +181,7 @@ TEST_F(DeviceSettingsManagerTest, UnknownBatterySkipsTheBatteryCheckOnce) {
     s.androidSettings.push_back(s.androidSettings[0]);  // two Any rules: two battery checks
     setDevice("Linux 6.1", 4096, 1024, -1);
     manager(s)->ApplyDeviceSettings();
-    EXPECT_FALSE(AdConstants::limitAds);
+    EXPECT_FALSE(AdConstants::of(*engine).limitAds);
     EXPECT_FALSE(log.has("Has low Battery"));
     EXPECT_EQ(log.count("Battery level unknown"), 1);
 }
@@ -203,12 +202,12 @@ TEST_F(DeviceSettingsManagerTest, VersionRulesMatchTheDescriptionAndAnyRulesStan
     manager(s)->ApplyDeviceSettings();
     EXPECT_TRUE(log.has("========== Android OS 10 Detected ============="));
     EXPECT_TRUE(log.has("========== Android OS 10 Has low Ram than threshold ============="));
-    EXPECT_TRUE(AdConstants::limitAds);
-    EXPECT_FALSE(AdConstants::isLowEndDevice);
+    EXPECT_TRUE(AdConstants::of(*engine).limitAds);
+    EXPECT_FALSE(AdConstants::of(*engine).isLowEndDevice);
     EXPECT_FALSE(log.has("========== Any Has low"));
 
     // A version rule that matches but fires nothing leaves the Any rules to judge.
-    AdConstants::ResetFlags();
+    freshEngine();
     log.lines.clear();
     setDevice("Android OS 10 / API-29", 1024, 1024, 0.1);
     s.androidSettings[0].deviceHardware.threshold_SystemMemory = 512;
@@ -216,15 +215,15 @@ TEST_F(DeviceSettingsManagerTest, VersionRulesMatchTheDescriptionAndAnyRulesStan
     EXPECT_TRUE(log.has("========== Android OS 10 Detected ============="));
     EXPECT_TRUE(log.has("========== Any Has low Ram than threshold ============="));
     EXPECT_TRUE(log.has("========== Any Has low Battery than threshold ============="));
-    EXPECT_TRUE(AdConstants::isLowEndDevice && AdConstants::limitAds);
+    EXPECT_TRUE(AdConstants::of(*engine).isLowEndDevice && AdConstants::of(*engine).limitAds);
 
     // Android 13 has no version rule: judged by the Any rules only.
-    AdConstants::ResetFlags();
+    freshEngine();
     log.lines.clear();
     setDevice("Android OS 13 / API-33", 1024, 1024, 0.9);
     manager(s)->ApplyDeviceSettings();
     EXPECT_FALSE(log.has("Detected"));
-    EXPECT_TRUE(AdConstants::isLowEndDevice);
+    EXPECT_TRUE(AdConstants::of(*engine).isLowEndDevice);
 }
 
 TEST_F(DeviceSettingsManagerTest, AFiringCheckWithoutClassificationReappliesEarlierSets) {
@@ -245,11 +244,11 @@ TEST_F(DeviceSettingsManagerTest, BothJsonFormsGiveTheSameSwitches) {
     digits.replace(digits.find("\"platform\":\"Android\""), 20, "\"platform\":\"0\"");
     for (const std::string& json : {readable, model, digits}) {
         SCOPED_TRACE(json);
-        AdConstants::ResetFlags();
+        freshEngine();
         setDevice("Android OS 13", 1024, 1024, 0.2);
         manager(s, json)->ApplyDeviceSettings();
-        EXPECT_TRUE(AdConstants::isLowEndDevice && AdConstants::limitAds);
-        EXPECT_EQ(flags(), of(kLimit));
+        EXPECT_TRUE(AdConstants::of(*engine).isLowEndDevice && AdConstants::of(*engine).limitAds);
+        EXPECT_EQ(flags(AdConstants::of(*engine)), of(kLimit));
     }
 }
 
@@ -265,7 +264,7 @@ TEST_F(DeviceSettingsManagerTest, EmptyJsonFallsBackToTheTemplatesRulesThreshold
     EXPECT_EQ(m->deviceSettingsJson, DeviceSettingsCodec::readableJson(DeviceSettingsCodec::toReadable(tmpl)).dump());
     ASSERT_TRUE(m->_adsSettings);
     EXPECT_EQ(m->_adsSettings->gameObject().transform().parent(), &m->transform());  // the copy is a child
-    EXPECT_TRUE(AdConstants::isLowEndDevice);
+    EXPECT_TRUE(AdConstants::of(*engine).isLowEndDevice);
     // Filled in the readable form: the template's battery thresholds stay the effective ones.
     ASSERT_EQ(m->_adsSettings->deviceSettings.androidSettings.size(), tmpl.androidSettings.size());
     for (size_t i = 0; i < tmpl.androidSettings.size(); ++i)
@@ -294,12 +293,12 @@ TEST_F(DeviceSettingsManagerTest, UnreadableRulesStopTheApplication) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        AdConstants::ResetFlags();
+        freshEngine();
         log.lines.clear();
         setDevice("Android OS 13", 1024, 1024, 0.1);
         manager(rules(), c.json)->ApplyDeviceSettings();
-        EXPECT_FALSE(AdConstants::isLowEndDevice || AdConstants::limitAds);
-        EXPECT_EQ(flags(), (Seven{true, true, true, true, true, true, true, 0}));  // launch values
+        EXPECT_FALSE(AdConstants::of(*engine).isLowEndDevice || AdConstants::of(*engine).limitAds);
+        EXPECT_EQ(flags(AdConstants::of(*engine)), (Seven{true, true, true, true, true, true, true, 0}));  // launch values
         EXPECT_FALSE(log.has("applying all settings"));
         if (*c.error) EXPECT_TRUE(log.has(c.error));
         else EXPECT_FALSE(log.has("rejected"));
@@ -311,8 +310,8 @@ TEST_F(DeviceSettingsManagerTest, NoAndroidRulesAppliesTheAllDevicesSet) {
     s.androidSettings.clear();
     setDevice("Android OS 13", 512, 128, 0.01);
     manager(s)->ApplyDeviceSettings();
-    EXPECT_FALSE(AdConstants::isLowEndDevice || AdConstants::limitAds);
-    EXPECT_EQ(flags(), of(kAll));
+    EXPECT_FALSE(AdConstants::of(*engine).isLowEndDevice || AdConstants::of(*engine).limitAds);
+    EXPECT_EQ(flags(AdConstants::of(*engine)), of(kAll));
 }
 
 TEST_F(DeviceSettingsManagerTest, OperatingSystemNames) {

@@ -252,11 +252,11 @@ TEST_F(MivraAnalysisManagerTest, AppliedValuesReachTheAdControllerAndBoundHandle
     v[2].onFetched.calls.back().dynamic = true;  // takes the raised entry
     MivraAnalysisManager* m = manager(v, plugin);
     RemoteValues relayed;
-    AdController::onFirebaseRemoteConfigSuccess.add(this, [&](const RemoteValues& r) { relayed = r; });
+    AdController::events(*engine).onFirebaseRemoteConfigSuccess.add(this, [&](const RemoteValues& r) { relayed = r; });
     remote->serverValues = {{"Show_AppOpen_Ad", RemoteValue("false")}};
     frames(1);
     fetch(m);
-    AdController::onFirebaseRemoteConfigSuccess.removeAll(this);
+    AdController::events(*engine).onFirebaseRemoteConfigSuccess.removeAll(this);
     EXPECT_EQ(relayed, remote->serverValues);
     EXPECT_EQ(PreferenceStore::GetInt("showAppOpen", 1), 0);
     AdController::instance = {};

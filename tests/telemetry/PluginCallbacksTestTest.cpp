@@ -18,15 +18,15 @@ protected:
 
 TEST_F(PluginCallbacksTestTest, LogsTheControllersEventsWhileEnabled) {
     auto* h = make("Harness")->AddComponent<PluginCallbacksTest>();
-    AdController::gaveRewardMethod.raise();
-    AdController::cancelRewardedAdMethod.raise();
-    AdController::noRewardedVideoMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
+    AdController::events(*engine).cancelRewardedAdMethod.raise();
+    AdController::events(*engine).noRewardedVideoMethod.raise();
     EXPECT_TRUE(log.has("========== Earned Reward ================="));
     EXPECT_TRUE(log.has("========== Cancel Reward ================="));
     EXPECT_TRUE(log.has(std::string(59, '=') + " No Rewards" + std::string(59, '=')));
     h->setEnabled(false);
     log.lines.clear();
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     EXPECT_TRUE(log.lines.empty());
 }
 
@@ -34,9 +34,9 @@ TEST_F(PluginCallbacksTestTest, WatchesTheRemoteValueWhoseKeyItContains) {
     auto* h = make("Harness")->AddComponent<PluginCallbacksTest>();
     h->dummyRemoteKey = "Interstitial_Cooldown";
     h->dummyDefaultRemoteValue = 30;
-    AdController::onFirebaseRemoteConfigSuccess.raise({{"Cooldown", RemoteValue("12.9")}, {"Other", RemoteValue("7")}});
+    AdController::events(*engine).onFirebaseRemoteConfigSuccess.raise({{"Cooldown", RemoteValue("12.9")}, {"Other", RemoteValue("7")}});
     EXPECT_EQ(h->dummyDefaultRemoteValue, 12);
-    AdController::onFirebaseRemoteConfigSuccess.raise({{"Interstitial_Cooldown", RemoteValue("soon")}});
+    AdController::events(*engine).onFirebaseRemoteConfigSuccess.raise({{"Interstitial_Cooldown", RemoteValue("soon")}});
     EXPECT_EQ(h->dummyDefaultRemoteValue, 12);
     EXPECT_TRUE(log.has("Error Occur: remote value \"Interstitial_Cooldown\" = \"soon\" is not a number"));
     h->setEnabled(false);
@@ -49,7 +49,7 @@ TEST_F(PluginCallbacksTestTest, TheFirstHarnessStaysAndSurvivesSceneLoads) {
     EXPECT_EQ(PluginCallbacksTest::Instance(), first);
     EXPECT_EQ(engine->FindObject("Copy"), nullptr);
     EXPECT_TRUE(first->gameObject().scene()->isPersistent());
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     EXPECT_EQ(log.count("Earned Reward"), 1);  // the copy never subscribed
     first->setEnabled(false);
 }

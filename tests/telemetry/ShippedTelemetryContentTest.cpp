@@ -46,14 +46,15 @@ TEST_F(ShippedTelemetryContentTest, ShippedRulesClassifyTheShippedProfiles) {
     const Case cases[] = {{"LowEndAndroid", true, false}, {"LowBatteryAndroid", false, true}, {"MidRangeAndroid", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
-        AdConstants::ResetFlags();
+        freshEngine();
+        rules = engine->LoadTemplate("AdsSettings");
         const auto profile = readJson(fs::path(KB_CONTENT_DIR) / "telemetry" / "profiles" / (std::string(c.profile) + ".json"));
         engine::DeviceInfo::configure(profile["device"]);
         auto* m = make(c.profile)->AddComponent<DeviceSettingsManager>();
         m->_adsSettingsPrefab.root = Ref<SceneObject>(rules);
         m->ApplyDeviceSettings();
-        EXPECT_EQ(AdConstants::isLowEndDevice, c.lowEnd);
-        EXPECT_EQ(AdConstants::limitAds, c.limit);
+        EXPECT_EQ(AdConstants::of(*engine).isLowEndDevice, c.lowEnd);
+        EXPECT_EQ(AdConstants::of(*engine).limitAds, c.limit);
         EXPECT_TRUE(log.has("applied all settings"));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // An engine on the manual clock with scripted analytics, crash reporter,
-// remote configuration and attribution, fresh ad flags, a desktop-like
+// remote configuration and attribution, a desktop-like
 // device without a battery, and every log line kept.
 #include "sdk/consent/ConsentFormHost.h"
 #include "sdk/consent/ScriptedConsentForm.h"
@@ -41,7 +41,6 @@ class TelemetryFixture : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        AdConstants::ResetFlags();
         MivraAnalysisManager::Instance = {};
         setDevice("Linux 6.1 Debian 12", 16384, 1024, -1);
         analytics = &engine->service<AnalyticsHost>().installAnalytics<ScriptedAnalytics>();
@@ -56,8 +55,12 @@ protected:
         while (engine::MainThread::drain() > 0) {
         }
         engine::DeviceInfo::configure(nullptr);
-        AdConstants::ResetFlags();
         EngineFixture::TearDown();
+    }
+    // A new engine, as at a launch: every ad flag back to its launch value.
+    void freshEngine() {
+        TearDown();
+        SetUp();
     }
     static void setDevice(const std::string& os, int memoryMB, int graphicsMB, double battery,
                           const std::string& model = "Test Phone") {

@@ -48,7 +48,6 @@ protected:
         GameManager::streak = 1;
         PluginCallbackManager::reward = nullptr;
         PluginCallbackManager::extraScripts.reset();
-        AdConstants::ResetFlags();
         Random::InitState(7);
         analytics = &engine->service<AnalyticsHost>().installAnalytics<ScriptedAnalytics>();
         Log::onMessage().add(this, [this](const std::string& m, LogKind k) { logs.push_back({k, m}); });

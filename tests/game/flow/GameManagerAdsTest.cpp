@@ -8,7 +8,7 @@ class GameManagerAds : public GameFlowFixture {};
 TEST_F(GameManagerAds, AnInterstitialLeadShowsTheCongratulationText) {
     startGame(3);
     ASSERT_FALSE(gm->congratulationText->activeSelf());
-    AdController::interstitialLeadMethod.raise();
+    AdController::events(*engine).interstitialLeadMethod.raise();
     EXPECT_TRUE(gm->congratulationText->activeSelf());
 }
 

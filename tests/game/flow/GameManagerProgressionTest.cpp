@@ -145,7 +145,7 @@ TEST_F(Progression, RewardedSkipAdvancesOneLevelAndRestartsTheStreak) {
     EXPECT_EQ(PluginCallbackManager::extraScripts.get(), gm);
     // The ad controller pays out later.
     make("Router")->AddComponent<PluginCallbackManager>();
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     EXPECT_EQ(saved(SavedKeys::levleNo_UI, 1), 4);
     EXPECT_EQ(GameManager::streak, 1);
     EXPECT_EQ(requests("ResetInterstitialTime"), 1);

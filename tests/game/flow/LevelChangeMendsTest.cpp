@@ -39,7 +39,7 @@ TEST_F(LevelChange, ASkipPaidDuringTheWaitIsNotReported) {
     make("Router")->AddComponent<PluginCallbackManager>();
     gm->SkipLevelBtn();
     gm->currentLevel->ManageEnemies();  // won while the ad plays
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     EXPECT_EQ(analytics->count("RA_SkipLevel"), 0);
     EXPECT_EQ(analytics->count("Levels"), 1) << "only the won level's LevelStarted";
     EXPECT_EQ(saved(SavedKeys::levleNo_UI, 0), 2);
@@ -47,7 +47,7 @@ TEST_F(LevelChange, ASkipPaidDuringTheWaitIsNotReported) {
     // A skip that acts reports both events.
     seconds(1.6);
     gm->SkipLevelBtn();
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     EXPECT_EQ(analytics->count("RA_SkipLevel"), 1);
     EXPECT_EQ(analytics->count("Levels"), 3);
     EXPECT_EQ(saved(SavedKeys::levleNo_UI, 0), 3);

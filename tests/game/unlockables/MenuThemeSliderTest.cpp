@@ -57,6 +57,29 @@ TEST_F(ThemeSlider, FillsOverNineLevelsThenMovesToTheNextTheme) {
     EXPECT_FALSE(ts->completed);
 }
 
+// A menu opened within the second after a win hides the bar: the bar still
+// moves, and the unlock waits until the bar shows again.
+TEST_F(ThemeSlider, AFillWhileHiddenOpensTheUnlockOnceTheBarShowsAgain) {
+    build(9);
+    expectRange(0, 10, 9);
+    gm->currentLevel->ManageEnemies();
+    seconds(0.5);
+    ts->gameObject().SetActive(false);
+    seconds(1);
+    expectRange(10, 20, 10);
+    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 0);
+    EXPECT_EQ(requests("ResetInterstitialTime"), 0);
+    ts->gameObject().SetActive(true);
+    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 0);
+    frames(1);
+    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 1);
+    EXPECT_EQ(requests("ResetInterstitialTime"), 1);
+    ts->gameObject().SetActive(false);
+    ts->gameObject().SetActive(true);
+    frames(2);
+    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 1);
+}
+
 TEST_F(ThemeSlider, StartingOnAnUnlockLevelPlaysThatUnlockAgain) {
     build(10);
     expectRange(0, 10, 10);

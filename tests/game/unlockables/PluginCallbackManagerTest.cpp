@@ -16,16 +16,16 @@ protected:
 
 TEST_F(RewardRouting, PayoutRunsTheLastActionEachTime) {
     auto* router = make("Router")->AddComponent<PluginCallbackManager>();
-    AdController::gaveRewardMethod.raise();  // no action yet: nothing
+    AdController::events(*engine).gaveRewardMethod.raise();  // no action yet: nothing
     PluginCallbackManager::reward = &countPayout;
-    AdController::gaveRewardMethod.raise();
-    AdController::gaveRewardMethod.raise();  // not cleared after a payout
+    AdController::events(*engine).gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();  // not cleared after a payout
     EXPECT_EQ(payouts, 2);
-    AdController::cancelRewardedAdMethod.raise();
+    AdController::events(*engine).cancelRewardedAdMethod.raise();
     EXPECT_EQ(payouts, 2);
     // Only an enabled router listens.
     router->setEnabled(false);
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     EXPECT_EQ(payouts, 2);
 }
 
@@ -33,7 +33,7 @@ TEST_F(RewardRouting, NoRewardedVideoShowsAnAlert) {
     startGame(2);
     gm->alertMessage = ref(templ({{"name", "Alert"}, {"components", {{{"type", "AlertMessage"}}}}}));
     make("Router")->AddComponent<PluginCallbackManager>();
-    AdController::noRewardedVideoMethod.raise();
+    AdController::events(*engine).noRewardedVideoMethod.raise();
     EXPECT_EQ(logged(LogKind::Info, "No Rewarded Video"), 1);
     ASSERT_EQ(gm->canvas->childCount(), 1);
     EXPECT_EQ(gm->canvas->GetChild(0)->gameObject().GetComponent<AlertMessage>()->messageText, "NO VIDEO AVAILABLE");
@@ -44,7 +44,7 @@ TEST_F(RewardRouting, SkipRewardWithAWrongContextDoesNothing) {
     PluginCallbackManager::reward = &PluginCallbackManager::SkipLevelReward;
     PluginCallbackManager::extraScripts = Ref<Object>(make("NotAManager"));
     make("Router")->AddComponent<PluginCallbackManager>();
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     EXPECT_EQ(saved(SavedKeys::levleNo_UI, 1), 1);
     EXPECT_EQ(analytics->count("RA_SkipLevel"), 0);
 }
@@ -55,10 +55,10 @@ TEST_F(RewardRouting, AdControllerReportsBecomeLogLines) {
         Event<>* event;
         const char* line;
     };
-    for (Case c : {Case{&AdController::reviewDialogMethod, "Rate event called"},
-                   Case{&AdController::bannerLoadingSuccessfulMethod, "banner load successful"},
-                   Case{&AdController::bannerLoadingFailedMethod, "banner failed to load"},
-                   Case{&AdController::nativeBannerLoadingFailedMethod, "native banner failed to load"}}) {
+    for (Case c : {Case{&AdController::events(*engine).reviewDialogMethod, "Rate event called"},
+                   Case{&AdController::events(*engine).bannerLoadingSuccessfulMethod, "banner load successful"},
+                   Case{&AdController::events(*engine).bannerLoadingFailedMethod, "banner failed to load"},
+                   Case{&AdController::events(*engine).nativeBannerLoadingFailedMethod, "native banner failed to load"}}) {
         c.event->raise();
         EXPECT_EQ(logged(LogKind::Info, c.line), 1) << c.line;
     }
@@ -70,7 +70,7 @@ TEST_F(RewardRouting, UnlockActionsWithAWrongContextDoNothing) {
     PluginCallbackManager::extraScripts = Ref<Object>(make("NotAMenu"));
     for (auto action : {&PluginCallbackManager::UnlockWeapon, &PluginCallbackManager::UnlockWeaponPopup}) {
         PluginCallbackManager::reward = action;
-        AdController::gaveRewardMethod.raise();
+        AdController::events(*engine).gaveRewardMethod.raise();
     }
     EXPECT_EQ(analytics->count("RA_WeaponUnlock") + analytics->count("RA_PopupWeapon"), 0);
     EXPECT_EQ(logged(LogKind::Error, "the reward context is not a"), 2);

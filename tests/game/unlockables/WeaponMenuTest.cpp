@@ -6,7 +6,7 @@ namespace {
 
 class WeaponMenu : public UnlockFixture {
 protected:
-    void payout() { AdController::gaveRewardMethod.raise(); }
+    void payout() { AdController::events(*engine).gaveRewardMethod.raise(); }
     int rewardedRequests() { return requests("ShowAd REWARDED"); }
 };
 
@@ -160,7 +160,7 @@ TEST_F(WeaponMenu, PreviewUnlocksItsWeaponForOneAd) {
 
     gm->UnlockPunchBtn();
     EXPECT_EQ(requests("ShowAd REWARDED"), 1);
-    AdController::gaveRewardMethod.raise();
+    AdController::events(*engine).gaveRewardMethod.raise();
     std::string id = catalogue[size_t(offered)].id;
     EXPECT_EQ(saved(id.c_str(), 0), 1);
     EXPECT_EQ(saved(SavedKeys::currentWeaponIndex, -1), offered);
