@@ -235,6 +235,28 @@ bool chooseDataDir() {
     return true;
 }
 
+// The player's folder checked and locked: 0, or the exit code with the reason told.
+int openDataFolder(std::unique_ptr<DataFolderLock>& lock, std::string& note) {
+    std::string error;
+    if (!DataFolder::prepare(g_opt.dataDir, error, note)) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), error.c_str());
+        return 2;
+    }
+    // A second game on this folder would write over this one's progress: it stops here instead.
+    if (!(lock = DataFolderLock::acquire(g_opt.dataDir, error))) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool readBuildList(const std::string& contentDir, std::vector<std::string>& scenes) {
+    std::vector<ContentError> errors;
+    if (BuildList::read(contentDir, scenes, errors)) return true;
+    for (auto& e : errors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
+    return false;
+}
+
 }  // namespace
 
 const AppOptions& App::options() { return g_opt; }
@@ -299,24 +321,12 @@ int App::main(int argc, char** argv) {
     if (!loadSettings(contentDir, cfg.settings)) return 2;
     // What --check-content passes the game starts: a bad build.json is named here, not met as a loop later.
     std::vector<std::string> scenes;
-    std::vector<ContentError> buildErrors;
-    if (!BuildList::read(contentDir, scenes, buildErrors)) {
-        for (auto& e : buildErrors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
-        return 1;
-    }
+    if (!readBuildList(contentDir, scenes)) return 1;
     if (replay) replay->configure(cfg);
     if (!chooseDataDir()) return 1;
-    std::string folderError, folderNote;
-    if (!DataFolder::prepare(g_opt.dataDir, folderError, folderNote)) {
-        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
-        return 2;
-    }
-    // Held until the process ends: a second game on this folder would write over this one's progress.
-    std::unique_ptr<DataFolderLock> folderLock = DataFolderLock::acquire(g_opt.dataDir, folderError);
-    if (!folderLock) {
-        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
-        return 1;
-    }
+    std::string folderNote;
+    std::unique_ptr<DataFolderLock> folderLock;  // held until the process ends
+    if (int failed = openDataFolder(folderLock, folderNote)) return failed;
     cfg.dataDir = g_opt.dataDir;
     std::string logError;
     if (g_logFile && !Log::setFile(g_opt.dataDir + "/knockabout.log", &logError))

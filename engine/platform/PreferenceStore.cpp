@@ -129,8 +129,12 @@ void PreferenceStore::readValues(const std::string& text) {
         Log::errorf("preferences {} are format {} (this version writes format {}); left as they are, this run keeps "
                     "its values in memory only", path_, JsonDocument::brief(*f), kFormat);
     }
-    for (auto& d : deep)
-        Log::warningf("preferences {}: \"{}\" dropped: nested deeper than {} levels", path_, d, JsonDocument::kMaxDepth);
+    for (auto& d : deep) {
+        // Named as every dropped value is: section/"key".
+        size_t slash = d.find('/');
+        std::string name = slash == std::string::npos ? "\"" + d + "\"" : d.substr(0, slash + 1) + "\"" + d.substr(slash + 1) + "\"";
+        Log::warningf("preferences {}: {} dropped: nested deeper than {} levels", path_, name, JsonDocument::kMaxDepth);
+    }
     std::map<std::string, Value> v;
     auto section = [&](const char* name, auto read) {
         if (!j.contains(name)) return;
