@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "ads/AdConstants.h"
 #include "ads/AdsIds.h"
 #include "sdk/consent/ConsentFormService.h"
 #include "shell/InappReviewManager.h"
+#include "shell/RemoteSettings.h"
 #include "shell/NativeAndroidRateDialogListener.h"
 
 KB_COMPONENT(AdController);
@@ -251,18 +251,7 @@ void AdController::UpdateGameSound(bool status) {
     events().updateGameSoundMethod.raise(status);
 }
 
-int AdController::InterstitialCooldown() const {
-    int seconds = std::numeric_limits<int>::min();
-    events().interstitialCooldownQuery.raise(seconds);
-    if (seconds == std::numeric_limits<int>::min()) {
-        if (!cooldownUnansweredLogged_) {
-            cooldownUnansweredLogged_ = true;
-            Log::error(path() + ": no remote-configuration manager answers the interstitial cooldown; using 0 s");
-        }
-        return 0;
-    }
-    return seconds;
-}
+int AdController::InterstitialCooldown() const { return RemoteSettings::of(Engine::current()).Interstitial_Cooldown(); }
 
 // --- interstitials
 

@@ -12,8 +12,9 @@
 // neither closes nor fails within kFullScreenTimeout (a network lost mid-ad)
 // is taken as closed: clock and sound come back, the request is decided.
 //
-// Telemetry sits above this layer: analytics hand-offs, the remote cooldown
-// and the device tiers at creation are events that telemetry subscribes to.
+// Telemetry sits above this layer: analytics hand-offs and the device tiers
+// at creation are events that telemetry subscribes to; the remote cooldown
+// is read from the engine's RemoteSettings, which telemetry fills.
 #include <string>
 
 #include "engine/Prelude.h"
@@ -104,8 +105,6 @@ public:
         Event<BannerAdTypes> bannerShownMethod;
         // The SDK's impression data, unchanged.
         Event<const ImpressionData&> impressionDataMethod;
-        // Asks for the interstitial cooldown in seconds; a subscriber writes it.
-        Event<int&> interstitialCooldownQuery;
         // Creation step of the device tiers: the controller that is being created.
         Event<AdController&> controllerCreatedMethod;
         // An interstitial entered its lead (the game shows its congratulation text).
@@ -216,7 +215,6 @@ private:
     Coroutine interstitialWatch_, rewardedWatch_;
     bool appPaused_ = false;
     double resumedAt_ = -1e300;  // real time of the last resume
-    mutable bool cooldownUnansweredLogged_ = false;  // the missing answer is said once
 };
 
 KB_ENUM(AdController::AdType, {AdController::AdType::STATIC, "STATIC"},

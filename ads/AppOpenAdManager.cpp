@@ -7,6 +7,7 @@
 #include "ads/AdsIds.h"
 #include "ads/AppOpenAdLauncher.h"
 #include "sdk/appopen/AppOpenAdSdk.h"
+#include "shell/RemoteSettings.h"
 
 double AppOpenAdManager::now() const {
     if (utcNow) return utcNow();
@@ -44,8 +45,7 @@ void AppOpenAdManager::LoadAOA() {
 }
 
 void AppOpenAdManager::ShowAdIfAvailable() {
-    bool remoteOn = true;
-    appOpenSwitchQuery.raise(remoteOn);
+    const bool remoteOn = RemoteSettings::of(engine_).Show_AppOpen_Ad();
     AdConstants& constants = AdConstants::of(engine_);
     if (PreferenceStore::of(engine_).getInt("AppOpencheck_", 0) == 0 || !remoteOn || !constants.shouldDisplayAds() ||
         constants.resumeFromAds)

@@ -39,9 +39,6 @@ public:
     void LoadAOA();
     void ShowAdIfAvailable();
 
-    // Remote entry 2 (app-open ads on), answered by the layer that keeps the
-    // remote entries; true when nobody answers.
-    Event<bool&> appOpenSwitchQuery;
     // A shown ad's paid event, for ad-revenue reporting; no subscriber means
     // no analytics manager.
     Event<const AppOpenResponseInfo&, const AppOpenAdValue&> paidEventMethod;

@@ -17,6 +17,7 @@
 #include "sdk/remoteconfig/RemoteConfigService.h"
 #include "telemetry/DeviceSettingsCodec.h"
 #include "telemetry/DeviceSettingsManager.h"
+#include "shell/RemoteSettings.h"
 
 KB_COMPONENT(MivraAnalysisManager);
 
@@ -116,6 +117,8 @@ const std::string kDefaultsStay = "Remote configuration not applied: the local d
 
 // ------------------------------------------------------------------ set-up
 
+RemoteSettings& MivraAnalysisManager::settings() const { return RemoteSettings::of(Engine::current()); }
+
 MivraAnalysisManager* MivraAnalysisManager::instance() {
     MivraAnalysisManager* m = Instance.get();
     if (!m) Log::error("MivraAnalysisManager instance is null. Make sure the instance is initialized before accessing it.");
@@ -139,8 +142,6 @@ void MivraAnalysisManager::OnEnable() {
     ads.adShownMethod.add(this, &MivraAnalysisManager::OnAdShown);
     ads.bannerShownMethod.add(this, &MivraAnalysisManager::OnBannerShown);
     ads.impressionDataMethod.add(this, &MivraAnalysisManager::OnImpressionData);
-    ads.interstitialCooldownQuery.add(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
-    AppOpenAdManager::of(e).appOpenSwitchQuery.add(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
     AppOpenAdManager::of(e).paidEventMethod.add(this, &MivraAnalysisManager::OnAppOpenPaid);
 }
 
@@ -150,25 +151,13 @@ void MivraAnalysisManager::OnDisable() {
     ads.adShownMethod.remove(this, &MivraAnalysisManager::OnAdShown);
     ads.bannerShownMethod.remove(this, &MivraAnalysisManager::OnBannerShown);
     ads.impressionDataMethod.remove(this, &MivraAnalysisManager::OnImpressionData);
-    ads.interstitialCooldownQuery.remove(this, &MivraAnalysisManager::AnswerInterstitialCooldown);
-    AppOpenAdManager::of(e).appOpenSwitchQuery.remove(this, &MivraAnalysisManager::AnswerAppOpenSwitch);
     AppOpenAdManager::of(e).paidEventMethod.remove(this, &MivraAnalysisManager::OnAppOpenPaid);
-}
-
-void MivraAnalysisManager::AnswerAppOpenSwitch(bool& on) {
-    constexpr size_t kAppOpenEntry = 2;
-    if (remote_Data.size() > kAppOpenEntry) on = remote_Data[kAppOpenEntry].DefaultValue_Boolean;
 }
 
 void MivraAnalysisManager::OnAppOpenPaid(const AppOpenResponseInfo& info, const AppOpenAdValue& value) {
     PaidAdResponseInfo r{info.mediationAdapterClassName, info.adSourceInstanceName};
     PaidAdValue v{value.valueMicros, value.currencyCode, PaidAdPrecision(value.precision)};
     PaidAdAnalytics("OPEN_AD", &r, &v);
-}
-
-void MivraAnalysisManager::AnswerInterstitialCooldown(int& seconds) {
-    constexpr size_t kCooldownEntry = 5;
-    if (remote_Data.size() > kCooldownEntry) seconds = remote_Data[kCooldownEntry].DefaultValue_Number;
 }
 
 void MivraAnalysisManager::Start() {
@@ -215,14 +204,16 @@ void MivraAnalysisManager::OnDependencyCheck(DependencyStatus status) {
 void MivraAnalysisManager::SetupPluginRemoteData() {
     DeviceSettingsManager* device = GetComponent<DeviceSettingsManager>();
     if (!device || !device->_adsSettings) return;
-    AdsSettings& settings = *device->_adsSettings;
+    AdsSettings& rules = *device->_adsSettings;
+    RemoteSettings& remote = settings();
 
     FirebaseRemoteData ads;
-    ads.name = "Device_Settings";
+    ads.name = remote.Device_Settings.key();
     ads.type = DataType::JSON;
-    ads.DefaultValue_Json = DeviceSettingsCodec::modelJson(settings.deviceSettings).dump();
+    ads.DefaultValue_Json = DeviceSettingsCodec::modelJson(rules.deviceSettings).dump();
     ads.onFetched.listeners.add(this, &MivraAnalysisManager::OnFetchAdsSettings);
     remote_adsSettings = ads;
+    remote.Device_Settings.set(ads.DefaultValue_Json);
     if (ads.DefaultValue_Json.empty()) {
         Log::error("Json Devices Formatting Failed");
     } else {
@@ -231,11 +222,12 @@ void MivraAnalysisManager::SetupPluginRemoteData() {
     }
 
     FirebaseRemoteData lowEnd;
-    lowEnd.name = "LowEndDevices";
+    lowEnd.name = remote.LowEndDevices.key();
     lowEnd.type = DataType::JSON;
-    lowEnd.DefaultValue_Json = DeviceSettingsCodec::lowEndJson(settings.lowEndDevices.Devices).dump();
+    lowEnd.DefaultValue_Json = DeviceSettingsCodec::lowEndJson(rules.lowEndDevices.Devices).dump();
     lowEnd.onFetched.listeners.add(this, &MivraAnalysisManager::OnFetchLowEndDevicesSettings);
     remote_LowEndDevices = lowEnd;
+    remote.LowEndDevices.set(lowEnd.DefaultValue_Json);
     if (lowEnd.DefaultValue_Json.empty()) {
         Log::error("Json Low End Formatting Failed");
     } else {
@@ -305,6 +297,10 @@ void MivraAnalysisManager::OnRemoteDataFetched() {
                 Log::warning(fmt::format("remote value with an empty key ignored (value \"{}\")", value.asString()));
                 continue;
             }
+            for (RemoteSettings::Entry* e : settings().entries()) {
+                if (e->key().find(key) == std::string::npos) continue;
+                if (std::optional<std::string> expected = e->take(value)) logRejected(key, value, *expected, e->key());
+            }
             // By index: a listener may look at the list while it is walked.
             for (size_t i = 0; i < remote_Data.size(); ++i) {
                 if (remote_Data[i].name.find(key) == std::string::npos) continue;
@@ -321,33 +317,21 @@ void MivraAnalysisManager::OnRemoteDataFetched() {
 }
 
 bool MivraAnalysisManager::ApplyRemoteValue(FirebaseRemoteData& entry, const std::string& key, const RemoteValue& value) {
-    auto reject = [&](const char* want) {
-        Log::error(fmt::format("remote value \"{}\" = \"{}\" is not {}; entry \"{}\" keeps its value", key,
-                               value.asString(), want, entry.name));
-        return false;
-    };
+    const char* expected = nullptr;
     switch (entry.type) {
-        case DataType::NUMBER: {
-            std::optional<double> d = value.asDouble();
-            if (!d) return reject("a number");
-            double t = std::trunc(*d);  // toward zero: 12.9 -> 12, -3.7 -> -3
-            if (!FitsInt(t)) return reject("a 32-bit whole number");
-            entry.DefaultValue_Number = int(t);
-            return true;
-        }
-        case DataType::STRING: entry.DefaultValue_String = value.asString(); return true;
-        case DataType::BOOLEAN: {
-            std::optional<bool> b = value.asBool();
-            if (!b) return reject("a boolean");
-            entry.DefaultValue_Boolean = *b;
-            return true;
-        }
-        case DataType::JSON:
-            if (!nlohmann::json::accept(value.asString())) return reject("JSON text");
-            entry.DefaultValue_Json = value.asString();
-            return true;
+        case DataType::NUMBER: expected = RemoteSettings::read(value, entry.DefaultValue_Number); break;
+        case DataType::STRING: entry.DefaultValue_String = value.asString(); break;
+        case DataType::BOOLEAN: expected = RemoteSettings::read(value, entry.DefaultValue_Boolean); break;
+        case DataType::JSON: expected = RemoteSettings::read(value, entry.DefaultValue_Json); break;
     }
-    return reject("of the entry's type");
+    if (expected) logRejected(key, value, expected, entry.name);
+    return !expected;
+}
+
+void MivraAnalysisManager::logRejected(const std::string& key, const RemoteValue& value, const std::string& expected,
+                                       const std::string& entry) {
+    Log::error(fmt::format("remote value \"{}\" = \"{}\" is not {}; entry \"{}\" keeps its value", key, value.asString(),
+                           expected, entry));
 }
 
 void MivraAnalysisManager::OnFetchAdsSettings(const FirebaseRemoteData& data) {

@@ -1,11 +1,11 @@
 #pragma once
-// The remote-configuration manager and the gate of the ad analytics: keeps
-// the ordered remote entries (positions are fixed: 0 interstitial at level
-// end, 1 banner, 2 app-open ads, 3 level threshold, 4 world-button level,
-// 5 interstitial cooldown in seconds), starts the analytics service and the
-// crash reporter, fetches and applies remote values, and sends the ad and
-// revenue events while `sendAnalytics` is true. Lives on the plug-in scene
-// object with AdController and DeviceSettingsManager.
+// The remote-configuration manager and the gate of the ad analytics: starts
+// the analytics service and the crash reporter, fetches remote values and
+// writes them into the engine's RemoteSettings (the typed entries the game
+// and the ad layer read by name), raises the `onFetched` events of its
+// editor entries (`remote_Data`), and sends the ad and revenue events while
+// `sendAnalytics` is true. Lives on the plug-in scene object with
+// AdController and DeviceSettingsManager.
 #include "sdk/appopen/AppOpenTypes.h"
 #include <string>
 #include <vector>
@@ -18,6 +18,8 @@
 #include "sdk/remoteconfig/RemoteValue.h"
 #include "telemetry/PaidAdResponseInfo.h"
 #include "telemetry/PaidAdValue.h"
+
+class RemoteSettings;
 
 class MivraAnalysisManager : public Component {
 public:
@@ -84,15 +86,16 @@ private:
     // Copies `value` into `entry` by its type; false (logged) when the value
     // does not read as that type, leaving the entry as it was.
     bool ApplyRemoteValue(FirebaseRemoteData& entry, const std::string& key, const RemoteValue& value);
+    static void logRejected(const std::string& key, const RemoteValue& value, const std::string& expected,
+                            const std::string& entry);
+    // The typed entries that the game and the ad layer read.
+    RemoteSettings& settings() const;
     void AdAnalysis(const std::string& adType);
     // The ad controller's hand-offs (it sits below and raises them).
     void OnAdShown(AdController::AdType adType) { AdAnalysis(adType); }
     void OnBannerShown(AdController::BannerAdTypes adType) { AdAnalysis(adType); }
     void OnImpressionData(const ImpressionData& impressionData) { PaidAdAnalytics(impressionData); }
-    void AnswerAppOpenSwitch(bool& on);
     void OnAppOpenPaid(const AppOpenResponseInfo& info, const AppOpenAdValue& value);
-    // Remote entry 5: the interstitial cooldown in seconds.
-    void AnswerInterstitialCooldown(int& seconds);
     void setAdValue(const std::string& str, const std::string& val);
     std::string getAdValue(const std::string& str);
 

@@ -25,17 +25,9 @@
 #include "game/unlockables/ThemeSelectionMenu.h"
 #include "game/unlockables/WeaponData.h"
 #include "sdk/analytics/AnalyticsService.h"
-#include "telemetry/MivraAnalysisManager.h"
+#include "shell/RemoteSettings.h"
 
 namespace {
-
-// Shipped values of remote entries 0 to 5, used when no remote-configuration
-// manager is present or its list is too short.
-constexpr bool kDefaultInterstitialAtLevelEnd = true;  // entry 0
-constexpr bool kDefaultBanner = true;                  // entry 1
-constexpr int kDefaultLevelThreshold = 3;              // entry 3
-constexpr int kDefaultWorldButtonLevel = 20;           // entry 4
-constexpr int kRemoteEntriesRead = 5;                  // entries 0 .. 4
 
 int positiveModulo(int v, int n) {
     int m = v % n;
@@ -65,13 +57,6 @@ bool parseInt16(const std::string& text, int& out) {
 AdController* ads() { return AdController::instance.get(); }
 
 }  // namespace
-
-struct GameManager::RemoteView {
-    bool interstitialAtLevelEnd = kDefaultInterstitialAtLevelEnd;
-    bool banner = kDefaultBanner;
-    int levelThreshold = kDefaultLevelThreshold;
-    int worldButtonLevel = kDefaultWorldButtonLevel;
-};
 
 void GameManager::SkyboxData::reflect(Reflector<SkyboxData>& r) {
     r.field("themeType", &SkyboxData::themeType)
@@ -187,32 +172,14 @@ void GameManager::Start() {
 
 // --- remote entries ----------------------------------------------------
 
-GameManager::RemoteView GameManager::remote() {
-    RemoteView v;
-    MivraAnalysisManager* m = MivraAnalysisManager::Instance.get();
-    if (!m || int(m->remote_Data.size()) < kRemoteEntriesRead) {
-        if (!remoteErrorLogged_) {
-            remoteErrorLogged_ = true;
-            if (!m)
-                Log::errorf("{}: no remote-configuration manager; using the shipped remote defaults", path());
-            else
-                Log::errorf("{}: the remote-configuration list holds {} entries, {} needed; using the shipped remote defaults",
-                            path(), m->remote_Data.size(), kRemoteEntriesRead);
-        }
-        return v;
-    }
-    const auto& d = m->remote_Data;
-    v.interstitialAtLevelEnd = d[0].DefaultValue_Boolean;
-    v.banner = d[1].DefaultValue_Boolean;
-    v.levelThreshold = d[3].DefaultValue_Number;
-    v.worldButtonLevel = d[4].DefaultValue_Number;
-    return v;
-}
+namespace {
+RemoteSettings& remote() { return RemoteSettings::of(Engine::current()); }
+}  // namespace
 
-bool GameManager::RemoteInterstitialAtLevelEnd() { return remote().interstitialAtLevelEnd; }
-bool GameManager::RemoteBanner() { return remote().banner; }
-int GameManager::RemoteLevelThreshold() { return remote().levelThreshold; }
-int GameManager::RemoteWorldButtonLevel() { return remote().worldButtonLevel; }
+bool GameManager::RemoteInterstitialAtLevelEnd() { return remote().Show_Interstitial_Ad(); }
+bool GameManager::RemoteBanner() { return remote().Show_Banner_Ad(); }
+int GameManager::RemoteLevelThreshold() { return remote().Level_Threshold(); }
+int GameManager::RemoteWorldButtonLevel() { return remote().World_Button_Level(); }
 
 // --- levels ------------------------------------------------------------
 
@@ -246,14 +213,14 @@ void GameManager::DestroyCurrentLevel() {
 void GameManager::StartLevel() {
     if (skipBtn) skipBtn->SetActive(false);
     levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
-    RemoteView rv = remote();
-    if (streak % 10 == 0 && rv.banner)
+    const RemoteSettings& rv = remote();
+    if (streak % 10 == 0 && rv.Show_Banner_Ad())
         if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
     if (congratulationText) congratulationText->SetActive(false);
     if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
     if (tutorialObj) tutorialObj->SetActive(levelNo == 1);
-    if (worldBtn) worldBtn->SetActive(levelNo >= rv.worldButtonLevel);
+    if (worldBtn) worldBtn->SetActive(levelNo >= rv.World_Button_Level());
 
     SceneObject* tmpl = nullptr;
     if (_previewLevel) {
@@ -313,10 +280,10 @@ void GameManager::IncreaseLevel() {
     // Past the end of the list every level is a random entry (it may repeat).
     int c = b > L ? Random::Range(0, L) : (a + 1) % L;
 
-    RemoteView rv = remote();
-    if (b > rv.levelThreshold) {
+    const RemoteSettings& rv = remote();
+    if (b > rv.Level_Threshold()) {
         PreferenceStore::SetInt(SavedKeys::AppOpencheck_, 1);
-        if (rv.interstitialAtLevelEnd)
+        if (rv.Show_Interstitial_Ad())
             if (AdController* ac = ads()) ac->ShowAd(AdController::AdType::INTERSTITIAL);
         streak = streak + 1;
     } else {

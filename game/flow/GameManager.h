@@ -161,9 +161,7 @@ public:
     // world's virtual cameras move it) and switches those cameras off.
     void ResetPlayerCamera();
 
-    // Remote entries this manager reads (positions 0, 1, 3, 4), or the
-    // shipped defaults when the remote-configuration manager is missing or
-    // holds too few entries (logged once).
+    // The remote entries this manager reads, by name (RemoteSettings).
     bool RemoteInterstitialAtLevelEnd();
     bool RemoteBanner();
     int RemoteLevelThreshold();
@@ -175,8 +173,6 @@ private:
     int savedListIndex();
     void DestroyCurrentLevel();
     void CreateLevel(SceneObject* tmpl);
-    struct RemoteView;
-    RemoteView remote();
 
     void DestroyPunch();
     // Starts the weapon preview at this level start when its turn has come.
@@ -185,7 +181,6 @@ private:
 
     bool nextLevelPending_ = false;
     bool firstManager_ = false;  // no live manager was registered at Awake
-    bool remoteErrorLogged_ = false;
     Coroutine skipRoutine_;
     Coroutine previewRoutine_;  // a weapon preview's menu on its way
     // World mode: the scene's fog before it, the sky tween of its end, and

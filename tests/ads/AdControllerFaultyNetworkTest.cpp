@@ -9,6 +9,7 @@
 
 #include "ads/AdConstants.h"
 #include "ads/AdController.h"
+#include "shell/RemoteSettings.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/SandboxMediation.h"
 #include "tests/support/AdsFixture.h"
@@ -34,7 +35,6 @@ protected:
                         &AdController::events(*engine).noRewardedVideoMethod})
             e->removeAll(this);
         AdController::events(*engine).updateGameSoundMethod.removeAll(this);
-        AdController::events(*engine).interstitialCooldownQuery.removeAll(this);
         AdsFixture::TearDown();
     }
     // Short ads and every fault at a rate that shows it often.
@@ -71,7 +71,7 @@ protected:
 TEST_F(AdControllerFaultyNetworkTest, AThousandRequestsThroughAFaultyNetworkKeepTheLedgerStraight) {
     sandbox = static_cast<SandboxMediation*>(
         &engine->service<MediationHost>().install(std::make_unique<SandboxMediation>(*engine, faulty())));
-    AdController::events(*engine).interstitialCooldownQuery.add(this, [](int& s) { s = 0; });
+    RemoteSettings::of(*engine).Interstitial_Cooldown.set(0);
     auto outcome = [this](int Window::*field) {
         if (window) ++(window->*field);
         else ++strayOutcomes;

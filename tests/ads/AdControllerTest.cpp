@@ -4,6 +4,7 @@
 #include "sdk/consent/ScriptedConsentForm.h"
 #include "ads/AdConstants.h"
 #include "ads/AdController.h"
+#include "shell/RemoteSettings.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
 #include "shell/InappReviewManager.h"
@@ -52,7 +53,6 @@ protected:
         AdController::events(*engine).adShownMethod.removeAll(this);
         AdController::events(*engine).bannerShownMethod.removeAll(this);
         AdController::events(*engine).updateGameSoundMethod.removeAll(this);
-        AdController::events(*engine).interstitialCooldownQuery.removeAll(this);
         EngineFixture::TearDown();
     }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
@@ -60,8 +60,7 @@ protected:
     AdController* controller() { return make("AdsManager")->AddComponent<AdController>(); }
     // A controller whose SDK has started and answers the cooldown with `cooldown` seconds.
     AdController* started(int cooldown = 0) {
-        cooldownSeconds = cooldown;
-        AdController::events(*engine).interstitialCooldownQuery.add(this, [this](int& s) { s = cooldownSeconds; });
+        RemoteSettings::of(*engine).Interstitial_Cooldown.set(cooldown);
         AdController* c = controller();
         c->StartAdController();
         sdk->onInitializationCompleted.raise();
@@ -88,7 +87,6 @@ protected:
         sdk->interstitialReady = false;
         sdk->onInterstitialClosed.raise(AdInfo{"interstitial", "sandbox", "Bidding"});
     }
-    int cooldownSeconds = 0;
     std::vector<std::string> outcomes, shown;
     std::vector<bool> sound;
 
@@ -305,15 +303,20 @@ TEST_F(AdControllerTest, InterstitialsWaitForTheCooldownAndShowAfterARealTimeLea
     EXPECT_EQ(shown.size(), 2u);
 }
 
-TEST_F(AdControllerTest, WithoutACooldownAnswerInterstitialsAreNotHeldBackAndItIsSaid) {
+TEST_F(AdControllerTest, WithoutAFetchTheDeclaredCooldownHoldsInterstitialsBack) {
+    // Nothing above the ad layer has written the remote cooldown: its default, 30 s.
     AdController* c = controller();
     c->StartAdController();
     sdk->onInitializationCompleted.raise();
     interstitialReady();
     c->ShowAd(AdType::INTERSTITIAL);
     seconds(1.6);
+    EXPECT_EQ(sdk->count("showInterstitial"), 0);
+    EXPECT_EQ(loggedCount("Interstitial on Cooldown Delay = 30"), 1);
+    seconds(28.5);
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(1.6);
     EXPECT_EQ(sdk->count("showInterstitial"), 1);
-    EXPECT_EQ(loggedCount("AdsManager: no remote-configuration manager answers the interstitial cooldown; using 0 s"), 1);
 }
 
 TEST_F(AdControllerTest, InterstitialLoadAndShowFailuresRetryAndReload) {

@@ -4,6 +4,7 @@
 
 #include "ads/AdConstants.h"
 #include "ads/AdController.h"
+#include "shell/RemoteSettings.h"
 #include "ads/AdmobInitlizationManager.h"
 #include "ads/AppOpenAdLauncher.h"
 #include "ads/AppOpenAdManager.h"
@@ -34,7 +35,6 @@ protected:
     void TearDown() override {
         Log::onMessage().removeAll(this);
         AppOpenAdManager::of(*engine).utcNow = nullptr;
-        AppOpenAdManager::of(*engine).appOpenSwitchQuery.clear();
         EngineFixture::TearDown();
     }
     AppOpenAdManager& m() { return *AppOpenAdManager::Instance(); }
@@ -106,7 +106,7 @@ TEST_F(AppOpenAdManagerTest, EveryGateStopsTheAttemptWithoutALoad) {
         std::function<void()> close;
     } cases[] = {
         {"AppOpencheck_ never set", [] { PreferenceStore::SetInt("AppOpencheck_", 0); }},
-        {"remote entry 2 off", [this] { AppOpenAdManager::of(*engine).appOpenSwitchQuery.add(nullptr, [](bool& on) { on = false; }); }},
+        {"remote entry 2 off", [this] { RemoteSettings::of(*engine).Show_AppOpen_Ad.set(false); }},
         {"ads switched off", [] { PreferenceStore::SetInt("ADS_KEY", 0); }},
         {"another full-screen ad", [this] { AdConstants::of(*engine).resumeFromAds = true; }},
     };

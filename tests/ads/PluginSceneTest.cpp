@@ -18,6 +18,7 @@
 #include "telemetry/DeviceSettingsManager.h"
 #include "telemetry/MivraAnalysisManager.h"
 #include "telemetry/MivraSessionAnalyticsManager.h"
+#include "shell/RemoteSettings.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -86,27 +87,23 @@ TEST_F(PluginSceneTest, HoldsTheServicesOnOneLongLivedObject) {
     EXPECT_TRUE(plugin.GetComponent<DeviceSettingsManager>()->_adsSettings) << "device tiers applied at creation";
 }
 
-TEST_F(PluginSceneTest, RemoteEntriesStartFromTheirDefaultsFollowedByTheDeviceTierEntries) {
+TEST_F(PluginSceneTest, RemoteEntriesStartFromTheirDefaultsAndTheDeviceTiersGiveTheirJson) {
     ASSERT_TRUE(engine->LoadSceneNow("PluginScene"));
-    frames(1);  // Start appends the device-tier entries
+    frames(1);  // Start sets the device-tier defaults
+    const RemoteSettings& r = RemoteSettings::of(*engine);
+    EXPECT_TRUE(r.Show_Interstitial_Ad());
+    EXPECT_TRUE(r.Show_Banner_Ad());
+    EXPECT_TRUE(r.Show_AppOpen_Ad());
+    EXPECT_EQ(r.Level_Threshold(), 3);
+    EXPECT_EQ(r.World_Button_Level(), 20);
+    EXPECT_EQ(r.Interstitial_Cooldown(), 30);
+    EXPECT_FALSE(r.Device_Settings().empty());
+    EXPECT_FALSE(r.LowEndDevices().empty());
+    // The editor list keeps the listener entry, then the device-tier entries.
     const auto& d = analysis().remote_Data;
-    ASSERT_EQ(d.size(), 8u);
-    struct Row {
-        DataType type;
-        bool b;
-        int n;
-    };
-    const Row rows[] = {{DataType::BOOLEAN, true, 0}, {DataType::BOOLEAN, true, 0}, {DataType::BOOLEAN, true, 0},
-                        {DataType::NUMBER, false, 3}, {DataType::NUMBER, false, 20}, {DataType::NUMBER, false, 30}};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(d[size_t(i)].type, rows[i].type) << "entry " << i;
-        if (rows[i].type == DataType::BOOLEAN) EXPECT_EQ(d[size_t(i)].DefaultValue_Boolean, rows[i].b) << "entry " << i;
-        else EXPECT_EQ(d[size_t(i)].DefaultValue_Number, rows[i].n) << "entry " << i;
-    }
-    EXPECT_EQ(d[6].name, "Device_Settings");
-    EXPECT_EQ(d[7].name, "LowEndDevices");
-    EXPECT_FALSE(d[6].DefaultValue_Json.empty());
-    EXPECT_FALSE(d[7].DefaultValue_Json.empty());
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1].DefaultValue_Json, r.Device_Settings());
+    EXPECT_EQ(d[2].DefaultValue_Json, r.LowEndDevices());
 }
 
 TEST_F(PluginSceneTest, EveryMilestoneIsEnabled) {
@@ -131,12 +128,12 @@ TEST_F(PluginSceneTest, FetchesOnceAnalyticsIsUpAndAppliesByName) {
     frames(5);
     EXPECT_EQ(remote->fetches, 1) << "FetchFireBase follows OnFirebaseInitialized";
     EXPECT_EQ(mediation->count("init"), 1) << "so does StartAdController, once";
-    const auto& d = analysis().remote_Data;
-    EXPECT_EQ(d[5].DefaultValue_Number, 45);
-    EXPECT_EQ(d[3].DefaultValue_Number, 5);
-    EXPECT_FALSE(d[2].DefaultValue_Boolean);
-    EXPECT_TRUE(d[1].DefaultValue_Boolean);
-    EXPECT_EQ(engine::PreferenceStore::GetInt("showAppOpen", 1), 0) << "SetAppopenSwitch listens to entry 2";
+    const RemoteSettings& r = RemoteSettings::of(*engine);
+    EXPECT_EQ(r.Interstitial_Cooldown(), 45);
+    EXPECT_EQ(r.Level_Threshold(), 5);
+    EXPECT_FALSE(r.Show_AppOpen_Ad());
+    EXPECT_TRUE(r.Show_Banner_Ad());
+    EXPECT_EQ(engine::PreferenceStore::GetInt("showAppOpen", 1), 0) << "SetAppopenSwitch listens to Show_AppOpen_Ad";
 }
 
 TEST_F(PluginSceneTest, MovesOnToTheGameSceneAfterThreeSecondsAndKeepsItsServices) {

@@ -16,11 +16,6 @@ protected:
     void SetUp() override {
         AdsFixture::SetUp();
         sdk = &engine->service<MediationHost>().install<ScriptedMediation>();
-        AdController::events(*engine).interstitialCooldownQuery.add(this, [](int& s) { s = 30; });
-    }
-    void TearDown() override {
-        AdController::events(*engine).interstitialCooldownQuery.removeAll(this);
-        AdsFixture::TearDown();
     }
     TestingAds* panel() {
         engine::SceneObject* o = make("Panel");

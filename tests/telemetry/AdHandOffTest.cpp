@@ -21,8 +21,11 @@ protected:
         engine::SceneObject* o = make("AdsManager");
         ads = o->AddComponent<AdController>();
         m = o->AddComponent<MivraAnalysisManager>();
-        for (int i = 0; i < 6; ++i) m->remote_Data.push_back(entry("entry" + std::to_string(i), MivraAnalysisManager::DataType::NUMBER));
-        m->remote_Data[5].DefaultValue_Number = 45;
+        // The fetched cooldown reaches the controller through the typed settings.
+        remote->serverValues = {{"Interstitial_Cooldown", RemoteValue("45")}};
+        frames(1);
+        m->FetchFireBase();
+        frames(2);
     }
     ScriptedMediation* sdk = nullptr;
     AdController* ads = nullptr;
@@ -53,7 +56,7 @@ TEST_F(AdHandOffTest, ImpressionsReachAnalyticsAndAttributionWithExactValues) {
     EXPECT_EQ(r.additional, (std::map<std::string, std::string>{{"ad_unit_name", "rewarded_video"}, {"ad_format", "Bidding"}}));
 }
 
-TEST_F(AdHandOffTest, ShownAdsSendTheirEventsAndTheCooldownIsRemoteEntryFive) {
+TEST_F(AdHandOffTest, ShownAdsSendTheirEventsAndTheCooldownIsTheFetchedOne) {
     ads->StartAdController();
     sdk->onInitializationCompleted.raise();
     sdk->onBannerLoaded.raise(AdInfo{});

@@ -7,6 +7,7 @@
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
 #include "sdk/remoteconfig/RemoteConfigSandbox.h"
+#include "shell/RemoteSettings.h"
 #include "telemetry/DeviceSettingsCodec.h"
 #include "telemetry/DeviceSettingsManager.h"
 #include "telemetry/SetRemoteVarible.h"
@@ -136,6 +137,23 @@ TEST_F(MivraAnalysisManagerTest, NumbersTruncateTowardZeroAndTheLastMatchingKeyW
     EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "Interstitial_Cooldown"), 2);
 }
 
+TEST_F(MivraAnalysisManagerTest, FetchedValuesFillTheTypedSettingsByTheSameRulesWhateverTheEditorList) {
+    MivraAnalysisManager* m = manager({});
+    remote->serverValues = {{"Banner", RemoteValue("false")},  // contained in Show_Banner_Ad
+                            {"Level_Threshold", RemoteValue("12.9")},
+                            {"World_Button_Level", RemoteValue("three")},
+                            {"Interstitial_Cooldown", RemoteValue("45")}};
+    frames(1);
+    fetch(m);
+    const RemoteSettings& r = RemoteSettings::of(*engine);
+    EXPECT_FALSE(r.Show_Banner_Ad());
+    EXPECT_TRUE(r.Show_Interstitial_Ad());
+    EXPECT_EQ(r.Level_Threshold(), 12);
+    EXPECT_EQ(r.World_Button_Level(), 20);
+    EXPECT_EQ(r.Interstitial_Cooldown(), 45);
+    EXPECT_TRUE(log.has("remote value \"World_Button_Level\" = \"three\" is not a number; entry \"World_Button_Level\" keeps its value"));
+}
+
 TEST_F(MivraAnalysisManagerTest, MalformedOrWronglyTypedValuesChangeNoEntry) {
     std::vector<FirebaseRemoteData> v = shipped();
     v.push_back(entry("Shop_Json", DataType::JSON));
@@ -185,6 +203,7 @@ TEST_F(MivraAnalysisManagerTest, FailurePendingAndErrorPaths) {
         for (auto& line : c.lines) EXPECT_TRUE(log.has(line)) << line;
         EXPECT_EQ(configInitialized, c.raises);
         EXPECT_EQ(m->remote_Data[5].DefaultValue_Number, 30);
+        EXPECT_EQ(RemoteSettings::of(*engine).Interstitial_Cooldown(), 30);
         EXPECT_TRUE(fetched.empty());
         EXPECT_FALSE(log.has("Custom remote values applied"));
     }

@@ -9,6 +9,7 @@
 #include "telemetry/DeviceSettingsManager.h"
 #include "telemetry/MivraAnalysisManager.h"
 #include "telemetry/MivraSessionAnalyticsManager.h"
+#include "shell/RemoteSettings.h"
 #include "tests/telemetry/TelemetryFixture.h"
 
 using namespace telemetry_test;
@@ -60,7 +61,8 @@ TEST_F(ShippedTelemetryContentTest, ShippedRulesClassifyTheShippedProfiles) {
 }
 
 TEST_F(ShippedTelemetryContentTest, PluginSceneFetchesTheRemoteDefaultsFileIntoItsEntries) {
-    // The shipped defaults file names every entry of the scene once, in order.
+    // The shipped defaults file names every declared entry but the two
+    // device-tier ones, in declaration order.
     std::ifstream defaultsFile(fs::path(KB_CONTENT_DIR) / "telemetry" / "remote_config.defaults.json");
     const auto defaults = nlohmann::ordered_json::parse(defaultsFile);  // in the file's order
     engine->service<RemoteConfigHost>().install(
@@ -70,26 +72,22 @@ TEST_F(ShippedTelemetryContentTest, PluginSceneFetchesTheRemoteDefaultsFileIntoI
     ASSERT_TRUE(engine->LoadSceneNow("PluginScene"));
     MivraAnalysisManager* m = MivraAnalysisManager::instance();
     ASSERT_NE(m, nullptr);
-    frames(1);  // Start appends the device-tier entries
-    ASSERT_EQ(m->remote_Data.size(), 8u);  // six editor entries, then the two device-tier JSON entries
-    // Positions are fixed (the game reads entry N by its number): each name
-    // at its own position, and the defaults file in the same order.
-    const std::vector<std::string> byPosition = {"Show_Interstitial_Ad", "Show_Banner_Ad", "Show_AppOpen_Ad",
-                                                 "Level_Threshold", "World_Button_Level", "Interstitial_Cooldown"};
-    std::vector<std::string> names;
-    for (int i = 0; i < 6; ++i) names.push_back(m->remote_Data[size_t(i)].name);
-    EXPECT_EQ(names, byPosition);
+    frames(1);  // Start sets the device-tier defaults
+    const RemoteSettings& r = RemoteSettings::of(*engine);
+    std::vector<std::string> declared;
+    for (const RemoteSettings::Entry* e : r.entries()) declared.push_back(e->key());
     std::vector<std::string> shipped;
     for (auto it = defaults.begin(); it != defaults.end(); ++it) shipped.push_back(it.key());
-    EXPECT_EQ(shipped, byPosition);
-    EXPECT_EQ(m->remote_Data[6].name, "Device_Settings");
-    EXPECT_EQ(m->remote_Data[7].name, "LowEndDevices");
-    EXPECT_EQ(m->remote_Data[5].DefaultValue_Number, 30);
+    shipped.insert(shipped.end(), {"Device_Settings", "LowEndDevices"});
+    EXPECT_EQ(shipped, declared);
+    EXPECT_EQ(r.Interstitial_Cooldown(), defaults["Interstitial_Cooldown"]);
+    EXPECT_FALSE(r.Device_Settings().empty());
+    EXPECT_FALSE(r.LowEndDevices().empty());
 
     seconds(1.0);  // the start-up, the fetch bound to its end, the sandbox's latency
-    EXPECT_EQ(m->remote_Data[5].DefaultValue_Number, 45);
-    EXPECT_FALSE(m->remote_Data[2].DefaultValue_Boolean);
-    EXPECT_EQ(PreferenceStore::GetInt("showAppOpen", 1), 0);  // SetAppopenSwitch bound to entry 2
+    EXPECT_EQ(r.Interstitial_Cooldown(), 45);
+    EXPECT_FALSE(r.Show_AppOpen_Ad());
+    EXPECT_EQ(PreferenceStore::GetInt("showAppOpen", 1), 0);  // SetAppopenSwitch bound to the scene's entry
     ASSERT_TRUE(MivraSessionAnalyticsManager::Instance);
 }
 

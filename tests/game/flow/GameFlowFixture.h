@@ -23,14 +23,15 @@
 #include "sdk/analytics/ScriptedAnalytics.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
+#include "shell/RemoteSettings.h"
 #include "telemetry/MivraAnalysisManager.h"
 #include "tests/support/EngineFixture.h"
 
 struct RemoteEntries {
-    bool interstitial = true;  // entry 0
-    bool banner = true;        // entry 1
-    int threshold = 3;         // entry 3
-    int worldButton = 5;       // entry 4
+    bool interstitial = true;  // Show_Interstitial_Ad
+    bool banner = true;        // Show_Banner_Ad
+    int threshold = 3;         // Level_Threshold
+    int worldButton = 5;       // World_Button_Level
 };
 
 class GameFlowFixture : public testing_support::EngineFixture {
@@ -89,27 +90,15 @@ protected:
         clearRequests();
         return ads;
     }
+    // The remote-configuration manager, with the entries the game reads set by name.
     MivraAnalysisManager* makeRemote(const RemoteEntries& r) {
         auto* m = make("Remote")->AddComponent<MivraAnalysisManager>();
-        using D = MivraAnalysisManager::FirebaseRemoteData;
-        auto entry = [](const char* name, MivraAnalysisManager::DataType t) {
-            D d;
-            d.name = name;
-            d.type = t;
-            return d;
-        };
-        m->remote_Data.clear();
-        m->remote_Data.push_back(entry("Interstitial_Level_End", MivraAnalysisManager::DataType::BOOLEAN));
-        m->remote_Data.back().DefaultValue_Boolean = r.interstitial;
-        m->remote_Data.push_back(entry("Show_Banner", MivraAnalysisManager::DataType::BOOLEAN));
-        m->remote_Data.back().DefaultValue_Boolean = r.banner;
-        m->remote_Data.push_back(entry("App_Open", MivraAnalysisManager::DataType::BOOLEAN));
-        m->remote_Data.push_back(entry("Level_Threshold", MivraAnalysisManager::DataType::NUMBER));
-        m->remote_Data.back().DefaultValue_Number = r.threshold;
-        m->remote_Data.push_back(entry("World_Level", MivraAnalysisManager::DataType::NUMBER));
-        m->remote_Data.back().DefaultValue_Number = r.worldButton;
-        m->remote_Data.push_back(entry("Interstitial_Cooldown", MivraAnalysisManager::DataType::NUMBER));
-        m->remote_Data.back().DefaultValue_Number = 0;
+        RemoteSettings& remote = RemoteSettings::of(*engine);
+        remote.Show_Interstitial_Ad.set(r.interstitial);
+        remote.Show_Banner_Ad.set(r.banner);
+        remote.Level_Threshold.set(r.threshold);
+        remote.World_Button_Level.set(r.worldButton);
+        remote.Interstitial_Cooldown.set(0);
         return m;
     }
 

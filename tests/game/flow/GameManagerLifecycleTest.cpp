@@ -142,26 +142,16 @@ TEST_F(Lifecycle, AutoPreviewAdvancesALevelEveryThreeSecondsUntilStopped) {
     EXPECT_EQ(logged(LogKind::Warning, "EndLevel ignored"), 0);
 }
 
-TEST_F(Lifecycle, MissingRemoteManagerLogsOnceAndUsesShippedDefaults) {
+TEST_F(Lifecycle, WithoutAFetchTheDeclaredRemoteDefaultsHold) {
+    // No remote-configuration manager at all: the entries keep their declared defaults.
     makeAds();
     makeGame(5);
     start();
     for (int i = 0; i < 4; ++i) winLevel();
-    EXPECT_EQ(logged(LogKind::Error, "shipped remote defaults"), 1);
-    // Shipped defaults: banner on, interstitials past level 3.
+    // Banner on, interstitials past level 3.
     EXPECT_EQ(requests("ShowBannerAd BANNER"), 1);
     EXPECT_EQ(requests("ShowAd INTERSTITIAL"), 2);  // new numbers 4 and 5
-}
-
-TEST_F(Lifecycle, ShortRemoteListLogsOnceAndUsesShippedDefaults) {
-    MivraAnalysisManager* m = makeRemote({false, false, 100, 100});
-    m->remote_Data.resize(3);
-    makeAds();
-    makeGame(5);
-    start();
-    for (int i = 0; i < 4; ++i) winLevel();
-    EXPECT_EQ(logged(LogKind::Error, "3 entries"), 1);
-    EXPECT_EQ(requests("ShowAd INTERSTITIAL"), 2);
+    EXPECT_EQ(logged(LogKind::Error, "remote"), 0);
 }
 
 TEST_F(Lifecycle, AlertsAreUpperCasedCopiesUnderTheCanvas) {

@@ -56,8 +56,8 @@ TEST_F(ShippedGame, SceneStartsLevelOneWithTheSavedWeapon) {
     EXPECT_TRUE(gm->lookTarget);
     ASSERT_TRUE(gm->playerCamera);
     EXPECT_NE(gm->playerCamera->GetComponent<Camera>(), nullptr);
-    // Without the plug-in scene the remote defaults stand in: one error.
-    EXPECT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front());
+    // Without the plug-in scene the declared remote defaults hold, silently.
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(ShippedGame, EveryLevelCountsTheOpponentsItHolds) {
