@@ -45,6 +45,7 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
     persistent_->persistent_ = true;
     previous_ = g_current;
     g_current = this;
+    random_ = Random::processState();
     // The build order: content/build.json {"scenes": [...]}.
     nlohmann::json j;
     std::string error;
@@ -60,6 +61,10 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
 }
 
 Engine::~Engine() {
+    // Its components' OnDestroy and its services reach this engine, not the
+    // one current now.
+    Engine* before = g_current;
+    g_current = this;
     // Destroy every object with its callbacks, then the services, last made first.
     std::vector<SceneObject*> roots;
     for (auto& o : in_->objects)
@@ -81,8 +86,10 @@ Engine::~Engine() {
     in_->routines.clear();
     // Moved out first: a dying service may still make another, which can grow the list.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) std::shared_ptr<void>(std::move(services_[*it])).reset();
-    if (g_current == this) g_current = previous_;
+    g_current = before == this ? previous_ : before;
 }
+
+void Engine::makeCurrent() { g_current = this; }
 
 Engine& Engine::current() {
     if (!g_current) {

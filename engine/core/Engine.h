@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Random.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -56,6 +57,13 @@ public:
 
     static Engine& current();
     static Engine* currentOrNull();
+    // Makes this engine the current one until another is made current or
+    // steps (Step makes its engine current for the frame): with two engines
+    // in one process, what a caller does between frames reaches this one.
+    void makeCurrent();
+    // This engine's random draws (Random): taken from the process's
+    // generator when the engine is made, so a seed set before it counts.
+    RandomState& randomState() { return random_; }
 
     const EngineConfig& config() const { return cfg_; }
     const std::string& contentDir() const { return contentDir_; }
@@ -197,6 +205,7 @@ private:
         return slot;
     }
     Engine* previous_ = nullptr;
+    RandomState random_;
 
     float timeScale_ = 1;
     double gameTime_ = 0, realTime_ = 0, lastClock_ = 0, fixedTime_ = 0, accumulator_ = 0;

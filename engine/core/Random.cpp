@@ -1,15 +1,25 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/Engine.h"
+
 namespace engine {
 namespace {
 // splitmix64-seeded xoshiro256**: fast, and identical on every platform.
-uint64_t s[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
 uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+RandomState& state() {
+    Engine* e = Engine::currentOrNull();
+    return e ? e->randomState() : Random::processState();
+}
 }  // namespace
+
+RandomState& Random::processState() {
+    static RandomState s;
+    return s;
+}
 
 void Random::InitState(uint64_t seed) {
     uint64_t z = seed;
-    for (auto& v : s) {
+    for (auto& v : state().s) {
         z += 0x9E3779B97F4A7C15ull;
         uint64_t x = z;
         x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -19,6 +29,7 @@ void Random::InitState(uint64_t seed) {
 }
 
 uint64_t Random::next() {
+    uint64_t* s = state().s;
     uint64_t result = rotl(s[1] * 5, 7) * 9;
     uint64_t t = s[1] << 17;
     s[2] ^= s[0];

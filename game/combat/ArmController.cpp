@@ -18,12 +18,9 @@
 #include "game/combat/CameraShake.h"
 #include "game/combat/DragJoint.h"
 #include "game/combat/Weapons.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/LevelManager.h"
 #include "game/opponents/ExpressionsManager.h"
 #include "game/opponents/OpponentScript.h"
 
-bool ArmController::retractAll = false;
 
 namespace {
 
@@ -57,12 +54,6 @@ Quat nlerp(const Quat& a, const Quat& b, float t) {
     Quat bb = glm::dot(a, b) < 0 ? -b : b;
     Quat q(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t);
     return glm::normalize(q);
-}
-
-void countKill(OpponentScript& o) {
-    o.isDead = true;
-    if (GameManager* gm = GameManager::instance.get())
-        if (LevelManager* lvl = gm->currentLevel.get()) lvl->ManageEnemies();
 }
 
 }  // namespace
@@ -128,11 +119,7 @@ void ArmController::Start() {
     initialRotation = transform().rotation();
     _maxArmLength = maxArmLength;
 
-    GameManager* gm = GameManager::instance.get();
-    if (gm && gm->playerCamera) {
-        playerCamera = &gm->playerCamera->gameObject();
-        _cam = playerCamera->GetComponent<Camera>();
-    }
+    if (playerCamera) _cam = playerCamera->GetComponent<Camera>();
     if (!_cam) Log::errorf("{}: no player camera with a Camera on the game manager; the arm cannot aim", path());
 
     if (crosshair) crosshair->SetActive(false);
@@ -211,8 +198,7 @@ void ArmController::FollowMouse() {
     if (!_cam) return;
     Vec3 screen = Input::mousePosition();
     if (followTarget) {
-        GameManager* gm = GameManager::instance.get();
-        if (gm && gm->mousePosition) screen = gm->mousePosition->position();
+        if (mousePosition) screen = mousePosition->position();
     }
     Ray ray = _cam->ScreenPointToRay(screen);
 
@@ -367,7 +353,7 @@ void ArmController::HandleHit(SceneObject& other, const Vec3* point) {
     }
     if (OpponentScript* o = other.GetComponentInParent<OpponentScript>()) {
         o->ActivateRagdoll(knockDirection(), punchForce * forceMultiplier);
-        if (!o->isDead && !o->dontAddKillCount) countKill(*o);
+        if (!o->dontAddKillCount) o->MarkDead();
         PlayOn(opponetnAudioSource, opponentHit);
     } else if (Weapons* w = other.GetComponent<Weapons>()) {
         w->Fire();
@@ -446,7 +432,7 @@ void ArmController::GrabRelease() {
     else PlayOn(environmentAudioSource, environmentHit);
     o->ChangeRagdollLayers(7);
     if (ExpressionsManager* e = o->expressionsManager.get()) e->SetExpression(e->deadExpressions);
-    if (!o->isDead && !o->dontAddKillCount) countKill(*o);
+    if (!o->dontAddKillCount) o->MarkDead();
     if (eatPerson && eatSound) PlayOn(opponetnAudioSource, eatSound);
     _opponent = nullptr;
 }

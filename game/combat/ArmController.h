@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/Prelude.h"
+#include "game/flow/GameState.h"
 
 namespace engine {
 class Animator;
@@ -69,7 +70,8 @@ public:
     float rotationResetDelay = 0.5f;
     float shakeIntensity = 2;  // degrees of aim wobble
     Ref<Animator> weaponAnimator;
-    Ref<SceneObject> playerCamera;  // internal: from GameManager at set-up
+    Ref<SceneObject> playerCamera;  // internal: handed by the game manager before set-up
+    Ref<Transform> mousePosition;   // internal: the aim marker of followTarget, handed with it
     Ref<Camera> _cam;               // internal
     Ref<SceneObject> crosshair;
     int targetLayerMask = ~0;       // layers the aim ray can hit
@@ -108,7 +110,7 @@ public:
     bool previewMode = false;       // demonstration: ignores the pointer, punches every 3 s
     bool simulatePunchDown = false;
     bool simulatePunchUp = false;   // internal
-    bool followTarget = false;      // internal: aim at GameManager's mousePosition marker
+    bool followTarget = false;      // internal: aim at the mousePosition marker
     bool grabAttack = false;
     bool _grabbing = false;         // internal
     Ref<CharacterJoint> externalJoint;  // internal: the drag joint
@@ -117,7 +119,8 @@ public:
     Ref<OpponentScript> _opponent;  // internal: the held opponent
     bool pullTowards = false;
     bool eatPerson = false;
-    static bool retractAll;         // eat request shared by all arms
+    // The eat request shared by all arms (the engine's).
+    static inline EngineValue<bool, &GameState::retractAll> retractAll;
     bool _pulling = false;          // internal
     float pullSpeed = 5;
     Ref<SceneObject> pullParent;

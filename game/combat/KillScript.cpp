@@ -6,8 +6,6 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/Weapons.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/LevelManager.h"
 #include "game/opponents/OpponentScript.h"
 
 void KillScript::reflect(Reflector<KillScript>& r) {
@@ -43,11 +41,7 @@ void KillScript::KillFunction(SceneObject& other) {
     if (OpponentScript* o = other.GetComponentInParent<OpponentScript>()) {
         o->ActivateRagdoll(transform().forward(), punchForce * forceMultiplier);
         // Projectile kills count even for dontAddKillCount opponents.
-        if (!o->isDead) {
-            o->isDead = true;
-            if (GameManager* gm = GameManager::instance.get())
-                if (LevelManager* lvl = gm->currentLevel.get()) lvl->ManageEnemies();
-        }
+        o->MarkDead();
         if (AudioSource* s = audioSource.get()) {
             s->clip = opponentHit;
             s->Play();

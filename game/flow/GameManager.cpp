@@ -1,8 +1,6 @@
 #include "game/flow/GameManager.h"
 
 #include <cctype>
-#include <charconv>
-#include <cstdint>
 #include <exception>
 
 #include "ads/AdController.h"
@@ -16,53 +14,30 @@
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Text.h"
 #include "game/combat/ArmController.h"
+#include "game/flow/AdPacing.h"
 #include "game/flow/AlertMessage.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/SavedKeys.h"
 #include "game/unlockables/MenuThemeSlider.h"
 #include "game/unlockables/PluginCallbackManager.h"
 #include "game/unlockables/ThemeSelectionMenu.h"
 #include "game/unlockables/WeaponData.h"
+#include "game/unlockables/WeaponSelectionMenu.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "shell/RemoteSettings.h"
 
 namespace {
-
-int positiveModulo(int v, int n) {
-    int m = v % n;
-    return m < 0 ? m + n : m;
-}
 
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-// Parses a 16-bit signed decimal integer with optional surrounding white
-// space and sign ("  +12 ", "-3").
-bool parseInt16(const std::string& text, int& out) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-    if (b < e && text[b] == '+') ++b;  // from_chars takes '-' but not '+'
-    if (b >= e) return false;
-    int16_t v = 0;
-    auto [p, ec] = std::from_chars(text.data() + b, text.data() + e, v);
-    if (ec != std::errc() || p != text.data() + e) return false;
-    out = v;
-    return true;
-}
-
 AdController* ads() { return AdController::instance.get(); }
 
 }  // namespace
-
-void GameManager::SkyboxData::reflect(Reflector<SkyboxData>& r) {
-    r.field("themeType", &SkyboxData::themeType)
-        .field("skyBoxMaterial", &SkyboxData::skyBoxMaterial)
-        .field("floorColor", &SkyboxData::floorColor);
-}
 
 void GameManager::reflect(Reflector<GameManager>& r) {
     r.field("levels", &GameManager::levels)
@@ -72,7 +47,6 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .field("previewMenu", &GameManager::previewMenu)
         .field("_previewIndex", &GameManager::_previewIndex)
         .field("ground", &GameManager::ground)
-        .field("lookTarget", &GameManager::lookTarget)
         .field("currentLevelNo", &GameManager::currentLevelNo)
         .field("levelNo", &GameManager::levelNo)
         .field("tutorialObj", &GameManager::tutorialObj)
@@ -137,21 +111,42 @@ void GameManager::Awake() {
     firstManager_ = !instance || instance.get() == this;
     instance = this;
     AdController::events(Engine::current()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::current();
+    state.levelCleared.add(this, &GameManager::OnLevelCleared);
+    state.themeReached.add(this, &GameManager::OnThemeReached);
+    state.alertWanted.add(this, &GameManager::OnAlertWanted);
 }
 
-void GameManager::OnDestroy() { AdController::events(Engine::current()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd); }
+void GameManager::OnDestroy() {
+    AdController::events(Engine::current()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::current();
+    state.levelCleared.remove(this, &GameManager::OnLevelCleared);
+    state.themeReached.remove(this, &GameManager::OnThemeReached);
+    state.alertWanted.remove(this, &GameManager::OnAlertWanted);
+}
+
+// Levels, the theme slider and the menus report here by event; only the
+// registered manager acts, as their reach through `instance` used to.
+void GameManager::OnLevelCleared(LevelManager&) {
+    if (instance.get() == this) EndLevel(1.5f, false);
+}
+
+void GameManager::OnThemeReached(ThemeType type) {
+    if (instance.get() == this) OpenThemeMenu(true, type);
+}
+
+void GameManager::OnThemeUnlockPlayed() { PlayConfetti(1.5f); }
+
+void GameManager::OnAlertWanted(const std::string& message) {
+    if (instance.get() == this) ShowAlertMessage(message);
+}
 
 void GameManager::ShowCongratulationForAd() {
     if (instance.get() == this && congratulationText) congratulationText->SetActive(true);
 }
 
 void GameManager::Start() {
-    if (Transform* cam = playerCamera.get()) {
-        // Where world mode puts the view back.
-        cameraHomePosition_ = cam->position();
-        cameraHomeRotation_ = cam->rotation();
-        if (auto* c = cam->GetComponent<Camera>()) cameraHomeFov_ = c->fieldOfView;
-    }
+    world_.RecordCameraHome(playerCamera.get());  // where world mode puts the view back
     if (firstManager_) {
         Haptics::Init();
         StartLevel();
@@ -163,8 +158,7 @@ void GameManager::Start() {
         if (previewMenu) previewMenu->SetActive(false);
         if (DebugMenu) DebugMenu->SetActive(false);
         ChangeSkyBox();
-        if (RemoteBanner())
-            if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
+        if (RemoteBanner()) AdPacing::ShowBanner();
     }
     SetMatrialValue(defaultSkyBoxValue);
     if (themeSlider) themeSlider->SetUpSlider(false);
@@ -183,16 +177,7 @@ int GameManager::RemoteWorldButtonLevel() { return remote().World_Button_Level()
 
 // --- levels ------------------------------------------------------------
 
-int GameManager::savedListIndex() {
-    int saved = PreferenceStore::GetInt(SavedKeys::levelNo, SavedKeys::levelNoDefault);
-    int n = levelCount();
-    if (n <= 0) return 0;
-    if (saved >= 0 && saved < n) return saved;
-    int wrapped = positiveModulo(saved, n);
-    Log::warningf("saved key \"{}\" = {} is outside the level list of {} entries; playing entry {}",
-                  SavedKeys::levelNo, saved, n, wrapped);
-    return wrapped;
-}
+int GameManager::savedListIndex() { return LevelProgress::SavedListIndex(levelCount()); }
 
 void GameManager::CreateLevel(SceneObject* tmpl) {
     currentLevel.reset();
@@ -203,7 +188,8 @@ void GameManager::CreateLevel(SceneObject* tmpl) {
     SceneObject* lvl = Instantiate(*tmpl);
     if (!lvl) return;
     currentLevel = lvl->GetComponent<LevelManager>();
-    if (!currentLevel) Log::errorf("{}: level \"{}\" has no LevelManager on its root", path(), lvl->name());
+    if (currentLevel) currentLevel->Begin({ground, currentArm(), playerCamera});
+    else Log::errorf("{}: level \"{}\" has no LevelManager on its root", path(), lvl->name());
 }
 
 void GameManager::DestroyCurrentLevel() {
@@ -214,8 +200,7 @@ void GameManager::StartLevel() {
     if (skipBtn) skipBtn->SetActive(false);
     levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
     const RemoteSettings& rv = remote();
-    if (streak % 10 == 0 && rv.Show_Banner_Ad())
-        if (AdController* ac = ads()) ac->ShowBannerAd(AdController::BannerAdTypes::BANNER);
+    AdPacing::AtLevelStart(rv.Show_Banner_Ad());
     if (congratulationText) congratulationText->SetActive(false);
     if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
@@ -250,10 +235,7 @@ void GameManager::EndLevel(float delay, bool resetStreak) {
     }
     nextLevelPending_ = true;
     if (!_previewLevel) IncreaseLevel();
-    if (resetStreak) {
-        streak = 1;
-        if (AdController* ac = ads()) ac->ResetInterstitialTime();
-    }
+    if (resetStreak) AdPacing::AtSkip();
     if (skipBtn) skipBtn->SetActive(false);
     if (skipRoutine_) {
         StopCoroutine(skipRoutine_);
@@ -277,23 +259,14 @@ void GameManager::IncreaseLevel() {
     int a = savedListIndex();
     int b = SaturatingAdd(levelNo, 1);  // a saved number at INT_MAX stays there
     levelNo = b;
-    // Past the end of the list every level is a random entry (it may repeat).
-    int c = b > L ? Random::Range(0, L) : (a + 1) % L;
+    int c = LevelProgress::NextListIndex(a, b, L);
 
     const RemoteSettings& rv = remote();
-    if (b > rv.Level_Threshold()) {
-        PreferenceStore::SetInt(SavedKeys::AppOpencheck_, 1);
-        if (rv.Show_Interstitial_Ad())
-            if (AdController* ac = ads()) ac->ShowAd(AdController::AdType::INTERSTITIAL);
-        streak = streak + 1;
-    } else {
-        streak = 4;
-    }
+    AdPacing::AtLevelEnd(b, rv.Level_Threshold(), rv.Show_Interstitial_Ad());
     GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
-    PreferenceStore::SetInt(SavedKeys::levelNo, c);
-    PreferenceStore::SetInt(SavedKeys::levleNo_UI, b);
+    LevelProgress::Save(c, b);
     if (themeSlider) themeSlider->AddLevel(1.f);
-    if (streak % 14 == 0 || b == 4) ShowRateMenu();
+    if (AdPacing::RateDue(b)) ShowRateMenu();
 }
 
 void GameManager::StartNextLevel() {
@@ -325,7 +298,7 @@ void GameManager::ShowRateMenu() {
 
 void GameManager::SetLevel(std::string level) {
     int n = 0;
-    if (!parseInt16(level, n)) {
+    if (!LevelProgress::ParseLevelNumber(level, n)) {
         Log::warningf("SetLevel: \"{}\" is not a level number; nothing changed", level);
         return;
     }
@@ -338,8 +311,7 @@ void GameManager::SetLevel(std::string level) {
         Log::errorf("{}: the level list is empty; SetLevel ignored", path());
         return;
     }
-    PreferenceStore::SetInt(SavedKeys::levelNo, (n - 1) % L);
-    PreferenceStore::SetInt(SavedKeys::levleNo_UI, n);
+    LevelProgress::Save((n - 1) % L, n);
     StartNextLevel();
     if (themeSlider) themeSlider->SetUpSlider(false);
 }
@@ -462,12 +434,17 @@ void GameManager::ChangePunch(bool preview, int index) {
     SceneObject* w = Instantiate(*tmpl, weaponPosition, tmpl->transform().rotation());
     if (!w) return;
     currentPunch = w;
-    // Before the arm's own set-up (Start), so it sees the mode there.
+    // Before the arms' own set-up (Start), so they see these there.
+    for (ArmController* arm : w->GetComponentsInChildren<ArmController>(true)) {
+        arm->playerCamera = playerCamera ? &playerCamera->gameObject() : nullptr;
+        arm->mousePosition = mousePosition;
+    }
     if (auto* data = w->GetComponent<WeaponData>()) {
         if (data->controller) data->controller->previewMode = preview;
     } else {
         Log::errorf("{}: weapon \"{}\" has no WeaponData on its root", path(), w->name());
     }
+    if (currentLevel) currentLevel->SetArm(currentArm());
     Transform& root = w->transform();
     lookTarget = root.childCount() > 0 ? root.GetChild(0) : nullptr;
 }
@@ -476,44 +453,10 @@ bool GameManager::IsItemUnlocked(const std::string& id) const { return Preferenc
 
 // --- sky and floor -----------------------------------------------------
 
-GameManager::SkyboxData GameManager::GetSkybox(ThemeType type) const {
-    for (const auto& s : skyboxes)
-        if (s.themeType == type) return s;
-    return skyboxes.empty() ? SkyboxData{} : skyboxes.front();
-}
-
-void GameManager::ChangeSkyBox() {
-    auto theme = static_cast<ThemeType>(PreferenceStore::GetInt(SavedKeys::Theme, 0));
-    GetSkybox(theme).ChangeSkyBox(floorMat);
-}
-
-void GameManager::SkyboxData::ChangeSkyBox(Material* floorMaterial) const {
-    if (skyBoxMaterial) RenderSettings::setSkybox(skyBoxMaterial);
-    SetFloorColor(floorMaterial, "_Color");
-}
-
-void GameManager::SkyboxData::SetFloorColor(Material* material, const std::string& property) const {
-    if (!material || !material->HasProperty(property)) {
-        Log::info("NO Such Varible Found!");
-        return;
-    }
-    material->SetColor(property, floorColor);
-}
-
-float GameManager::GetMatrialValue() const {
-    Material* sky = RenderSettings::skybox();
-    if (!sky || !sky->HasProperty("_ContrastValue")) return 0;
-    return sky->GetFloat("_ContrastValue");
-}
-
-void GameManager::SetMatrialValue(float val) {
-    Material* sky = RenderSettings::skybox();
-    if (!sky || !sky->HasProperty("_ContrastValue")) {
-        Log::info("NO Such Varible Found!");
-        return;
-    }
-    sky->SetFloat("_ContrastValue", val);
-}
+GameManager::SkyboxData GameManager::GetSkybox(ThemeType type) const { return ThemeLook::GetSkybox(skyboxes, type); }
+void GameManager::ChangeSkyBox() { ThemeLook::ChangeSkyBox(skyboxes, floorMat); }
+float GameManager::GetMatrialValue() const { return ThemeLook::GetMatrialValue(); }
+void GameManager::SetMatrialValue(float val) { ThemeLook::SetMatrialValue(val); }
 
 void GameManager::OpenThemeMenu() { OpenThemeMenu(false, ThemeType::Vanila); }
 
@@ -529,8 +472,12 @@ void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
     SceneObject* menu = Instantiate(*tmpl, canvas.get());
     if (!menu) return;
     _thmemeMenu = menu;
-    if (auto* m = menu->GetComponent<ThemeSelectionMenu>()) m->StartMenu(unlockSpecific, unlockTheme);
-    else Log::errorf("{}: theme menu \"{}\" has no ThemeSelectionMenu on its root", path(), menu->name());
+    if (auto* m = menu->GetComponent<ThemeSelectionMenu>()) {
+        m->themeSelected.add(this, &GameManager::ChangeSkyBox);
+        m->unlockPlayed.add(this, &GameManager::OnThemeUnlockPlayed);
+        m->closed.add(this, &GameManager::CloseThemeMenu);
+        m->StartMenu(unlockSpecific, unlockTheme);
+    } else Log::errorf("{}: theme menu \"{}\" has no ThemeSelectionMenu on its root", path(), menu->name());
     DestroyPunch();
     if (mainMenu) mainMenu->SetActive(false);
 }
@@ -544,6 +491,12 @@ void GameManager::CloseThemeMenu() {
 
 // --- weapon menu and weapon preview ------------------------------------
 
+ArmController* GameManager::currentArm() const {
+    SceneObject* w = currentPunch.get();
+    WeaponData* data = w ? w->GetComponent<WeaponData>() : nullptr;
+    return data ? data->controller.get() : nullptr;
+}
+
 void GameManager::DestroyPunch() {
     if (currentPunch) Destroy(currentPunch.get());
     currentPunch.reset();
@@ -555,9 +508,20 @@ void GameManager::OpenWeaponsMenu() {
         Log::errorf("{}: no weapon menu template", path());
         return;
     }
-    Instantiate(*tmpl, canvas.get());
+    SceneObject* menu = Instantiate(*tmpl, canvas.get());
+    // Before the menu's set-up (Start), which fills its cards from these.
+    if (auto* m = menu ? menu->GetComponent<WeaponSelectionMenu>() : nullptr) {
+        m->catalogue = punchesVariations;
+        m->debugUnlocks = isDebug;
+        m->closed.add(this, &GameManager::OnWeaponsMenuClosed);
+    }
     DestroyPunch();
     if (mainMenu) mainMenu->SetActive(false);
+}
+
+void GameManager::OnWeaponsMenuClosed() {
+    ChangePunch(false, 0);
+    if (mainMenu) mainMenu->SetActive(true);
 }
 
 int GameManager::Selectweapon() {
@@ -631,9 +595,7 @@ void GameManager::StartWorld() {
         Log::errorf("{}: no worldLevel template; world mode not opened", path());
         return;
     }
-    if (!worldMode_) fogBeforeWorld_ = RenderSettings::fog();
-    worldMode_ = true;
-    RenderSettings::setFog(true);
+    world_.Enter();
     if (restartBtn) restartBtn->SetActive(false);
     // The skip button would end a level of the normal game's progress.
     if (skipRoutine_) StopCoroutine(skipRoutine_);
@@ -645,7 +607,6 @@ void GameManager::StartWorld() {
     previewRoutine_ = {};
     if (previewMenu) previewMenu->SetActive(false);
     _previewLevel = false;
-    skyTween_.cancel();  // a return's sky tween would fight the browser's
     StartCustomLevel(worldLevel.get(), true);
     if (worldBtn) worldBtn->SetActive(false);
     // The normal game's HUD: its level number, theme progress and menus
@@ -658,31 +619,15 @@ void GameManager::StartWorld() {
 }
 
 void GameManager::CloseWorld() {
-    // Back to the scene's own fog (the browser needs it on; the normal game
-    // keeps what its scene set).
-    RenderSettings::setFog(fogBeforeWorld_);
-    worldMode_ = false;
+    world_.Leave(gameObject(), defaultSkyBoxValue);
     ChangePunch(false, 0);
     if (restartBtn) restartBtn->SetActive(true);
     if (worldBtn) worldBtn->SetActive(true);
     if (mainMenu) mainMenu->SetActive(true);
     if (currentLevelNo) currentLevelNo->gameObject().SetActive(true);
-    skyTween_.cancel();
-    Ref<GameManager> self(this);
-    skyTween_ = Tween::Value(&gameObject(), GetMatrialValue(), defaultSkyBoxValue, 2.f, [self](float v) {
-        if (GameManager* g = self.get()) g->SetMatrialValue(v);
-    });
     ResetPlayerCamera();
     if (currentLevel) RestartLevel();
     else StartLevel();
 }
 
-void GameManager::ResetPlayerCamera() {
-    // World levels leave at the end of the frame, after the camera brain has
-    // run: their cameras let go now, or they would pull the view back.
-    for (VirtualCamera* v : VirtualCamera::all()) v->setEnabled(false);
-    Transform* t = playerCamera.get();
-    if (!t) return;
-    t->setPositionAndRotation(cameraHomePosition_, cameraHomeRotation_);
-    if (auto* cam = t->GetComponent<Camera>()) cam->fieldOfView = cameraHomeFov_;
-}
+void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(playerCamera.get()); }

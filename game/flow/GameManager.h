@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "engine/Prelude.h"
-#include "engine/animation/Tween.h"
+#include "game/flow/GameState.h"
+#include "game/unlockables/PluginCallbackManager.h"
+#include "game/unlockables/ThemeLook.h"
 #include "game/unlockables/ThemeType.h"
+#include "game/world/WorldMode.h"
 
 namespace engine {
 class AudioSource;
@@ -13,6 +16,7 @@ class Material;
 class Text;
 }  // namespace engine
 
+class ArmController;
 class LevelManager;
 class MenuThemeSlider;
 class AlertMessage;
@@ -20,27 +24,19 @@ class AlertMessage;
 // Runs the game scene: the level in play, the progression and its saved
 // keys, the ad requests at fixed points of it, the weapon in play, the sky
 // and floor of the theme, and the debug aids. Reached through `instance`.
-class GameManager : public Component {
+class GameManager : public Component, public PluginCallbackManager::GameRewards {
 public:
-    // Skybox and floor colour of one theme.
-    struct SkyboxData {
-        static void reflect(Reflector<SkyboxData>& r);
-        ThemeType themeType = ThemeType::Vanila;
-        Asset<Material> skyBoxMaterial;
-        Color floorColor = Color::white();
-
-        // Makes skyBoxMaterial the scene's sky, then colours the floor.
-        void ChangeSkyBox(Material* floorMaterial) const;
-        void SetFloorColor(Material* material, const std::string& property) const;
-    };
+    // Skybox and floor colour of one theme (ThemeLook does the work).
+    using SkyboxData = ThemeLook::SkyboxData;
 
     static void reflect(Reflector<GameManager>& r);
 
-    // --- registration and process-wide state ---------------------------
-    static inline Ref<GameManager> instance;
-    // Paces banners, interstitials and rating prompts; 1 at process start,
-    // survives scene reloads.
-    static inline int streak = 1;
+    // --- registration and the engine's game state ------------------------
+    // Both live in the engine's GameState: a scene load keeps them.
+    static inline EngineValue<Ref<GameManager>, &GameState::instance> instance;
+    // Paces banners, interstitials and rating prompts; 1 when the engine
+    // starts, survives scene reloads.
+    static inline EngineValue<int, &GameState::streak> streak;
     // Hidden debug controls must add up to exactly this within 3 seconds.
     static constexpr int debugUnlockTotal = 25;
     // Where the weapon in play stands.
@@ -54,7 +50,9 @@ public:
     Ref<SceneObject> previewMenu;
     int _previewIndex = 0;
     Ref<SceneObject> ground;           // floor shared by all levels, tagged "Ground"
-    Ref<Transform> lookTarget;         // opponents look here; the weapon's first child
+    // Opponents look here: the weapon's first child (the engine's, so every
+    // opponent reads it without the manager).
+    static inline EngineValue<Ref<Transform>, &GameState::lookTarget> lookTarget;
     Ref<Text> currentLevelNo;          // "Level: N"
     int levelNo = 1;                   // level number in play (from levleNo_UI)
     Ref<SceneObject> tutorialObj;
@@ -94,7 +92,7 @@ public:
 
     // --- levels --------------------------------------------------------
     void StartLevel();
-    void EndLevel(float delay, bool resetStreak);
+    void EndLevel(float delay, bool resetStreak) override;
     void IncreaseLevel();
     void StartNextLevel();
     void RestartLevel();
@@ -103,7 +101,7 @@ public:
     void ShowRateMenu();
     void SetLevel(std::string level);
     // True while a finished level waits for its StartNextLevel.
-    bool nextLevelPending() const { return nextLevelPending_; }
+    bool nextLevelPending() const override { return nextLevelPending_; }
 
     // --- skip button, tutorial ----------------------------------------
     void SkipLevelBtn();
@@ -142,7 +140,7 @@ public:
     int Selectweapon();
     Routine StartPreviewPunch();
     void UnlockPunchBtn();
-    void _UnlockPunch();
+    void _UnlockPunch() override;
     void ClosePreview();
     void OpenThemeMenu();
     void OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme);
@@ -156,7 +154,7 @@ public:
     void StartWorld();
     // Back to the normal game at the saved progress.
     void CloseWorld();
-    bool worldMode() const { return worldMode_; }
+    bool worldMode() const { return world_.active(); }
     // Puts the player camera back at its pose of the scene's start (the
     // world's virtual cameras move it) and switches those cameras off.
     void ResetPlayerCamera();
@@ -175,6 +173,14 @@ private:
     void CreateLevel(SceneObject* tmpl);
 
     void DestroyPunch();
+    // The striking arm of the weapon in play (null for none or a visual one).
+    ArmController* currentArm() const;
+    // What the pieces below hear from (GameState's events, the menus').
+    void OnLevelCleared(LevelManager& level);
+    void OnThemeReached(ThemeType type);
+    void OnAlertWanted(const std::string& message);
+    void OnThemeUnlockPlayed();
+    void OnWeaponsMenuClosed();
     // Starts the weapon preview at this level start when its turn has come.
     bool OfferPreview();
     int previewOfferedAt_ = 0;  // level number of the last offer
@@ -183,12 +189,6 @@ private:
     bool firstManager_ = false;  // no live manager was registered at Awake
     Coroutine skipRoutine_;
     Coroutine previewRoutine_;  // a weapon preview's menu on its way
-    // World mode: the scene's fog before it, the sky tween of its end, and
-    // the player camera's pose of the scene's start.
-    bool worldMode_ = false;
-    bool fogBeforeWorld_ = false;
-    engine::Tween skyTween_;
-    Vec3 cameraHomePosition_{0};
-    Quat cameraHomeRotation_{1, 0, 0, 0};
-    float cameraHomeFov_ = 60;
+    // The fog, sky and camera pose world mode changes and puts back.
+    WorldMode world_;
 };

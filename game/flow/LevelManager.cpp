@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "game/combat/ArmController.h"
-#include "game/flow/GameManager.h"
+#include "game/flow/GameState.h"
 #include "game/opponents/OpponentScript.h"
-#include "game/unlockables/WeaponData.h"
 
 void LevelManager::reflect(Reflector<LevelManager>& r) {
     r.field("totalEnemies", &LevelManager::totalEnemies)
@@ -17,10 +16,25 @@ void LevelManager::reflect(Reflector<LevelManager>& r) {
 }
 KB_COMPONENT(LevelManager);
 
+void LevelManager::Begin(const LevelStart& start) {
+    start_ = start;
+    SetArm(start.arm.get());
+}
+
+// A visual-only arm strikes nothing: its reach is not the player's.
+void LevelManager::SetArm(ArmController* arm) { start_.arm = arm && !arm->onlyVisuals ? arm : nullptr; }
+
+void LevelManager::Awake() { GameState::current().opponentDown.add(this, &LevelManager::OnOpponentDown); }
+
+void LevelManager::OnDestroy() { GameState::current().opponentDown.remove(this, &LevelManager::OnOpponentDown); }
+
+void LevelManager::OnOpponentDown(OpponentScript& o) {
+    // Only this level's own opponents (the nearest level above them).
+    if (o.GetComponentInParent<LevelManager>() == this) ManageEnemies();
+}
+
 void LevelManager::Start() {
-    GameManager* gm = GameManager::instance.get();
-    if (!gm || !gm->ground) return;
-    gm->ground->SetActive(showGround);
+    if (start_.ground) start_.ground->SetActive(showGround);
 }
 
 void LevelManager::FixedUpdate() {
@@ -29,12 +43,8 @@ void LevelManager::FixedUpdate() {
     const Vec3 origin = transform().position();
     // An arm aims by a ray from the camera as long as the arm: a body
     // farther from the camera than that can never be struck by it.
-    GameManager* gm = GameManager::instance.get();
-    const ArmController* arm = nullptr;
-    if (SceneObject* w = gm && gm->currentPunch ? gm->currentPunch.get() : nullptr)
-        if (WeaponData* data = w->GetComponent<WeaponData>(); data && data->controller && !data->controller->onlyVisuals)
-            arm = data->controller.get();
-    const Transform* cam = gm ? gm->playerCamera.get() : nullptr;
+    const ArmController* arm = start_.arm.get();
+    const Transform* cam = start_.camera.get();
     for (OpponentScript* o : GetComponentsInChildren<OpponentScript>()) {
         if (o->isDead) continue;
         const Vec3 p = o->bodyCentre();
@@ -45,8 +55,7 @@ void LevelManager::FixedUpdate() {
         if (arm && cam) out = out || glm::length(p - cam->position()) > arm->maxArmLength + 0.5f;
         if (!out) continue;
         Log::infof("{}: left the play area at ({:.1f}, {:.1f}, {:.1f}); counted as down", o->path(), p.x, p.y, p.z);
-        o->isDead = true;
-        ManageEnemies();
+        o->MarkDead();
     }
 }
 
@@ -59,6 +68,7 @@ void LevelManager::ManageEnemies() {
 
 void LevelManager::EndLevel() {
     Log::info("LevelEnded");
-    if (GameManager* gm = GameManager::instance.get()) gm->EndLevel(1.5f, false);
-    else Log::errorf("{}: level ended without a game manager", path());
+    GameState& state = GameState::current();
+    if (state.levelCleared.empty()) Log::errorf("{}: level ended without a game manager", path());
+    else state.levelCleared.raise(*this);
 }

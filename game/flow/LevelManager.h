@@ -1,11 +1,22 @@
 #pragma once
 #include "engine/Prelude.h"
 
-// On the root of every level template: counts the enemies still standing,
-// shows or hides the shared ground, reports the level's end.
+class ArmController;
+class OpponentScript;
+
+// On the root of every level template: counts its own opponents as they go
+// down, shows or hides the shared ground, and reports the level's end.
 class LevelManager : public Component {
 public:
     static void reflect(Reflector<LevelManager>& r);
+
+    // What a level is handed when it starts (the game manager hands it
+    // before the level's set-up, and the weapon again when it changes).
+    struct LevelStart {
+        Ref<SceneObject> ground;  // the floor shared by all levels
+        Ref<ArmController> arm;   // the striking arm of the weapon in play, if any
+        Ref<Transform> camera;    // the player's camera
+    };
 
     int totalEnemies = 1;  // opponents of this level that count
     bool showGround = true;
@@ -18,17 +29,26 @@ public:
     // longest arm reaches 32 m, so past 50 m nothing can hit an opponent.
     float playAreaRadius = 50;
 
-    // Set-up: shows or hides GameManager::instance->ground.
+    // Before the set-up: the ground, arm and camera of this level.
+    void Begin(const LevelStart& start);
+    void SetArm(ArmController* arm);
+    const LevelStart& levelStart() const { return start_; }
+
+    void Awake() override;      // hears the engine's opponentDown
+    void OnDestroy() override;
+    // Set-up: shows or hides the ground it was handed.
     void Start() override;
     // Four times a game second: opponents outside the play area count as down.
     void FixedUpdate() override;
 
-    // Once per fallen opponent (callers mark it dead at the same time).
+    // Once per fallen opponent of this level (OpponentScript::MarkDead).
     void ManageEnemies();
-    // Kinds of level decide what the end means; the base asks the game
-    // manager for EndLevel(1.5, false).
+    // Kinds of level decide what the end means; the base logs "LevelEnded"
+    // and raises the engine's levelCleared, which the game manager hears.
     virtual void EndLevel();
 
 private:
+    void OnOpponentDown(OpponentScript& o);
+    LevelStart start_;
     double nextAreaCheck_ = 0;  // fixed time of the next play-area check
 };

@@ -11,10 +11,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/flow/GameManager.h"
 #include "game/opponents/ExpressionsManager.h"
 
-bool OpponentScript::lookAtDead = false;
 
 void OpponentScript::reflect(Reflector<OpponentScript>& r) {
     r.field("characterRigidbody", &OpponentScript::characterRigidbody)
@@ -113,9 +111,15 @@ void OpponentScript::FixedUpdate() {
     if (spin.x != 0 || spin.z != 0) root->setAngularVelocity(Vec3(0, spin.y, 0));
 }
 
+bool OpponentScript::MarkDead() {
+    if (isDead) return false;
+    isDead = true;
+    GameState::current().opponentDown.raise(*this);
+    return true;
+}
+
 void OpponentScript::LateUpdate() {
-    GameManager* gm = GameManager::instance.get();
-    Transform* look = gm ? gm->lookTarget.get() : nullptr;
+    Transform* look = GameState::current().lookTarget.get();
     if (look && head && !isDead && !pauseLook) head->transform().setPosition(look->position());
 
     if (headRig && lookAtDead) {

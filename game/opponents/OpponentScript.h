@@ -1,11 +1,13 @@
 #pragma once
 // A ragdoll opponent: alive, the root body carries it and the limbs follow
 // the animator; once hit, the animator stops and every limb is physical.
-// Kills are counted by the hitter (isDead + ManageEnemies), never here.
+// A hitter decides whether its hit counts; MarkDead is how it counts one,
+// and the level the opponent stands in hears of it (GameState::opponentDown).
 #include <memory>
 #include <vector>
 
 #include "engine/Prelude.h"
+#include "game/flow/GameState.h"
 
 namespace engine {
 class Rigidbody;
@@ -36,7 +38,8 @@ public:
     Ref<SceneObject> head;          // the rig's look target, moved by the look step
     bool alwaysLook = false;        // rig weight 1 from set-up
     bool lookWhenDead = false;      // going ragdoll starts a look-at-the-victim episode
-    static bool lookAtDead;         // an episode is running (all opponents)
+    // An episode is running (all opponents of the engine).
+    static inline EngineValue<bool, &GameState::lookAtDead> lookAtDead;
     bool pauseLook = false;         // internal: look target frozen
     Ref<MeshRenderer> mainMat;      // main body, hidden 0.5 s after a break
     Ref<SceneObject> expressionsHead;            // parent of the face set copy
@@ -58,6 +61,10 @@ public:
     Routine _LookAtDead();
     void Shake(Vec3 direction, float force);  // endless random jolts every 0.2 s
     Routine _Shake(Vec3 direction, float force);
+
+    // Counts this opponent as down, once: sets isDead and raises the
+    // engine's opponentDown. False when it was down already.
+    bool MarkDead();
 
     // --- queries (bot, tests) ------------------------------------------------
     // ActivateRagdoll has run at least once.

@@ -16,8 +16,5 @@ void LevelProps::EndCurrentLevel(const Component& from) {
 
 void LevelProps::KillOpponent(OpponentScript& o, const Vec3& direction, float force) {
     o.ActivateRagdoll(direction, force);
-    if (o.isDead) return;
-    o.isDead = true;
-    if (GameManager* gm = GameManager::instance.get())
-        if (LevelManager* lvl = gm->currentLevel.get()) lvl->ManageEnemies();
+    o.MarkDead();
 }

@@ -3,7 +3,8 @@
 #include "ads/AdController.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
-#include "game/flow/GameManager.h"
+#include "game/flow/GameState.h"
+#include "game/flow/SavedKeys.h"
 
 void MenuThemeSlider::SliderData::reflect(Reflector<SliderData>& r) {
     r.field("themeType", &SliderData::themeType)
@@ -23,9 +24,9 @@ void MenuThemeSlider::reflect(Reflector<MenuThemeSlider>& r) {
 KB_COMPONENT(MenuThemeSlider);
 
 void MenuThemeSlider::SetUpSlider(bool resetSlider) {
-    GameManager* gm = GameManager::instance.get();
-    if (!gm || themeData.empty()) return;
-    int level = gm->levelNo;
+    if (themeData.empty()) return;
+    // The level number in play: the game manager saves it as it changes.
+    int level = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
     int n = level + (resetSlider ? 1 : 0);
     currentThemeIndex = 0;
     for (const auto& e : themeData) {
@@ -64,7 +65,7 @@ void MenuThemeSlider::AddLevel() {
 
 void MenuThemeSlider::OpenUnlock(ThemeType reached) {
     if (AdController* ac = AdController::instance.get()) ac->ResetInterstitialTime();
-    if (GameManager* gm = GameManager::instance.get()) gm->OpenThemeMenu(true, reached);
+    GameState::current().themeReached.raise(reached);
 }
 
 void MenuThemeSlider::OnEnable() {

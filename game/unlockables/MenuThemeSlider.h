@@ -11,7 +11,8 @@ class Slider;
 class Sprite;
 }  // namespace engine
 
-// Progress bar toward the next theme's unlock level.
+// Progress bar toward the next theme's unlock level. When it fills it
+// raises the engine's themeReached; the game manager opens the theme menu.
 class MenuThemeSlider : public Component {
 public:
     struct SliderData {

@@ -1,10 +1,8 @@
 #include "game/unlockables/PluginCallbackManager.h"
 
 #include "ads/AdController.h"
-#include "game/flow/GameManager.h"
 #include "game/flow/SavedKeys.h"
 #include "game/flow/GameEvents.h"
-#include "game/unlockables/WeaponSelectionMenu.h"
 #include "shell/InappReviewManager.h"
 
 void PluginCallbackManager::reflect(Reflector<PluginCallbackManager>& r) {
@@ -54,7 +52,7 @@ void PluginCallbackManager::GaveReward() {
 
 void PluginCallbackManager::NoRewardedVideo() {
     Log::info("No Rewarded Video");
-    GameManager::ShowAlertMessage("No Video Available");
+    GameState::current().ShowAlert("No Video Available");
 }
 
 void PluginCallbackManager::CancelRewardedAd() {}
@@ -87,7 +85,7 @@ T* context(const char* action, const char* expected) {
 }  // namespace
 
 void PluginCallbackManager::SkipLevelReward() {
-    GameManager* gm = context<GameManager>("SkipLevelReward", "game manager");
+    GameRewards* gm = context<GameRewards>("SkipLevelReward", "game manager");
     if (!gm) return;
     if (gm->nextLevelPending()) {
         // The level already ended (won during the ad): the skip does not act.
@@ -101,14 +99,14 @@ void PluginCallbackManager::SkipLevelReward() {
 }
 
 void PluginCallbackManager::UnlockWeaponPopup() {
-    GameManager* gm = context<GameManager>("UnlockWeaponPopup", "game manager");
+    GameRewards* gm = context<GameRewards>("UnlockWeaponPopup", "game manager");
     if (!gm) return;
     gm->_UnlockPunch();
     GameEvents::Send("RA_PopupWeapon");
 }
 
 void PluginCallbackManager::UnlockWeapon() {
-    WeaponSelectionMenu* menu = context<WeaponSelectionMenu>("UnlockWeapon", "weapon menu");
+    MenuRewards* menu = context<MenuRewards>("UnlockWeapon", "weapon menu");
     if (!menu) return;
     menu->_UnlockWeapon();
     GameEvents::Send("RA_WeaponUnlock");

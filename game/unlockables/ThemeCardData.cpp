@@ -4,7 +4,6 @@
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
 #include "game/flow/SavedKeys.h"
-#include "game/unlockables/ThemeSelectionMenu.h"
 
 void ThemeCardData::reflect(Reflector<ThemeCardData>& r) {
     r.field("themeType", &ThemeCardData::themeType)
@@ -38,6 +37,6 @@ void ThemeCardData::ManageLock(bool value) {
 }
 
 void ThemeCardData::Select() {
-    if (auto* menu = GetComponentInParent<ThemeSelectionMenu>()) menu->SelectTheme(*this);
-    else Log::warningf("{}: theme card outside a theme menu", path());
+    if (selected.empty()) Log::warningf("{}: theme card outside a theme menu", path());
+    else selected.raise(*this);
 }

@@ -34,6 +34,7 @@ public:
     void IsLocked(bool value) { ManageLock(value); }
     // Overlays, condition text, colours, and the saved theme key (0 locked, 1 unlocked).
     void ManageLock(bool value);
-    // The card's button: selects this theme in the menu above it.
+    // The card's button: raises `selected` for the menu that holds it.
     void Select();
+    Event<ThemeCardData&> selected;
 };

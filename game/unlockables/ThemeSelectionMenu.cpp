@@ -4,7 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
-#include "game/flow/GameManager.h"
+#include "game/flow/GameState.h"
 #include "game/flow/SavedKeys.h"
 #include "game/unlockables/SelectionFrame.h"
 #include "game/unlockables/ThemeCardData.h"
@@ -16,6 +16,16 @@ void ThemeSelectionMenu::reflect(Reflector<ThemeSelectionMenu>& r) {
         .method("CloseBtn", &ThemeSelectionMenu::CloseBtn);
 }
 KB_COMPONENT(ThemeSelectionMenu);
+
+void ThemeSelectionMenu::Awake() {
+    for (auto& c : themes)
+        if (c) c->selected.add(this, static_cast<void (ThemeSelectionMenu::*)(ThemeCardData&)>(&ThemeSelectionMenu::SelectTheme));
+}
+
+void ThemeSelectionMenu::OnDestroy() {
+    for (auto& c : themes)
+        if (c) c->selected.remove(this, static_cast<void (ThemeSelectionMenu::*)(ThemeCardData&)>(&ThemeSelectionMenu::SelectTheme));
+}
 
 ThemeCardData* ThemeSelectionMenu::GetThemeCard(ThemeType type) const {
     for (auto& c : themes)
@@ -43,7 +53,7 @@ void ThemeSelectionMenu::PlayUnlockSequence(ThemeType type) {
     SetupCurrentSelectionUI(*card);
     ScrollTo(*card);
     if (auto* anim = card->GetComponent<Animator>()) anim->setEnabled(true);
-    if (GameManager* gm = GameManager::instance.get()) gm->PlayConfetti(1.5f);
+    unlockPlayed.raise();
 }
 
 void ThemeSelectionMenu::SelectTheme(ThemeCardData& card) { SelectTheme(card.themeType, true); }
@@ -52,13 +62,14 @@ void ThemeSelectionMenu::SelectTheme(ThemeType type, bool closeMenu) {
     ThemeCardData* card = GetThemeCard(type);
     if (!card) return;
     if (card->IsLocked()) {
-        if (card->priceUnit == PriceUnit::levelNo) GameManager::ShowAlertMessage("Unlock at Level " + std::to_string(card->price));
-        else GameManager::ShowAlertMessage("ComingSoon");
+        GameState& state = GameState::current();
+        if (card->priceUnit == PriceUnit::levelNo) state.ShowAlert("Unlock at Level " + std::to_string(card->price));
+        else state.ShowAlert("ComingSoon");
         return;
     }
     PreferenceStore::SetInt(SavedKeys::Theme, int(card->themeType));
     SetupCurrentSelectionUI(*card);
-    if (GameManager* gm = GameManager::instance.get()) gm->ChangeSkyBox();
+    themeSelected.raise();
     ScrollTo(*card);
     if (closeMenu) CloseBtn();
 }
@@ -84,6 +95,6 @@ void ThemeSelectionMenu::SetupCurrentSelectionUI(ThemeCardData& card) {
 }
 
 void ThemeSelectionMenu::CloseBtn() {
-    if (GameManager* gm = GameManager::instance.get()) gm->CloseThemeMenu();
+    closed.raise();
     Destroy(&gameObject());
 }

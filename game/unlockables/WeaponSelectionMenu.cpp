@@ -7,9 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/GameEvents.h"
-#include "game/flow/GameManager.h"
 #include "game/flow/SavedKeys.h"
-#include "game/unlockables/PluginCallbackManager.h"
 #include "game/unlockables/SelectionFrame.h"
 #include "game/unlockables/WeaponCardTemplate.h"
 #include "game/unlockables/WeaponData.h"
@@ -33,15 +31,14 @@ WeaponCardTemplate* WeaponSelectionMenu::card(int index) const {
 }
 
 void WeaponSelectionMenu::Start() {
-    GameManager* gm = GameManager::instance.get();
-    if (gm && gm->punchesVariations.size() != weapons.size())
-        Log::warningf("{}: {} cards for a catalogue of {} weapons", path(), weapons.size(), gm->punchesVariations.size());
+    if (!catalogue.empty() && catalogue.size() != weapons.size())
+        Log::warningf("{}: {} cards for a catalogue of {} weapons", path(), weapons.size(), catalogue.size());
     for (size_t i = 0; i < weapons.size(); ++i) {
         WeaponCardTemplate* c = weapons[i].get();
         if (!c) continue;
         // Card i shows catalogue entry i.
-        if (gm && i < gm->punchesVariations.size())
-            if (SceneObject* t = gm->punchesVariations[i].get()) c->weapon = t->GetComponent<WeaponData>();
+        if (i < catalogue.size())
+            if (SceneObject* t = catalogue[i].get()) c->weapon = t->GetComponent<WeaponData>();
         WeaponData* w = c->weapon.get();
         if (!w) {
             Log::errorf("{}: card {} has no weapon", path(), i);
@@ -83,8 +80,7 @@ void WeaponSelectionMenu::SelectWeapon(int weaponIndex) {
         PluginCallbackManager::reward = &PluginCallbackManager::UnlockWeapon;
         PluginCallbackManager::extraScripts = Ref<Object>(this);
         Log::info("WatchAd");
-        GameManager* gm = GameManager::instance.get();
-        if (gm && gm->isDebug) _UnlockWeapon();
+        if (debugUnlocks) _UnlockWeapon();
         else if (AdController* ac = AdController::instance.get()) ac->ShowAd(AdController::AdType::REWARDED);
     }
     // Other locked cards (coins, level number, not available) cannot be bought here.
@@ -114,10 +110,7 @@ void WeaponSelectionMenu::UnlockWeaponGuarded() {
 }
 
 void WeaponSelectionMenu::CloseBtn() {
-    if (GameManager* gm = GameManager::instance.get()) {
-        gm->ChangePunch(false, 0);
-        if (gm->mainMenu) gm->mainMenu->SetActive(true);
-    }
+    closed.raise();
     Time::setTimeScale(1.f);
     Destroy(&gameObject());
 }

@@ -31,10 +31,6 @@ struct Outcome {
 // service settings of the run.
 Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::function<void()> saved = {},
              nlohmann::json settings = nlohmann::json::object()) {
-    // Process-wide state starts as at a launch.
-    GameManager::streak = 1;
-    OpponentScript::lookAtDead = false;
-    ArmController::retractAll = false;
     Random::InitState(seed);
     Screen::set(1080, 1920);
     EngineConfig cfg;

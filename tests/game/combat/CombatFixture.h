@@ -34,7 +34,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Random::InitState(12345);  // the aim wobble and the shake draw from it
-        ArmController::retractAll = false;
         camObj = make("Camera");
         camObj->transform().setPosition({0, 1.5f, -13});
         cam = camObj->AddComponent<Camera>();
@@ -78,6 +77,8 @@ protected:
         auto* cross = make(name + "Crosshair", &w->transform());
         auto* arm = a->AddComponent<ArmController>();
         arm->crosshair = cross;
+        arm->playerCamera = camObj;  // as the game manager hands it
+        arm->mousePosition = &marker->transform();
         arm->targetLayerMask = ~(1 << kArmLayer);
         arm->maxArmLength = 20;
         return arm;
@@ -97,7 +98,7 @@ protected:
     // it) carrying two kinematic limbs, legs (0.05 to 0.85 m) and chest
     // (0.9 to 1.7 m). No animator: the set-up logs that.
     OpponentScript* makeOpponent(const Vec3& at, const std::string& name = "Opponent") {
-        auto* root = make(name);
+        auto* root = make(name, &level->transform());  // the level counts its own opponents
         root->setLayer(2);
         root->transform().setPosition(at);
         root->AddComponent<Rigidbody>()->setMass(50);

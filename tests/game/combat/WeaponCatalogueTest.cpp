@@ -52,7 +52,13 @@ protected:
     SceneObject* weapon(const char* name) {
         SceneObject* t = engine->LoadTemplate(name);
         if (!t) return nullptr;
-        return Instantiate(*t, GameManager::weaponPosition, Quat(1, 0, 0, 0));
+        SceneObject* w = Instantiate(*t, GameManager::weaponPosition, Quat(1, 0, 0, 0));
+        // Before the arms' set-up, as the game manager's ChangePunch hands them.
+        for (ArmController* a : w->GetComponentsInChildren<ArmController>(true)) {
+            a->playerCamera = camObj;
+            a->mousePosition = &marker->transform();
+        }
+        return w;
     }
     std::vector<std::string> errors;
 };
@@ -143,7 +149,7 @@ TEST_P(EveryWeapon, FellsAStandingOpponent) {
     const Entry& e = GetParam();
     SceneObject* ot = engine->LoadTemplate("Opponent");
     ASSERT_TRUE(ot);
-    SceneObject* oo = Instantiate(*ot, Vec3(0, 0, -2), Quat(1, 0, 0, 0));
+    SceneObject* oo = Instantiate(*ot, Vec3(0, 0, -2), Quat(1, 0, 0, 0), &level->transform());
     auto* o = oo->GetComponent<OpponentScript>();
     ASSERT_TRUE(o);
     SceneObject* w = weapon(e.name);

@@ -46,9 +46,6 @@ protected:
         gm = nullptr;
         ads = nullptr;
         logs.clear();
-        GameManager::streak = 1;
-        PluginCallbackManager::reward = nullptr;
-        PluginCallbackManager::extraScripts.reset();
         Random::InitState(7);
         analytics = &engine->service<AnalyticsHost>().installAnalytics<ScriptedAnalytics>();
         Log::onMessage().add(this, [this](const std::string& m, LogKind k) { logs.push_back({k, m}); });

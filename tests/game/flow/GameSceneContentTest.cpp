@@ -25,7 +25,6 @@ protected:
     EngineConfig config() override { return shippedContent(); }
     void SetUp() override {
         EngineFixture::SetUp();
-        GameManager::streak = 1;
         Log::onMessage().add(this, [this](const std::string& m, LogKind k) {
             if (k == LogKind::Error) errors.push_back(m);
         });

@@ -128,6 +128,7 @@ TEST_F(Levels, AnOpponentPastTheArmsReachCountsAsDown) {
     arm->maxArmLength = 18;
     data->controller = arm;
     LevelManager* lvl = gm->currentLevel.get();
+    lvl->SetArm(arm);  // a weapon change hands the level its arm
     auto find = [&](const char* n) { return lvl->transform().Find(n)->gameObject().GetComponent<OpponentScript>(); };
     find("Far")->transform().setPosition(Vec3(3.4f, 0.1f, 5.9f));   // 20.8 m from the camera
     find("Near")->transform().setPosition(Vec3(2.0f, 0.0f, -0.1f)); // 14.6 m

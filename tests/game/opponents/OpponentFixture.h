@@ -19,22 +19,19 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Random::InitState(7);
-        OpponentScript::lookAtDead = false;
         SceneObject* floor = make("Floor");
         floor->setTag("Ground");
         floor->transform().setPosition({0, -0.5f, 0});
         floor->AddComponent<BoxCollider>()->setSize({40, 1, 40});
-    }
-    void TearDown() override {
-        OpponentScript::lookAtDead = false;
-        EngineFixture::TearDown();
     }
 
     OpponentScript* spawn(Vec3 at = {0, 0, 0}, const std::string& tmpl = "Opponent") {
         SceneObject* proto = Resources::Load(tmpl);
         EXPECT_NE(proto, nullptr) << tmpl;
         if (!proto) return nullptr;
-        SceneObject* o = Instantiate(*proto, at, Quat(1, 0, 0, 0));
+        // In the level, when there is one: a level counts its own opponents.
+        Transform* parent = gm && gm->currentLevel ? &gm->currentLevel->transform() : nullptr;
+        SceneObject* o = Instantiate(*proto, at, Quat(1, 0, 0, 0), parent);
         return o ? o->GetComponent<OpponentScript>() : nullptr;
     }
 

@@ -34,6 +34,7 @@ protected:
         spy = make("SpyLevel")->AddComponent<SpyLevel>();
         spy->totalEnemies = 100;
         gm->currentLevel = spy;
+        level = spy;  // the opponents stand in it
     }
     // A kinematic body with a box, moved by hand (a fist or a stray limb).
     SceneObject* mover(const std::string& name, int layer, const Vec3& at) {
@@ -138,7 +139,7 @@ TEST_F(Hazards, ABombStrappedToAnOpponentKillsTheOpponentAndStaysADud) {
 
 TEST_F(Hazards, ALooseBombDownsAndCountsWhatStandsInReachAndSetsOffTheNextBomb) {
     // Everything lives under one level root, as in a level template.
-    auto* lvlObj = make("BombLevel");
+    auto* lvlObj = &spy->gameObject();
     auto bombAt = [&](const char* name, float x) {
         auto* shell = make(name, &lvlObj->transform());
         shell->transform().setPosition({x, 0.5f, 0});

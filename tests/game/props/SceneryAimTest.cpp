@@ -21,7 +21,6 @@ protected:
     EngineConfig config() override { return shippedContent(); }
     // Level `listIndex` of the shipped list with catalogue weapon `weapon`.
     ArmController* play(int listIndex, int weapon) {
-        GameManager::streak = 1;
         PreferenceStore::SetInt(SavedKeys::levelNo, listIndex);
         PreferenceStore::SetInt(SavedKeys::currentWeaponIndex, weapon);
         EXPECT_TRUE(engine->LoadSceneNow("GameScene"));

@@ -23,7 +23,6 @@ protected:
     engine::EngineConfig config() override { return shippedContent(); }
     void SetUp() override {
         EngineFixture::SetUp();
-        GameManager::streak = 1;
         Screen::set(1080, 1920);
         Log::onMessage().add(this, [this](const std::string& m, LogKind) { logs.push_back(m); });
     }
