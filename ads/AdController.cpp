@@ -1,7 +1,6 @@
 #include "ads/AdController.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ads/AdConstants.h"
 #include "ads/AdsIds.h"
@@ -42,8 +41,6 @@ double now() { return Time::realtimeSinceStartup(); }
 // A rewarded load that never reports back frees the flag after this long (game seconds).
 constexpr float kRewardedLoadTimeout = 30;
 }  // namespace
-
-float AdController::RetryDelay(int attempt) { return float(std::pow(2.0, std::min(6, std::max(attempt, 0)))); }
 
 AdController* AdController::Instance() {
     if (!instance) Log::error("AdController instance is null. Make sure the instance is initialized before accessing it.");
@@ -133,7 +130,7 @@ void AdController::SdkInitializationCompletedEvent() {
 
 bool AdController::IsBannerAdReadyToLoad() const { return adConstants().shouldDisplayAds() && adConstants().showBannerAd; }
 
-bool AdController::IsBannerAdAvailable() const { return IsBannerAdReadyToLoad() && !isBannerAdisbeingLoaded; }
+bool AdController::IsBannerAdAvailable() const { return IsBannerAdReadyToLoad() && !banner_.loading(); }
 
 void AdController::InitializeBannerAds() {
     if (!IsBannerAdReadyToLoad()) return;
@@ -186,7 +183,7 @@ void AdController::LoadBanner() {
     }
     sdk().loadBanner(size, bannerPosition);
     Log::info("-------- Loading Banner ad --------");
-    isBannerAdisbeingLoaded = true;
+    banner_.LoadStarted();
 }
 
 void AdController::HideBanner() {
@@ -207,17 +204,14 @@ void AdController::BannerOnAdLoadedEvent(const AdInfo&) {
     events().bannerShownMethod.raise(isAdaptiveBanner ? BannerAdTypes::ADAPTIVE : BannerAdTypes::BANNER);
     canDestoryBanner = false;
     isBannerAdShowing = true;
-    isBannerAdisbeingLoaded = false;
-    bannerRetryAttempt = 0;
+    banner_.Loaded();
 }
 
 void AdController::BannerOnAdLoadFailedEvent(const MediationError& error) {
     Log::info("-------- Banner ad failed to load with error code: " + error.description + " --------");
     isBannerAdShowing = false;
-    isBannerAdisbeingLoaded = false;
-    ++bannerRetryAttempt;
-    // Only until the first banner of the run has loaded; later failures wait for the next show.
-    if (canDestoryBanner) Invoke(&AdController::LoadBanner, RetryDelay(bannerRetryAttempt));
+    // Retried only until the first banner of the run has loaded; later failures wait for the next show.
+    banner_.LoadFailed(canDestoryBanner);
     showBannerOnIntialization = false;
 }
 
@@ -264,13 +258,13 @@ void AdController::InitializeInterstitialAds() {
     s.onInterstitialShowFailed.add(this, &AdController::InterstitialOnAdShowFailedEvent);
     s.onInterstitialClosed.add(this, &AdController::InterstitialOnAdClosedEvent);
     // Opened, clicked, show succeeded: nothing to do.
-    isInterstitialAdisbeingLoaded = false;
+    interstitial_.LoadEnded();
 }
 
 void AdController::LoadInterstitial() {
-    if (!adConstants().shouldDisplayAds() || isInterstitialAdisbeingLoaded) return;
+    if (!adConstants().shouldDisplayAds() || interstitial_.loading()) return;
     sdk().loadInterstitial();
-    isInterstitialAdisbeingLoaded = true;
+    interstitial_.LoadStarted();
 }
 
 void AdController::ShowInterstitial() {
@@ -286,8 +280,7 @@ void AdController::ShowInterstitial() {
         return;
     }
     events().adShownMethod.raise(AdType::INTERSTITIAL);
-    UpdateGameSound(false);
-    adConstants().resumeFromAds = true;
+    FullScreenRequested();
     interstitialDelayCoroutine = StartCoroutine(_ShowInterstitial());
     events().interstitialLeadMethod.raise();
 }
@@ -295,39 +288,28 @@ void AdController::ShowInterstitial() {
 Routine AdController::_ShowInterstitial() {
     // Real time: a game frozen by a time scale of 0 still gets its ad.
     co_await WaitForSecondsRealtime{kInterstitialLead};
-    StopFullScreenWatch(false);
-    interstitialWatch_ = StartCoroutine(FullScreenWatch(false, Time::timeScale()));
-    sdk().showInterstitial();
+    ShowWatched(interstitial_, &MediationSdk::showInterstitial);
 }
 
 void AdController::InterstitialOnAdReadyEvent(const AdInfo&) {
     Log::info("-------- Interstitial loaded --------");
-    isInterstitialAdisbeingLoaded = false;
-    interstitialRetryAttempt = 0;
+    interstitial_.Loaded();
 }
 
 void AdController::InterstitialOnAdLoadFailed(const MediationError& error) {
-    ++interstitialRetryAttempt;
     Log::info("-------- Interstitial failed to load with error code: " + error.description + " --------");
-    isInterstitialAdisbeingLoaded = false;
-    Invoke(&AdController::LoadInterstitial, RetryDelay(interstitialRetryAttempt));
+    interstitial_.LoadFailed();
 }
 
 void AdController::InterstitialOnAdShowFailedEvent(const MediationError& error, const AdInfo&) {
-    StopFullScreenWatch(false);
-    adConstants().resumeFromAds = false;
-    Log::info("-------- Interstitial failed to display with error code: " + error.description + " --------");
-    UpdateGameSound(true);
+    FullScreenEnded(interstitial_, "-------- Interstitial failed to display with error code: " + error.description + " --------");
     LoadInterstitial();
 }
 
 void AdController::InterstitialOnAdClosedEvent(const AdInfo&) {
-    StopFullScreenWatch(false);
-    adConstants().resumeFromAds = false;
+    FullScreenEnded(interstitial_, "-------- Interstitial dismissed --------");
     adConstants().IsAdWasShowing = true;
-    Log::info("-------- Interstitial dismissed --------");
     ResetInterstitialTime();
-    UpdateGameSound(true);
     LoadInterstitial();
 }
 
@@ -347,14 +329,14 @@ bool AdController::IsRewardedAdAvailable() const {
            now() >= currentTime_Rewarded + adConstants().AdDelayReward;
 }
 
-bool AdController::IsRewardedAdReadyToLoad() const { return adConstants().showRewardedAd && !isRewardedAdisbeingLoaded; }
+bool AdController::IsRewardedAdReadyToLoad() const { return adConstants().showRewardedAd && !rewarded_.loading(); }
 
-void AdController::resetRewardedAdisbeingLoaded() { isRewardedAdisbeingLoaded = false; }
+void AdController::resetRewardedAdisbeingLoaded() { rewarded_.LoadEnded(); }
 
 void AdController::LoadRewardedAd() {
     if (!IsRewardedAdReadyToLoad() || sdk().isRewardedVideoAvailable()) return;
     Log::info("-------- Loading Rewarded ad --------");
-    isRewardedAdisbeingLoaded = true;
+    rewarded_.LoadStarted();
     sdk().loadRewardedVideo();
     // No unavailable event is answered: a load that never reports frees the flag.
     Invoke(&AdController::resetRewardedAdisbeingLoaded, kRewardedLoadTimeout);
@@ -375,12 +357,9 @@ void AdController::ShowRewardedAd() {
         return;
     }
     events().adShownMethod.raise(AdType::REWARDED);
-    UpdateGameSound(false);
-    adConstants().resumeFromAds = true;
+    FullScreenRequested();
     rewardedInFlight_ = true;
-    StopFullScreenWatch(true);
-    rewardedWatch_ = StartCoroutine(FullScreenWatch(true, Time::timeScale()));
-    sdk().showRewardedVideo();
+    ShowWatched(rewarded_, &MediationSdk::showRewardedVideo);
 }
 
 void AdController::NoAdAvailable() {
@@ -390,9 +369,8 @@ void AdController::NoAdAvailable() {
 
 void AdController::RewardedOnAdAvailable(const AdInfo&) {
     Log::info("-------- Rewarded ad loaded --------");
-    isRewardedAdisbeingLoaded = false;
+    rewarded_.Loaded();
     CancelInvoke(&AdController::resetRewardedAdisbeingLoaded);
-    rewardedRetryAttempt = 0;
 }
 
 void AdController::RewardedOnAdRewardedEvent(const RewardPlacement&, const AdInfo&) {
@@ -407,11 +385,8 @@ void AdController::RewardedOnAdRewardedEvent(const RewardPlacement&, const AdInf
 }
 
 void AdController::RewardedOnAdClosedEvent(const AdInfo&) {
-    StopFullScreenWatch(true);
-    adConstants().resumeFromAds = false;
-    Log::info("-------- Rewarded ad dismissed --------");
+    FullScreenEnded(rewarded_, "-------- Rewarded ad dismissed --------");
     ResetRewardedTime();
-    UpdateGameSound(true);
     adConstants().IsAdWasShowing = true;
     if (!rewardedInFlight_ || adConstants().sawRewarded || graceRoutine_) {
         DecideForReward();
@@ -434,35 +409,32 @@ bool AdController::ForegroundElapsed(double since, double seconds) const {
     return !appPaused_ && now() - std::max(since, resumedAt_) >= seconds;
 }
 
-Routine AdController::FullScreenWatch(bool rewarded, float timeScale) {
-    const double since = now();
-    while (!ForegroundElapsed(since, kFullScreenTimeout)) co_await NextFrame{};
-    (rewarded ? rewardedWatch_ : interstitialWatch_) = {};
-    Log::warning(std::string("-------- ") + (rewarded ? "Rewarded ad" : "Interstitial") +
-                 " neither closed nor failed: taken as closed --------");
-    // The SDK's pause of the game ends with the close that never came.
-    Time::setTimeScale(timeScale);
-    if (rewarded) RewardedOnAdClosedEvent(AdInfo{});
-    else InterstitialOnAdClosedEvent(AdInfo{});
+void AdController::FullScreenRequested() {
+    UpdateGameSound(false);
+    adConstants().resumeFromAds = true;
 }
 
-void AdController::StopFullScreenWatch(bool rewarded) {
-    Coroutine& watch = rewarded ? rewardedWatch_ : interstitialWatch_;
-    StopCoroutine(watch);
-    watch = {};
+void AdController::ShowWatched(AdSlot& slot, void (MediationSdk::*show)()) {
+    slot.Watch(Time::timeScale());
+    (sdk().*show)();
+}
+
+void AdController::FullScreenEnded(AdSlot& slot, const std::string& line) {
+    slot.StopWatch();
+    adConstants().resumeFromAds = false;
+    Log::info(line);
+    UpdateGameSound(true);
 }
 
 void AdController::RewardedOnAdShowFailedEvent(const MediationError&, const AdInfo&) {
-    StopFullScreenWatch(true);
-    ++rewardedRetryAttempt;
-    adConstants().resumeFromAds = false;
-    Log::info("-------- Rewarded ad failed to display --------");
-    UpdateGameSound(true);
+    FullScreenEnded(rewarded_, "-------- Rewarded ad failed to display --------");
     if (rewardedInFlight_) {
         rewardedInFlight_ = false;
         NoAdAvailable();
     }
-    Invoke(&AdController::LoadRewardedAd, RetryDelay(rewardedRetryAttempt));
+    // The SDK keeps a rewarded ad loaded by itself; the explicit reload after
+    // the back-off covers a network that does not.
+    rewarded_.ShowFailed();
 }
 
 void AdController::ResetRewardedTime() {

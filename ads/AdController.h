@@ -2,8 +2,9 @@
 // The single long-lived driver of the mediation ad SDK, on the plug-in
 // scene object (with DeviceSettingsManager and MivraAnalysisManager). The
 // game reaches it through `AdController::instance`; rewarded outcomes reach
-// the game only through the static events below.
+// the game only through the engine's controller events (Events below).
 //
+// Each format's load state, back-off and lost-ad watch is an AdSlot.
 // Banners load on request and retry after 2^min(6, n) s while none has
 // loaded yet; interstitials show after a 1.5 s real-time lead, no sooner
 // than the remote cooldown after the last restart; a rewarded request ends
@@ -17,6 +18,7 @@
 // is read from the engine's RemoteSettings, which telemetry fills.
 #include <string>
 
+#include "ads/AdSlot.h"
 #include "engine/Prelude.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/remoteconfig/RemoteValue.h"
@@ -37,7 +39,6 @@ public:
         INTERSTITIAL_LIMITED = 7
     };
     enum class BannerAdTypes { BANNER = 0, ADAPTIVE = 1, NATIVE = 2, IDLE_NATIVE = 3 };
-    enum class BannerShowing { None = 0, Banner = 1, Adaptive = 2, Native = 3 };  // declared; nothing uses it
 
     static void reflect(Reflector<AdController>& r);
 
@@ -51,9 +52,6 @@ public:
 
     // --- state ---------------------------------------------------------------
     bool isSdkInitialized = false;
-    int interstitialRetryAttempt = 0;
-    bool isInterstitialAdisbeingLoaded = false;
-    bool isRewardedAdisbeingLoaded = false;
     Ref<InappReviewManager> iapInstance;  // runs the store review flow; found or added at creation
     // Start of the current interstitial cooldown, seconds of real time since start-up.
     double currentTime_Interstitial = 0;
@@ -68,8 +66,6 @@ public:
     // has reported neither its close nor a failure counts as closed; ads run
     // 5 to 60 s, so only a lost one gets here.
     static constexpr double kFullScreenTimeout = 120;
-    // Retry delay after the n-th consecutive failure: 2, 4, ... 64 s.
-    static float RetryDelay(int attempt);
 
     // --- static ------------------------------------------------------------
     static inline Ref<AdController> instance;
@@ -156,11 +152,16 @@ public:
     void LoadRewardedAd();
 
     bool bannerShowing() const { return isBannerAdShowing; }
+    // Each format's load state (AdSlot).
+    int interstitialRetryAttempt() const { return interstitial_.retryAttempt(); }
+    bool isInterstitialAdisbeingLoaded() const { return interstitial_.loading(); }
+    bool isRewardedAdisbeingLoaded() const { return rewarded_.loading(); }
     // Creation ran to its end: this controller is `instance` (a duplicate is not).
     bool registered() const { return registered_; }
     bool rewardedDecisionPending() const { return rewardedInFlight_; }
 
 private:
+    friend class AdSlot;  // its watch counts foreground time and closes a lost ad
     MediationSdk& sdk() const;
     Events& events() const;
     AdConstants& adConstants() const;
@@ -180,10 +181,14 @@ private:
     void UpdateGameSound(bool status);
     int InterstitialCooldown() const;
     Routine RewardGrace();
-    // Takes the ad as closed when it has not closed within kFullScreenTimeout;
-    // `timeScale` is the game clock's before the show.
-    Routine FullScreenWatch(bool rewarded, float timeScale);
-    void StopFullScreenWatch(bool rewarded);
+    // Where every full-screen request starts and every full-screen ad ends
+    // (closed, failed, or lost): the game's sound and the app-open gate
+    // (resumeFromAds); an end also stops the slot's watch. `line` is the
+    // end's log line, said before the sound comes back.
+    void FullScreenRequested();
+    void FullScreenEnded(AdSlot& slot, const std::string& line);
+    // Asks the SDK to show, watched from here on.
+    void ShowWatched(AdSlot& slot, void (MediationSdk::*show)());
     // `seconds` of real time have passed since `since` and since the last
     // resume, and the application is in the foreground.
     bool ForegroundElapsed(double since, double seconds) const;
@@ -202,17 +207,17 @@ private:
     void RewardedOnAdShowFailedEvent(const MediationError& error, const AdInfo& info);
     void ImpressionDataReadyEvent(const ImpressionData& data);
 
+    // The three formats; only the full-screen ones are watched.
+    AdSlot banner_{*this, &AdController::LoadBanner};
+    AdSlot interstitial_{*this, &AdController::LoadInterstitial, &AdController::InterstitialOnAdClosedEvent, "Interstitial"};
+    AdSlot rewarded_{*this, &AdController::LoadRewardedAd, &AdController::RewardedOnAdClosedEvent, "Rewarded ad"};
     bool canDestoryBanner = true;
-    int bannerRetryAttempt = 0;
-    int rewardedRetryAttempt = 0;
     bool isBannerAdShowing = false;
-    bool isBannerAdisbeingLoaded = false;
     // When the last rewarded ad closed; the earliest time until then.
     double currentTime_Rewarded = -1e300;
     bool registered_ = false;        // this controller is `instance` (a duplicate is not)
     bool rewardedInFlight_ = false;  // a rewarded show was asked for and is not decided yet
     Coroutine graceRoutine_;
-    Coroutine interstitialWatch_, rewardedWatch_;
     bool appPaused_ = false;
     double resumedAt_ = -1e300;  // real time of the last resume
 };
@@ -226,6 +231,3 @@ KB_ENUM(AdController::AdType, {AdController::AdType::STATIC, "STATIC"},
 KB_ENUM(AdController::BannerAdTypes, {AdController::BannerAdTypes::BANNER, "BANNER"},
         {AdController::BannerAdTypes::ADAPTIVE, "ADAPTIVE"}, {AdController::BannerAdTypes::NATIVE, "NATIVE"},
         {AdController::BannerAdTypes::IDLE_NATIVE, "IDLE_NATIVE"});
-KB_ENUM(AdController::BannerShowing, {AdController::BannerShowing::None, "None"},
-        {AdController::BannerShowing::Banner, "Banner"}, {AdController::BannerShowing::Adaptive, "Adaptive"},
-        {AdController::BannerShowing::Native, "Native"});

@@ -4,9 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Contract.h"
 #include "engine/core/IntRange.h"
 
 RemoteSettings::Entry::Entry(RemoteSettings& owner, std::string key, Kind kind) : key_(std::move(key)), kind_(kind) {
+    // Declared once: a second entry of the same key would take the same fetched values.
+    for (const Entry* e : owner.entries_)
+        if (!KB_CONTRACT(e->key_ != key_, "remote entry \"{}\" declared twice", key_)) return;
     owner.entries_.push_back(this);
 }
 

@@ -318,6 +318,7 @@ int App::main(int argc, char** argv) {
     cfg.headless = g_opt.headless;
     cfg.manualClock = g_opt.headless;
     cfg.interactive = !g_opt.headless;
+    cfg.recordingFile = SessionRecorder::file();
     if (!loadSettings(contentDir, cfg.settings)) return 2;
     // What --check-content passes the game starts: a bad build.json is named here, not met as a loop later.
     std::vector<std::string> scenes;

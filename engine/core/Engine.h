@@ -31,6 +31,8 @@ struct EngineConfig {
     // A player is at the screen: full-screen ads and sheets wait for their
     // close taps. Window runs, and replays of them; headless runs close them.
     bool interactive = false;
+    // The session recording being made (--record), which crash reports name; empty: none.
+    std::string recordingFile;
     nlohmann::json settings = nlohmann::json::object();  // service settings, a section per service
 };
 

@@ -14,7 +14,7 @@ AnalyticsService& AnalyticsHost::analytics() {
 }
 
 CrashReporter& AnalyticsHost::crashReporter() {
-    if (!crash_) crash_ = std::make_unique<CrashReporterSandbox>(engine_.config().dataDir);
+    if (!crash_) crash_ = std::make_unique<CrashReporterSandbox>(engine_.config().dataDir, engine_.config().recordingFile);
     return *crash_;
 }
 

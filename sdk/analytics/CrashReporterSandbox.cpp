@@ -1,9 +1,9 @@
 #include "sdk/analytics/CrashReporterSandbox.h"
 
-#include "engine/app/SessionRecorder.h"
 #include "engine/core/Log.h"
 
-CrashReporterSandbox::CrashReporterSandbox(const std::string& dataDir) : file_(dataDir, "crashes.jsonl") {}
+CrashReporterSandbox::CrashReporterSandbox(const std::string& dataDir, std::string recording)
+    : file_(dataDir, "crashes.jsonl"), recording_(std::move(recording)) {}
 
 void CrashReporterSandbox::recordNonFatal(const std::string& message) {
     if (!enabled_) {
@@ -14,6 +14,6 @@ void CrashReporterSandbox::recordNonFatal(const std::string& message) {
     line["type"] = "non_fatal";
     line["message"] = message;
     // A recorded session replays the run that led here.
-    if (const std::string& replay = engine::SessionRecorder::file(); !replay.empty()) line["replay"] = replay;
+    if (!recording_.empty()) line["replay"] = recording_;
     file_.append(line);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Desktop crash reporter: each non-fatal error becomes one line of
-// <data-dir>/crashes.jsonl, {"t": ms, "type": "non_fatal", "message": TEXT}.
+// <data-dir>/crashes.jsonl, {"t": ms, "type": "non_fatal", "message": TEXT},
+// with "replay": the session recording being made, when one is.
 // With collection switched off, reports are dropped (logged).
 #include <string>
 
@@ -9,7 +10,9 @@
 
 class CrashReporterSandbox : public CrashReporter {
 public:
-    explicit CrashReporterSandbox(const std::string& dataDir);
+    // `recording`: the file of the session recording being made, or empty;
+    // whoever makes the recorder hands it down.
+    explicit CrashReporterSandbox(const std::string& dataDir, std::string recording = {});
 
     void setCollectionEnabled(bool on) override { enabled_ = on; }
     bool collectionEnabled() const override { return enabled_; }
@@ -19,5 +22,6 @@ public:
 
 private:
     JsonLinesFile file_;
+    std::string recording_;
     bool enabled_ = true;  // collection is on unless switched off
 };

@@ -212,7 +212,7 @@ TEST_F(AdControllerTest, RepeatedRequestsAskForOneLoadAtATime) {
     c->LoadAd(AdType::STATIC);
     EXPECT_EQ(sdk->count("loadInterstitial"), 1);
     EXPECT_EQ(loggedCount("-------- Interstitial Ad is not ready yet --------"), 1000);
-    EXPECT_TRUE(c->isInterstitialAdisbeingLoaded);
+    EXPECT_TRUE(c->isInterstitialAdisbeingLoaded());
 }
 
 // Formerly the by-name recorder test: content bindings drive the real calls.
@@ -333,7 +333,7 @@ TEST_F(AdControllerTest, InterstitialLoadAndShowFailuresRetryAndReload) {
     }
     EXPECT_TRUE(logged("-------- Interstitial failed to load with error code: No fill --------"));
     interstitialReady();
-    EXPECT_EQ(c->interstitialRetryAttempt, 0);
+    EXPECT_EQ(c->interstitialRetryAttempt(), 0);
     c->ShowAd(AdType::INTERSTITIAL);
     seconds(1.6);
     sdk->calls.clear();
@@ -465,9 +465,9 @@ TEST_F(AdControllerTest, ARewardedShowFailureGetsNoAdAndReloadsAfterTheBackOff) 
     EXPECT_EQ(sdk->count("loadRewardedVideo"), 0);
     seconds(0.2);
     EXPECT_EQ(sdk->count("loadRewardedVideo"), 1) << "2 s after the first failure";
-    EXPECT_TRUE(c->isRewardedAdisbeingLoaded);
+    EXPECT_TRUE(c->isRewardedAdisbeingLoaded());
     sdk->onRewardedAvailable.raise(AdInfo{});
-    EXPECT_FALSE(c->isRewardedAdisbeingLoaded);
+    EXPECT_FALSE(c->isRewardedAdisbeingLoaded());
 }
 
 TEST_F(AdControllerTest, BannerLoadsRetryAfterTwoFourAndEightSecondsUntilTheFirstLoads) {

@@ -12,7 +12,6 @@
 #include "engine/core/Log.h"
 #include "sdk/analytics/AnalyticsHost.h"
 #include "sdk/analytics/AnalyticsService.h"
-#include "engine/app/SessionRecorder.h"
 #include "sdk/analytics/CrashReporterSandbox.h"
 #include "tests/support/EngineFixture.h"
 
@@ -120,12 +119,14 @@ TEST_F(AnalyticsSandboxTest, LinesArePrivateAndCarryNoPersonalNames) {
     EXPECT_EQ(lines[0]["message"], "cannot open ~/.config/x.json for <user> on <host> (<data-dir>/preferences.json)");
 }
 
-TEST_F(AnalyticsSandboxTest, NonFatalErrorsNameTheSessionRecordingBeingMade) {
-    CrashReporter& crash = CrashReporter::current();
-    crash.recordNonFatal("before");
-    engine::SessionRecorder::setFile(dir.str() + "/session.jsonl");
-    crash.recordNonFatal("during");
-    engine::SessionRecorder::setFile("");
+TEST_F(AnalyticsSandboxTest, NonFatalErrorsNameTheSessionRecordingTheEngineWasHanded) {
+    CrashReporter::current().recordNonFatal("no recording");
+    {
+        engine::EngineConfig c = config();
+        c.recordingFile = dir.str() + "/session.jsonl";
+        engine::Engine recorded(c);  // a run with --record
+        CrashReporter::current().recordNonFatal("recorded");
+    }
     auto lines = readLines(dir.str() + "/crashes.jsonl");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_FALSE(lines[0].contains("replay"));

@@ -1,4 +1,4 @@
-#include "telemetry/PluginCallbacksTest.h"
+#include "tests/telemetry/PluginCallbacksTest.h"
 
 #include "shell/NativeAndroidRateDialogListener.h"
 

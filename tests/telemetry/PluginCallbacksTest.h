@@ -1,6 +1,7 @@
 #pragma once
-// Test harness of the plug-in scene: logs the ad controller's rewarded and
-// review events and watches one remote value.
+// Test harness of the plug-in scene, kept with the tests and out of the
+// product: logs the ad controller's rewarded and review events and watches
+// one remote value.
 #include <string>
 
 #include "engine/Prelude.h"
