@@ -6,8 +6,11 @@
 // one instance upload, the shadow pass, the colour pass, the sky and a
 // prebuilt UI vertex list. Frames end with glFinish.
 //
-// Before it: our 20-character frame with 4x multisampling and without.
+// Before it: our 20-character frame with 4x multisampling and without, and
+// as shipped: adaptive quality on, as on a screen, left to settle for 3 s
+// before its frames are timed (the level it picked is printed).
 // Last line: render/raw <ratio> fps <our fps> draw-calls <per frame>
+// shipped-fps <fps as shipped>
 #include <epoxy/gl.h>
 
 #include <chrono>
@@ -177,11 +180,18 @@ double timeFrames(int n, const std::function<void()>& frame) {
 struct Result {
     double ours = 0, raw = 0;
     int drawCalls = 0, raws = 0;
+    QualityLevel quality;
 };
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // samples: our frames' multisampling (the raw loop never multisamples, so
 // the ratio runs keep it off and one more run prices it).
-Result run(int characters, int frames, int samples = 0) {
+// adaptive: as shipped (quality chosen by the renderer, 4x at most), our frames only.
+Result run(int characters, int frames, int samples = 0, bool adaptive = false) {
     Screen::set(kW, kH);
     EngineConfig cfg;
     Engine e(cfg);
@@ -194,7 +204,7 @@ Result run(int characters, int frames, int samples = 0) {
         std::exit(1);
     }
     e.setRenderEnabled(true);
-    e.service<Renderer>().setMultisample(samples);
+    e.service<Renderer>().setMultisample(adaptive ? 4 : samples);
     buildScene(e, characters);
     for (int i = 0; i < 30; ++i) e.Step();  // warm every program and upload every mesh
     Renderer& r = e.service<Renderer>();
@@ -202,6 +212,19 @@ Result run(int characters, int frames, int samples = 0) {
     auto ourFrame = [&] { e.Step(); };
     timeFrames(10, ourFrame);
     res.drawCalls = r.stats().drawCalls;
+    if (adaptive) {
+        r.setAdaptiveQuality(true);
+        for (auto t0 = SteadyTime::now(); SteadyTime::now() - t0 < std::chrono::seconds(3);) timeFrames(1, ourFrame);
+        std::vector<double> blocks;
+        for (int done = 0; done < frames; done += 10) blocks.push_back(timeFrames(10, ourFrame));
+        res.ours = median(blocks);
+        res.quality = r.quality();
+        if (const char* shot = std::getenv("KB_BENCH_SHOT_SHIPPED")) {
+            auto px = r.readPixels();
+            Texture::writePng(shot, kW, kH, px.data());
+        }
+        return res;
+    }
 
     // The raw loop: the same meshes, programs and passes, with the per-frame
     // data built once. The UI vertices are captured from one of our frames.
@@ -234,10 +257,6 @@ Result run(int characters, int frames, int samples = 0) {
         ours.push_back(timeFrames(10, ourFrame));
         raws.push_back(timeFrames(10, rawFrame));
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     res.ours = median(ours);
     res.raw = median(raws);
     return res;
@@ -251,6 +270,7 @@ int main(int argc, char** argv) {
     Result ten = run(10, frames / 3);
     Result twenty = run(20, frames);
     Result msaa = run(20, frames, 4);
+    Result shipped = run(20, frames, 0, true);
     // Other work on the machine slows both sides alike; the ratio holds, the frame rate does not.
     double load = 0;
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -263,6 +283,10 @@ int main(int argc, char** argv) {
                 twenty.raws);
     std::printf("multisampling (20 characters): 4x %.1f fps (%.2f ms), off %.1f fps (%.2f ms)\n", 1000.0 / msaa.ours, msaa.ours,
                 1000.0 / twenty.ours, twenty.ours);
-    std::printf("render/raw %.3f fps %.1f draw-calls %d\n", twenty.ours / twenty.raw, 1000.0 / twenty.ours, twenty.drawCalls);
+    std::printf("as shipped (20 characters): %.1f fps (%.2f ms) at %dx multisampling, shadow map %d, resolution %.2f\n",
+                1000.0 / shipped.ours, shipped.ours, shipped.quality.samples, shipped.quality.shadowMapSize,
+                shipped.quality.resolutionScale);
+    std::printf("render/raw %.3f fps %.1f draw-calls %d shipped-fps %.1f\n", twenty.ours / twenty.raw, 1000.0 / twenty.ours,
+                twenty.drawCalls, 1000.0 / shipped.ours);
     return 0;
 }

@@ -103,6 +103,7 @@ std::unique_ptr<Window> Window::open(Engine& e, const AppOptions& o, std::string
         Log::infof("rendering offscreen at {}x{} ({})", Screen::width(), Screen::height(), SDL_GetCurrentVideoDriver());
     } else {
         w->updateSize();
+        r.setAdaptiveQuality(true);  // a screen to hold a frame rate on
     }
     return w;
 }

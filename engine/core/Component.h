@@ -112,6 +112,7 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     uint32_t order_ = 0;          // position in the engine's component list
     uint32_t stepSlot_[3] = {0, 0, 0};  // positions in the FixedUpdate/Update/LateUpdate lists
+    uint32_t typeSlot_ = 0;       // position in the engine's list of its exact type
     uint32_t routineCount_ = 0;   // live routines: lets teardown skip the routine table
     uint32_t invokeCount_ = 0;    // pending delayed calls: lets teardown skip the invoke table
 };

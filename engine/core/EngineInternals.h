@@ -24,6 +24,14 @@ struct Engine::Internals {
     std::vector<std::unique_ptr<SceneObject>> objects;  // every object, templates included
     std::vector<Component*> components;                 // live (non-template) components, creation order
     std::vector<Component*> stepLists[3];               // those overriding FixedUpdate, Update, LateUpdate
+    // Live components by exact type, each list in creation order (holes of
+    // removed ones until compaction): type lookups visit only the lists of
+    // the types asked for, not every component.
+    std::unordered_map<const TypeInfo*, std::unique_ptr<std::vector<Component*>>> byType;
+    // For a type asked for: the lists of the exact types derived from it
+    // (itself included); forgotten whenever a new exact type gets its list.
+    mutable std::unordered_map<const TypeInfo*, std::vector<const std::vector<Component*>*>> derivedLists;
+    const std::vector<const std::vector<Component*>*>& listsOf(const TypeInfo& t) const;
     std::vector<Handle> pendingStart;
     std::vector<Handle> pendingDestroy;
     std::map<std::string, SceneObject*> templates;      // prototypes by name

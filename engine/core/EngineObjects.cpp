@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
 
@@ -32,6 +34,13 @@ void Engine::Internals::registerComponent(Component* c) {
             c->stepSlot_[k] = uint32_t(stepLists[k].size());
             stepLists[k].push_back(c);
         }
+    auto& list = byType[c->type_];
+    if (!list) {
+        list = std::make_unique<std::vector<Component*>>();
+        derivedLists.clear();
+    }
+    c->typeSlot_ = uint32_t(list->size());
+    list->push_back(c);
 }
 
 void Engine::Internals::unregisterComponent(Component* c) {
@@ -42,6 +51,10 @@ void Engine::Internals::unregisterComponent(Component* c) {
     for (auto k = 0; k < 3; ++k) {
         auto& l = stepLists[k];
         if (c->stepSlot_[k] < l.size() && l[c->stepSlot_[k]] == c) l[c->stepSlot_[k]] = nullptr;
+    }
+    if (auto it = byType.find(c->type_); it != byType.end()) {
+        auto& l = *it->second;
+        if (c->typeSlot_ < l.size() && l[c->typeSlot_] == c) l[c->typeSlot_] = nullptr;
     }
 }
 
@@ -330,6 +343,10 @@ void Engine::processDestroys() {
             std::erase(l, nullptr);
             for (size_t i = 0; i < l.size(); ++i) l[i]->stepSlot_[k] = uint32_t(i);
         }
+        for (auto& [type, l] : in_->byType) {
+            std::erase(*l, nullptr);
+            for (size_t i = 0; i < l->size(); ++i) (*l)[i]->typeSlot_ = uint32_t(i);
+        }
         in_->compactComponents = false;
     }
 }
@@ -346,16 +363,34 @@ bool Engine::Internals::findable(const Component* c, const TypeInfo& t, bool inc
            (includeInactive || (c->owner_->activeInHierarchy_ && c->enabled_));
 }
 
+const std::vector<const std::vector<Component*>*>& Engine::Internals::listsOf(const TypeInfo& t) const {
+    auto [it, added] = derivedLists.try_emplace(&t);
+    if (added)
+        for (auto& [type, list] : byType)
+            if (type->isA(t)) it->second.push_back(list.get());
+    return it->second;
+}
+
+// The first in creation order, as a walk over every component would find it.
 Component* Engine::FindObjectOfType(const TypeInfo& t, bool includeInactive) const {
-    for (Component* c : in_->components)
-        if (Internals::findable(c, t, includeInactive)) return c;
-    return nullptr;
+    Component* best = nullptr;
+    for (const auto* list : in_->listsOf(t))
+        for (Component* c : *list)
+            if (Internals::findable(c, t, includeInactive)) {
+                if (!best || c->order_ < best->order_) best = c;
+                break;
+            }
+    return best;
 }
 
 std::vector<Component*> Engine::FindObjectsOfType(const TypeInfo& t, bool includeInactive) const {
     std::vector<Component*> out;
-    for (Component* c : in_->components)
-        if (Internals::findable(c, t, includeInactive)) out.push_back(c);
+    const auto& lists = in_->listsOf(t);
+    for (const auto* list : lists)
+        for (Component* c : *list)
+            if (Internals::findable(c, t, includeInactive)) out.push_back(c);
+    if (lists.size() > 1)
+        std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
     return out;
 }
 

@@ -28,6 +28,12 @@ int Camera::pixelWidth() const { return Screen::width(); }
 int Camera::pixelHeight() const { return Screen::height(); }
 float Camera::aspect() const { return pixelHeight() > 0 ? float(pixelWidth()) / float(pixelHeight()) : 1.f; }
 
+float Camera::verticalFieldOfView(float a) const {
+    if (!(fitAspect > 0) || !(a > 0) || a >= fitAspect) return fieldOfView;
+    float th = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f) * fitAspect / a;
+    return 2 * std::atan(th) * Mathf::Rad2Deg;
+}
+
 Mat4 Camera::viewMatrix() const {
     const Transform& t = transform();
     Mat4 camToWorld = glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
@@ -40,7 +46,7 @@ Mat4 Camera::projectionMatrix(float a) const {
         float h = orthographicSize, w = h * a;
         return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
     }
-    return glm::perspective(fieldOfView * Mathf::Deg2Rad, a, nearClipPlane, farClipPlane);
+    return glm::perspective(verticalFieldOfView(a) * Mathf::Deg2Rad, a, nearClipPlane, farClipPlane);
 }
 
 Ray Camera::ScreenPointToRay(const Vec3& screen) const {
@@ -56,7 +62,7 @@ Ray Camera::ScreenPointToRay(const Vec3& screen) const {
         r.direction = rot * Vec3(0, 0, 1);
         return r;
     }
-    float th = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+    float th = std::tan(verticalFieldOfView(aspect()) * Mathf::Deg2Rad * 0.5f);
     Vec3 dir(nx * th * aspect(), ny * th, 1);
     r.origin = t.position() + rot * (dir * nearClipPlane);
     r.direction = glm::normalize(rot * dir);
@@ -70,7 +76,7 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
         float hh = orthographicSize;
         return {q.x / (hh * aspect()) * 0.5f + 0.5f, q.y / hh * 0.5f + 0.5f, q.z};
     }
-    float th = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+    float th = std::tan(verticalFieldOfView(aspect()) * Mathf::Deg2Rad * 0.5f);
     float z = std::fabs(q.z) < 1e-6f ? 1e-6f : q.z;
     return {q.x / (z * th * aspect()) * 0.5f + 0.5f, q.y / (z * th) * 0.5f + 0.5f, q.z};
 }
@@ -87,7 +93,7 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
     Vec3 local;
     if (orthographic) local = {nx * orthographicSize * aspect(), ny * orthographicSize, screen.z};
     else {
-        float th = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+        float th = std::tan(verticalFieldOfView(aspect()) * Mathf::Deg2Rad * 0.5f);
         local = {nx * th * aspect() * screen.z, ny * th * screen.z, screen.z};
     }
     return t.position() + t.rotation() * local;

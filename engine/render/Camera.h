@@ -13,7 +13,11 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;       // vertical, degrees
+    float fieldOfView = 60;       // vertical, degrees, at fitAspect
+    // Screens narrower than this width/height keep its horizontal field of
+    // view (the vertical one opens up instead), so a tall phone sees the
+    // whole width of a level framed at 9:16. 0 keeps the vertical one always.
+    float fitAspect = 9.f / 16.f;
     float nearClipPlane = 0.3f;   // metres
     float farClipPlane = 500;
     bool orthographic = false;
@@ -30,6 +34,8 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
+    // The vertical field of view used at this aspect (see fitAspect), degrees.
+    float verticalFieldOfView(float aspect) const;
 
     // World to view (GL convention: the camera looks down -z in view space).
     Mat4 viewMatrix() const;

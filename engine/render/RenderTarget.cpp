@@ -8,6 +8,7 @@ RenderTarget::~RenderTarget() { destroy(); }
 
 bool RenderTarget::create(int width, int height, std::string& error, int samples) {
     destroy();
+    requested_ = samples;
     GLint most = 0;
     if (samples > 0) glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples = samples > most ? int(most) : samples;
@@ -42,6 +43,14 @@ void RenderTarget::resolveTo(unsigned fbo) const {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+void RenderTarget::blitTo(unsigned fbo, int w, int h) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, w_, h_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
 }
 
 void RenderTarget::destroy() {

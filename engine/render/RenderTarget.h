@@ -17,14 +17,18 @@ public:
     void destroy();
     // Averages the samples into `fbo` (same size) and leaves `fbo` bound.
     void resolveTo(unsigned fbo) const;
+    // Scales the colour into `fbo` of w x h (filtered), leaves `fbo` bound
+    // with its viewport set. Single-sampled targets only.
+    void blitTo(unsigned fbo, int w, int h) const;
     int samples() const { return samples_; }
+    int requestedSamples() const { return requested_; }
     unsigned framebuffer() const { return fbo_; }
     int width() const { return w_; }
     int height() const { return h_; }
 
 private:
     unsigned fbo_ = 0, color_ = 0, depth_ = 0;
-    int w_ = 0, h_ = 0, samples_ = 0;
+    int w_ = 0, h_ = 0, samples_ = 0, requested_ = 0;
 };
 
 }  // namespace engine

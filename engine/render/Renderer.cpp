@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include <epoxy/gl.h>
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +26,6 @@ using detail::DrawGroup;
 using detail::InstanceData;
 
 namespace {
-constexpr int kShadowMapSize = 1024;
 
 template <class T>
 void addRef(std::vector<Ref<T>>& v, T* p) {
@@ -145,30 +148,47 @@ bool Renderer::attachContext(std::string& error) {
     auto g = std::make_unique<detail::GpuDevice>();
     if (!g->init(error)) return false;
     gpu_ = std::move(g);
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software_ = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "SwiftShader"));
     return true;
 }
 
 void Renderer::detachContext() {
-    msaa_.reset();
+    offscreen_.reset();
     gpu_.reset();
 }
 
-unsigned Renderer::drawTarget() {
-    if (samples_ <= 0) {
-        msaa_.reset();
+void Renderer::setAdaptiveQuality(bool on, double targetFps) {
+    adaptive_ = on;
+    scaler_.setTargetFps(targetFps);
+    lastFrameStart_ = -1;
+}
+
+QualityLevel Renderer::quality() const {
+    if (!adaptive_) return {samples_, 1024, 1.f};
+    QualityLevel q = scaler_.current();
+    q.samples = std::min(q.samples, samples_);
+    return q;
+}
+
+unsigned Renderer::drawTarget(const QualityLevel& q) {
+    const int w = std::max(1, int(std::lround(float(targetW_) * q.resolutionScale)));
+    const int h = std::max(1, int(std::lround(float(targetH_) * q.resolutionScale)));
+    if (q.samples <= 0 && w == targetW_ && h == targetH_) {
+        offscreen_.reset();
         return targetFbo_;
     }
-    if (!msaa_ || msaa_->width() != targetW_ || msaa_->height() != targetH_) {
-        msaa_ = std::make_unique<RenderTarget>();
+    if (!offscreen_ || offscreen_->width() != w || offscreen_->height() != h || offscreen_->requestedSamples() != q.samples) {
+        offscreen_ = std::make_unique<RenderTarget>();
         std::string err;
-        if (!msaa_->create(targetW_, targetH_, err, samples_) || msaa_->samples() == 0) {
+        if (!offscreen_->create(w, h, err, q.samples) || (q.samples > 0 && offscreen_->samples() == 0)) {
             Log::warningf("multisampling off: {}", err.empty() ? "the driver offers none" : err);
             samples_ = 0;
-            msaa_.reset();
+            offscreen_.reset();
             return targetFbo_;
         }
     }
-    return msaa_->framebuffer();
+    return offscreen_->framebuffer();
 }
 
 void Renderer::setTarget(unsigned framebuffer, int width, int height) {
@@ -254,11 +274,20 @@ std::vector<uint8_t> Renderer::readPixels() {
 
 void Renderer::render() {
     auto t0 = std::chrono::steady_clock::now();
+    if (adaptive_) {
+        double now = std::chrono::duration<double>(t0.time_since_epoch()).count();
+        if (lastFrameStart_ >= 0) scaler_.addFrame(now - lastFrameStart_);
+        lastFrameStart_ = now;
+        scaler_.setCeiling(software_ ? 0 : samples_);
+    }
     stats_ = {};
     std::erase_if(renderers_, [](const Ref<MeshRenderer>& r) { return !r; });
     if (gpu_ && targetW_ > 0 && targetH_ > 0) {
-        const unsigned fbo = drawTarget();
-        gpu_->beginTarget(fbo, targetW_, targetH_);
+        const QualityLevel q = quality();
+        shadowMapSize_ = q.shadowMapSize;
+        const unsigned fbo = drawTarget(q);
+        const bool scaled = offscreen_ && offscreen_->width() != targetW_;
+        gpu_->beginTarget(fbo, scaled ? offscreen_->width() : targetW_, scaled ? offscreen_->height() : targetH_);
         std::vector<Camera*> cams;
         for (auto& r : cameras_)
             if (Camera* c = r.get(); c && c->isActiveAndEnabled()) cams.push_back(c);
@@ -266,8 +295,10 @@ void Renderer::render() {
         if (cams.empty()) gpu_->clear(true, Color(0, 0, 0, 1), true);
         Frame f;
         for (Camera* c : cams) drawCamera(*c, f);
+        // The UI stays sharp: over a scaled-up frame it is drawn at full size.
+        if (scaled) offscreen_->blitTo(targetFbo_, targetW_, targetH_);
         for (auto& [layer, list] : overlays_) gpu_->overlay(*list, targetW_, targetH_);
-        if (fbo != targetFbo_) msaa_->resolveTo(targetFbo_);
+        if (fbo != targetFbo_ && !scaled) offscreen_->resolveTo(targetFbo_);
         gpu_->collectGarbage(engine_.frameCount());
         long now = engine_.frameCount();
         if (now % 120 == 0) std::erase_if(*materialCache_, [now](auto& kv) { return now - kv.second.lastUse > 120; });
@@ -284,7 +315,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
     groupInstances(f);
     if (f.wantShadows && !f.casters.empty()) fitShadows(cam, f);
     gpu_->uploadInstances(f.instances, f.shadowInstances);
-    if (f.lit.shadows) gpu_->shadowPass(f.shadowGroups, f.lit.lightViewProj, kShadowMapSize);
+    if (f.lit.shadows) gpu_->shadowPass(f.shadowGroups, f.lit.lightViewProj, shadowMapSize_);
     clearFor(cam);
     setLighting(f);
     gpu_->litPass(f.opaqueGroups, f.lit);
@@ -313,7 +344,7 @@ void Renderer::beginCamera(Camera& cam, Frame& f) {
     f.viewProj = f.proj * f.view;
     f.camPos = cam.transform().position();
     f.frustum = Frustum(f.viewProj);
-    f.pixelsPerRadian = cam.orthographic ? 0.f : float(targetH_) / (cam.fieldOfView * Mathf::Deg2Rad);
+    f.pixelsPerRadian = cam.orthographic ? 0.f : float(targetH_) / (cam.verticalFieldOfView(f.aspect) * Mathf::Deg2Rad);
     f.light = mainLight();
     f.wantShadows = f.light && f.light->shadows && f.light->shadowStrength > 0;
 }
@@ -433,7 +464,7 @@ void Renderer::fitShadows(Camera& cam, Frame& f) {
     {
         float farD = std::min(cam.farClipPlane, st.shadowDistance);
         Mat4 slice = glm::inverse(cam.projectionMatrix(aspect) * view);
-        if (!cam.orthographic) slice = glm::inverse(glm::perspective(cam.fieldOfView * Mathf::Deg2Rad, aspect, cam.nearClipPlane, farD) * view);
+        if (!cam.orthographic) slice = glm::inverse(glm::perspective(cam.verticalFieldOfView(aspect) * Mathf::Deg2Rad, aspect, cam.nearClipPlane, farD) * view);
         Vec3 vlo(1e30f), vhi(-1e30f);
         for (int i = 0; i < 8; ++i) {
             Vec4 p = slice * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);

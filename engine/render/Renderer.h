@@ -17,6 +17,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/QualityScaler.h"
 #include "engine/render/RenderSettings.h"
 
 namespace engine {
@@ -67,8 +68,19 @@ public:
     // target of this many samples and resolved into the target. 4 by
     // default; 0 turns it off (the low-end device tier: it about doubles a
     // frame's fill cost on a software rasteriser).
+    // With adaptive quality on, the most it may use.
     void setMultisample(int samples) { samples_ = samples < 0 ? 0 : samples; }
     int multisample() const { return samples_; }
+    // Adaptive quality (on for a window on screen): the renderer times its
+    // frames and steps multisampling, the shadow map and then the drawing
+    // resolution down to hold the target frame rate, and back up when there
+    // is room. A software rasteriser gets no multisampling at all there.
+    // Off, every frame is drawn at full quality (pictures, tests, benchmarks).
+    void setAdaptiveQuality(bool on, double targetFps = 60);
+    bool adaptiveQuality() const { return adaptive_; }
+    // What frames are drawn with now.
+    QualityLevel quality() const;
+    const QualityScaler& qualityScaler() const { return scaler_; }
     // Whether same-mesh instances share one draw call (for comparisons).
     void setInstancing(bool on) { instancing_ = on; }
 
@@ -116,8 +128,14 @@ private:
     std::unique_ptr<detail::GpuDevice> gpu_;
     unsigned targetFbo_ = 0;
     int samples_ = 4;
-    std::unique_ptr<RenderTarget> msaa_;  // drawn into when samples_ > 0
-    unsigned drawTarget();
+    bool adaptive_ = false;
+    int shadowMapSize_ = 1024;
+    bool software_ = false;  // the context draws on the CPU
+    QualityScaler scaler_;
+    double lastFrameStart_ = -1;  // seconds on the steady clock
+    // Drawn into when multisampling or drawing below the target's size.
+    std::unique_ptr<RenderTarget> offscreen_;
+    unsigned drawTarget(const QualityLevel& q);
     int targetW_ = 0, targetH_ = 0;
     bool instancing_ = true;
     RenderStats stats_;

@@ -206,8 +206,9 @@ bool AutoplayBot::answerPrompts() {
 }
 
 bool AutoplayBot::answerConsentForm() {
-    SceneObject* form = Engine::current().FindObject(ConsentFormView::kObjectName);
-    if (!form) {
+    // Through the engine's index by type: a walk over every object by name,
+    // every frame, for a form that is up once a run cost most of the run.
+    if (!FindObjectOfType<ConsentFormView>()) {
         if (std::exchange(consentTapping_, false) && tapDown_) {  // the form went on the press: let go
             InputFeed::pointerUp(Input::mousePosition().x, Input::mousePosition().y);
             tapDown_ = false;
@@ -220,8 +221,7 @@ bool AutoplayBot::answerConsentForm() {
 }
 
 bool AutoplayBot::watchAd() {
-    SceneObject* o = Engine::current().FindObject(SandboxAdOverlay::kObjectName);
-    SandboxAdOverlay* overlay = o ? o->GetComponent<SandboxAdOverlay>() : nullptr;
+    auto* overlay = FindObjectOfType<SandboxAdOverlay>();
     if (!overlay || !overlay->fullScreenShown()) return false;
     if (phase_ == Phase::Aim || phase_ == Phase::Carry) {
         InputFeed::pointerUp(pointer_.x, pointer_.y);

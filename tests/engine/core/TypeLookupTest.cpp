@@ -1,0 +1,92 @@
+// FindObjectOfType and FindObjectsOfType answer from an index by type: the
+// answers must stay those of a walk over every component in creation order,
+// across derived types, removals, compaction and types first seen late.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace engine;
+using testing_support::EngineFixture;
+
+namespace {
+struct Shape : Component {
+    int id = 0;
+    static void reflect(Reflector<Shape>&) {}
+};
+struct Round : Shape {
+    static void reflect(Reflector<Round>& r) { r.base<Shape>(); }
+};
+struct Square : Shape {
+    static void reflect(Reflector<Square>& r) { r.base<Shape>(); }
+};
+struct Late : Shape {  // only ever made after Shape lookups have run
+    static void reflect(Reflector<Late>& r) { r.base<Shape>(); }
+};
+KB_COMPONENT(Shape);
+KB_COMPONENT(Round);
+KB_COMPONENT(Square);
+KB_COMPONENT(Late);
+
+class TypeLookup : public EngineFixture {
+protected:
+    template <class T>
+    T* add(int id) {
+        auto* c = make("O" + std::to_string(id))->AddComponent<T>();
+        c->id = id;
+        return c;
+    }
+    template <class T>
+    std::vector<int> ids(bool inactive = false) {
+        std::vector<int> out;
+        for (T* c : FindObjectsOfType<T>(inactive)) out.push_back(c->id);
+        return out;
+    }
+    template <class T>
+    int first(bool inactive = false) {
+        T* c = FindObjectOfType<T>(inactive);
+        return c ? c->id : -1;
+    }
+};
+}  // namespace
+
+TEST_F(TypeLookup, DerivedTypesComeInCreationOrder) {
+    add<Square>(1);
+    add<Round>(2);
+    add<Shape>(3);
+    add<Square>(4);
+    EXPECT_EQ(ids<Shape>(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(ids<Round>(), (std::vector<int>{2}));
+    EXPECT_EQ(first<Shape>(), 1);
+    EXPECT_EQ(first<Round>(), 2);
+    EXPECT_EQ(first<Late>(), -1);
+    // A type first made after the lookups above is found by them from then on.
+    add<Late>(5);
+    EXPECT_EQ(ids<Shape>(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(first<Late>(), 5);
+}
+
+TEST_F(TypeLookup, RemovalsCompactionAndInactiveObjects) {
+    Square* s1 = add<Square>(1);
+    Round* r2 = add<Round>(2);
+    add<Square>(3);
+    s1->gameObject().SetActive(false);
+    EXPECT_EQ(first<Shape>(), 2);
+    EXPECT_EQ(first<Shape>(true), 1);
+    EXPECT_EQ(ids<Square>(true), (std::vector<int>{1, 3}));
+    // Gone from the answers at once, before the end of the frame frees it.
+    Destroy(&r2->gameObject());
+    EXPECT_EQ(ids<Shape>(), (std::vector<int>{3}));
+    frames(1);
+    EXPECT_EQ(ids<Shape>(true), (std::vector<int>{1, 3}));
+    // After compaction: new ones still come last, removed ones stay gone.
+    add<Round>(4);
+    Destroy(s1);
+    frames(1);
+    add<Square>(5);
+    EXPECT_EQ(ids<Shape>(true), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(first<Square>(true), 3);
+    // A disabled component is found only when inactive ones are asked for.
+    FindObjectOfType<Square>()->setEnabled(false);
+    EXPECT_EQ(first<Square>(), 5);
+}
