@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +14,21 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/CommandLine.h"
+#include "engine/app/SaveReport.h"
 #include "engine/app/SessionRecorder.h"
 #include "engine/app/SessionReplayer.h"
+#include "engine/content/BuildList.h"
 #include "engine/content/Content.h"
+#include "engine/content/SettingsFiles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/StopSignal.h"
 
 namespace fs = std::filesystem;
 
@@ -64,8 +68,6 @@ std::string parseSeconds(const std::string& v, double& out) {
     }
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-void onSignal(int) { g_interrupted = 1; }
 }  // namespace
 
 // The engine's own options; App::registerOptions adds them.
@@ -156,22 +158,12 @@ std::string defaultDataDir() {
 // Shipped defaults (content/settings/<section>.json), then --settings over them.
 bool App::loadSettings(const std::string& contentDir, nlohmann::json& out) const {
     out = nlohmann::json::object();
-    std::error_code ec;
-    fs::path dir = fs::path(contentDir) / "settings";
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir, ec))
-        for (auto& e : fs::directory_iterator(dir, ec))
-            if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::string error;
-    for (auto& f : files) {
-        // Depth-limited: a settings file nested too deep is refused before
-        // anything walks it.
-        if (!JsonDocument::readFile(f.string(), out[f.stem().string()], error)) {
-            std::fprintf(stderr, "knockabout: %s\n", error.c_str());
-            return false;
-        }
+    std::vector<ContentError> errors;
+    if (!SettingsFiles::read(contentDir, out, errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
+        return false;
     }
+    std::string error;
     if (!opt_.settingsFile.empty()) {
         nlohmann::json user;
         if (!JsonDocument::readFile(opt_.settingsFile, user, error)) {
@@ -245,6 +237,30 @@ void App::registerOptions() { commandLine_.addOptions(engineOptions()); }
 void App::setPresenterFactory(PresenterFactory f) { factory_ = std::move(f); }
 void App::claimRunLength() { opt_.runEndsItself = true; }
 
+namespace {
+// The player's folder checked and locked: 0, or the exit code with the reason told.
+int openDataFolder(const std::string& dataDir, std::unique_ptr<DataFolderLock>& lock, std::string& note) {
+    std::string error;
+    if (!DataFolder::prepare(dataDir, error, note)) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", dataDir.c_str(), error.c_str());
+        return 2;
+    }
+    // A second game on this folder would write over this one's progress: it stops here instead.
+    if (!(lock = DataFolderLock::acquire(dataDir, error))) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", dataDir.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool readBuildList(const std::string& contentDir, std::vector<std::string>& scenes) {
+    std::vector<ContentError> errors;
+    if (BuildList::read(contentDir, scenes, errors)) return true;
+    for (auto& e : errors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
+    return false;
+}
+}  // namespace
+
 long App::pictureRunFrames(const AppOptions& o) {
     if (!o.headless || o.screenshot.empty() || o.frames >= 0 || o.seconds >= 0 || o.runEndsItself) return o.frames;
     return o.screenshotFrame >= 0 ? o.screenshotFrame : kPictureFrames;
@@ -259,6 +275,7 @@ void App::setLastLine(std::string line) { lastLine_ = std::move(line); }
 int App::run(int argc, char** argv) {
     int rc = commandLine_.parse(argc, argv);
     if (rc >= 0) return rc;
+    StopSignal::install();
     TempDataDirCleanup cleanup{tempDataDir_};  // declared before the engine: runs after it has flushed
     std::unique_ptr<SessionReplayer> replay;
     if (!SessionReplayer::file().empty() && !(replay = std::make_unique<SessionReplayer>())->load(commandLine_, opt_)) return 2;
@@ -288,19 +305,18 @@ int App::run(int argc, char** argv) {
     cfg.interactive = !opt_.headless;
     cfg.recordingFile = SessionRecorder::file();
     if (!loadSettings(contentDir, cfg.settings)) return 2;
+    // What --check-content passes the game starts: a bad build.json is named here, not met as a loop later.
+    std::vector<std::string> scenes;
+    if (!readBuildList(contentDir, scenes)) return 1;
     if (replay) replay->configure(cfg);
     if (!chooseDataDir()) return 1;
-    std::string folderError, folderNote;
-    if (!DataFolder::prepare(opt_.dataDir, folderError, folderNote)) {
-        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", opt_.dataDir.c_str(), folderError.c_str());
-        return 2;
-    }
+    std::string folderNote;
+    std::unique_ptr<DataFolderLock> folderLock;  // held until the process ends
+    if (int failed = openDataFolder(opt_.dataDir, folderLock, folderNote)) return failed;
     cfg.dataDir = opt_.dataDir;
-    if (logFile_) {
-        std::string logPath = opt_.dataDir + "/knockabout.log";
-        DataFolder::touchPrivate(logPath);
-        Log::setFile(logPath);
-    }
+    std::string logError;
+    if (logFile_ && !Log::setFile(opt_.dataDir + "/knockabout.log", &logError))
+        Log::errorf("--log-file: {}; the log goes to the console only", logError);
     if (!folderNote.empty()) Log::warning(folderNote);
 
     Random::InitState(opt_.seed);
@@ -311,14 +327,12 @@ int App::run(int argc, char** argv) {
     if (replay && !replay->prepareMachine(opt_.dataDir)) return 1;
 
     Engine engine(cfg);
+    engine.setBuildOrder(scenes);
     std::unique_ptr<Presenter> presenter;
     if (!opt_.headless || wantPicture) {
         if (!openPresenter(engine, presenter)) return 1;
     }
     engine.setRenderEnabled(presenter != nullptr);
-
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
 
     engineReady_.raise(engine);
     std::unique_ptr<SessionRecorder> recorder;
@@ -337,7 +351,7 @@ int App::run(int argc, char** argv) {
     }
     engine.LoadSceneNow(engine.buildOrder().front());
 
-    while (!exitRequested_ && !engine.quitRequested() && !g_interrupted) {
+    while (!exitRequested_ && !engine.quitRequested() && !StopSignal::requested()) {
         if (!engine.failedScene().empty()) {
             // Playing on would be a game with pieces missing (or no level at all).
             std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
@@ -369,6 +383,7 @@ int App::run(int argc, char** argv) {
     // A picture that was asked for and not written fails the run.
     if (presenter && !presenter->finish()) exitCode_ = 1;
     presenter.reset();
+    if (!SaveReport::atExit(engine, recorder.get()) && exitCode_ == 0) exitCode_ = 1;
     return exitCode_;
 }
 

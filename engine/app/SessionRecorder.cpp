@@ -1,14 +1,17 @@
 #include "engine/app/SessionRecorder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <sstream>
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputService.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/core/SafeFile.h"
 #include "engine/platform/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -20,14 +23,13 @@ std::string& recordFile() {
     return f;
 }
 
-// Whole text of a file of the data folder, or nothing when it is not there.
-std::optional<std::string> readText(const fs::path& p) {
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+
+// Whole text of a file of the data folder, or nothing when it is not
+// there (or not a regular file: the game does not read it either).
+std::optional<std::string> readText(const fs::path& p, SafeFile::Links links = SafeFile::Links::Refuse) {
+    std::string text, error;
+    if (!SafeFile::readText(p.string(), links, text, error)) return std::nullopt;
+    return text;
 }
 
 SessionRecording::ScreenSize currentScreen() { return {Screen::width(), Screen::height(), Screen::dpi()}; }
@@ -58,6 +60,7 @@ void SessionRecorder::registerOption(CommandLine& commandLine) {
 void SessionRecorder::setFile(const std::string& path) { recordFile() = path; }
 
 SessionRecorder::~SessionRecorder() {
+    if (fd_ >= 0) ::close(fd_);
     if (!engine_) return;
     engine_->removeHook(hook_);
     if (auto* in = engine_->findService<InputService>()) in->setTap(nullptr);
@@ -66,12 +69,12 @@ SessionRecorder::~SessionRecorder() {
 }
 
 bool SessionRecorder::begin(App& app, Engine& e, uint64_t seed, bool offline, std::string& error) {
-    // Owner-only: the settings it keeps hold service keys.
-    DataFolder::touchPrivate(file());
-    DataFolder::tighten(file());
-    out_.open(file(), std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        error = "--record " + file() + ": cannot write the file";
+    // Owner-only: the settings it keeps hold service keys. A FIFO or a
+    // device is refused without blocking.
+    std::string why;
+    fd_ = SafeFile::openTruncate(file(), why);
+    if (fd_ < 0) {
+        error = "--record " + why;
         return false;
     }
     app_ = &app;
@@ -92,8 +95,9 @@ bool SessionRecorder::begin(App& app, Engine& e, uint64_t seed, bool offline, st
     // The remote-config sandbox's source, in its own order: the setting, --remote-config, the data folder's file.
     const nlohmann::json& rc = e.config().settings.contains("remote_config") ? e.config().settings["remote_config"] : nlohmann::json();
     if (rc.is_object() && rc.contains("source") && rc["source"].is_string() && !rc["source"].get<std::string>().empty())
-        h.remoteConfig = readText(rc["source"].get<std::string>());
-    else if (app.commandLine().has("--remote-config")) h.remoteConfig = readText(app.commandLine().value("--remote-config"));
+        h.remoteConfig = readText(rc["source"].get<std::string>(), SafeFile::Links::Follow);
+    else if (app.commandLine().has("--remote-config"))
+        h.remoteConfig = readText(app.commandLine().value("--remote-config"), SafeFile::Links::Follow);
     else if (!e.config().dataDir.empty()) h.remoteConfig = readText(fs::path(e.config().dataDir) / "remote_config.json");
     // The renderer has reported its graphics memory by now: the device tiers see these facts.
     h.device = deviceProfile(DeviceInfo::facts());
@@ -141,11 +145,9 @@ void SessionRecorder::end(long frame, uint64_t hash) {
 
 void SessionRecorder::write(const nlohmann::json& line) {
     if (failed_) return;
-    out_ << line.dump() << '\n';
-    out_.flush();
-    if (!out_) {
+    if (!SafeFile::writeAll(fd_, line.dump() + '\n')) {
         failed_ = true;
-        Log::errorf("--record {}: cannot write the file; the recording stops here", file());
+        Log::errorf("--record {}: cannot write the file ({}); the recording stops here", file(), std::strerror(errno));
     }
 }
 

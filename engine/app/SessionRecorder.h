@@ -5,7 +5,6 @@
 // the network's sources once and pins them, so what the game saw in that
 // frame is exactly what the file says.
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "engine/app/SessionRecording.h"
@@ -34,6 +33,8 @@ public:
     bool begin(App& app, Engine& e, uint64_t seed, bool offline, std::string& error);
     // The last line: the run's last frame and its physics state hash.
     void end(long frame, uint64_t hash);
+    // A line could not be written (a full disk): the recording is cut short.
+    bool failed() const { return failed_; }
 
 private:
     void write(const nlohmann::json& line);
@@ -42,7 +43,7 @@ private:
     App* app_ = nullptr;
     Engine* engine_ = nullptr;
     Engine::HookId hook_ = 0;
-    std::ofstream out_;
+    int fd_ = -1;
     SessionRecording::ScreenSize screen_;
     Network::Sources network_;
     bool render_ = false;

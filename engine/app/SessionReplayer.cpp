@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/input/InputService.h"
 #include "engine/physics/Physics.h"
 
@@ -25,9 +25,8 @@ constexpr const char* kTakenOver[] = {"--record", "--data-dir", "--seed",   "--s
                                       "--offline", "--frames",   "--seconds", "--remote-config"};
 
 bool writeText(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out.flush());
+    std::string error;
+    return SafeFile::replace(p.string(), text, error);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/EngineInternals.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -46,11 +47,13 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
     g_current = this;
     random_ = Random::processState();
     // The build order: content/build.json {"scenes": [...]}.
-    std::ifstream f(contentDir_ + "/build.json");
-    if (f) {
+    nlohmann::json j;
+    std::string error;
+    if (JsonDocument::isFile(contentDir_ + "/build.json")) {
         try {
-            auto j = nlohmann::json::parse(f);
-            for (auto& s : j.at("scenes")) buildOrder_.push_back(s.get<std::string>());
+            if (!JsonDocument::readFile(contentDir_ + "/build.json", j, error)) Log::error(error);
+            else
+                for (auto& s : j.at("scenes")) buildOrder_.push_back(s.get<std::string>());
         } catch (const std::exception& e) {
             Log::errorf("{}/build.json: {}", contentDir_, e.what());
         }

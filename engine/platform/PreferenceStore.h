@@ -18,6 +18,7 @@ class Engine;
 
 class PreferenceStore {
 public:
+    static constexpr int kFormat = 1;  // the file format this version writes
     // path empty: values live in memory only.
     explicit PreferenceStore(std::string path = {});
     // The engine's store (Engine::service): <dataDir>/preferences.json, or
@@ -38,7 +39,11 @@ public:
     // Writes now when anything changed; false (logged once) when the file cannot be written.
     bool flush();
     bool dirty() const { return dirty_; }
-    // The file could not be read: nothing is written over it this run.
+    // Writes made this run that never reached the file (a failed write, or
+    // a store that keeps its values in memory only).
+    bool unsaved() const { return dirty_ && !path_.empty(); }
+    // The file could not be read, or a newer version wrote it: nothing is
+    // written over it this run.
     bool memoryOnly() const { return memoryOnly_; }
     // Seconds until the next write attempt after a failed one (0: none failed).
     double retryDelay() const { return retryDelay_; }

@@ -563,7 +563,9 @@ bool AutoplayBot::wantWorld() const {
     if (worldOnly) return !worldPlayed_;
     // A building waits while no more are completed than the level number makes available.
     int available = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault) / 100;
-    return PreferenceStore::GetInt(SavedKeys::completedBuildings, 0) <= available;
+    // At most one building per level won in this run: a huge saved level
+    // number would otherwise keep the bot in buildings for ever.
+    return PreferenceStore::GetInt(SavedKeys::completedBuildings, 0) <= available && buildings_ <= completed_;
 }
 
 void AutoplayBot::tapAt(const Vec4& r) {
@@ -663,6 +665,15 @@ void AutoplayBot::browse() {
         swipeStage_ = 0;
         swipeShown_ = true;
         if (number != swipeFrom_) Log::warningf("autoplay: the swipes there and back ended on building {}, not {}", number, swipeFrom_);
+    }
+    // Its share played (one building per level won; in world mode only,
+    // each building once), the bot goes back: at a huge saved level the
+    // browser would offer buildings for ever.
+    if (buildings_ > (worldOnly ? browser->buildingLength : completed_)) {
+        SceneObject* back = browser->gameObject().Find("BrowserUI/BackBtn");
+        auto* r = back && back->activeInHierarchy() ? back->GetComponent<RectTransform>() : nullptr;
+        if (r) tapAt(r->screenRect());
+        return;
     }
     SceneObject* play = browser->playBtn.get();
     if (!play || !play->activeInHierarchy()) return;

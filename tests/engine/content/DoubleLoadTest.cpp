@@ -28,6 +28,7 @@ struct DoubleLoad : testing_support::EngineFixture {
     engine::EngineConfig config() override {
         engine::TypeRegistry::add<AimList>();  // the scene names it
         std::filesystem::create_directories(dir.path / "scenes");
+        std::ofstream(dir.path / "build.json") << R"({"scenes": ["Twice"]})";
         std::ofstream(dir.path / "scenes" / "Twice.json") << R"({"objects": [
             {"name": "A"}, {"name": "B"},
             {"name": "Shooter", "components": [
