@@ -143,8 +143,7 @@ void EventLoader::eachObject(const std::string& path, bool noteMissing, const st
         std::string err;
         if (!engine::JsonDocument::parse(text[i], j, err) || !j.is_object())
             badLine(path, n, cut && i + 1 == text.size() ? "cut off (no end of line)" : "not a JSON object");
-        else
-            fn(n, j);
+        else fn(n, j);
     }
 }
 
@@ -197,7 +196,13 @@ void EventLoader::loadAnalytics(const std::string& path) {
         const long long f = folder_, s = l.session, n = l.number;
         if (l.consent) {
             for (auto& [kind, status] : l.body["consent"].items())
-                st_->consent->bind(1, f).bind(2, s).bind(3, n).bind(4, l.t).bind(5, kind).bind(6, status.get<std::string>()).run();
+                st_->consent->bind(1, f)
+                    .bind(2, s)
+                    .bind(3, n)
+                    .bind(4, l.t)
+                    .bind(5, kind)
+                    .bind(6, status.get<std::string>())
+                    .run();
             continue;
         }
         st_->event->bind(1, f).bind(2, s).bind(3, n).bind(4, l.t).bind(5, l.body["event"].get<std::string>()).run();
@@ -234,9 +239,18 @@ void EventLoader::loadAttribution(const std::string& path) {
             badLine(path, n, "unknown kind \"" + k + "\"");
             return;
         }
-        st_->attribution->bind(1, static_cast<long long>(folder_)).bind(2, static_cast<long long>(n)).bind(3, *t).bind(4, kind)
-            .bind(5, textOrNull(j, "event")).bind(6, textOrNull(j, "network")).bind(7, textOrNull(j, "mediation"))
-            .bind(8, adUnit).bind(9, revenue).bind(10, textOrNull(j, "currency")).bind(11, milestone).run();
+        st_->attribution->bind(1, static_cast<long long>(folder_))
+            .bind(2, static_cast<long long>(n))
+            .bind(3, *t)
+            .bind(4, kind)
+            .bind(5, textOrNull(j, "event"))
+            .bind(6, textOrNull(j, "network"))
+            .bind(7, textOrNull(j, "mediation"))
+            .bind(8, adUnit)
+            .bind(9, revenue)
+            .bind(10, textOrNull(j, "currency"))
+            .bind(11, milestone)
+            .run();
     });
 }
 
@@ -249,8 +263,13 @@ void EventLoader::loadCrashes(const std::string& path) {
             badLine(path, n, "no time \"t\", \"type\" or \"message\"");
             return;
         }
-        st_->crash->bind(1, static_cast<long long>(folder_)).bind(2, static_cast<long long>(n)).bind(3, *t).bind(4, type)
-            .bind(5, message).bind(6, pattern(std::get<std::string>(message))).run();
+        st_->crash->bind(1, static_cast<long long>(folder_))
+            .bind(2, static_cast<long long>(n))
+            .bind(3, *t)
+            .bind(4, type)
+            .bind(5, message)
+            .bind(6, pattern(std::get<std::string>(message)))
+            .run();
     });
 }
 
@@ -270,7 +289,7 @@ void EventLoader::loadLog(const std::string& path) {
             if (auto d = numberIn(value)) number = *d;
             st_->logFact->bind(1, f).bind(2, n).bind(3, fact).bind(4, value).bind(5, number).run();
         }
-        if (line[0] != 'I') st_->logLine->bind(1, f).bind(2, n).bind(3, std::string(1, line[0])).bind(4, message)
-                                .bind(5, pattern(message)).run();
+        if (line[0] != 'I')
+            st_->logLine->bind(1, f).bind(2, n).bind(3, std::string(1, line[0])).bind(4, message).bind(5, pattern(message)).run();
     }
 }

@@ -12,7 +12,8 @@
 namespace {
 using E = HtmlText;
 constexpr size_t kListed = 50;
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();  // no value: a gap in a line  // bad lines and errors named on the page
+constexpr double kNone =
+    std::numeric_limits<double>::quiet_NaN();  // no value: a gap in a line  // bad lines and errors named on the page
 
 const char* kStyle = R"css(
 :root { color-scheme: light; }
@@ -79,7 +80,9 @@ std::string tile(const std::string& value, const std::string& label) {
 std::string sessionCards(const ReportData& d) {
     long long last = d.sessionLengths.empty() ? -1 : d.sessionLengths.back().bucket;
     SvgChart lengths("session-lengths", SvgChart::Style::Bars, "session length (minutes)", "sessions");
-    lengths.categories(minuteLabels(last, d.sessionBucketMinutes)).add({"sessions", filled(d.sessionLengths, last, [](auto& r) { return double(r.count); })});
+    lengths.categories(minuteLabels(last, d.sessionBucketMinutes)).add({"sessions", filled(d.sessionLengths, last, [](auto& r) {
+                                                                            return double(r.count);
+                                                                        })});
     std::vector<std::string> ms;
     std::vector<double> reached;
     for (auto& m : d.milestones) {
@@ -90,9 +93,9 @@ std::string sessionCards(const ReportData& d) {
     }
     SvgChart milestones("milestones", SvgChart::Style::Bars, "minutes since launch", "sessions");
     milestones.categories(ms).add({"sessions", reached});
-    return card("Session lengths", fmt::format("{} sessions (one per launch) of {} players; mean {}, longest {}",
-                                               E::integer(d.sessions), E::integer(d.players), minutes(d.meanMs),
-                                               minutes(d.longestMs)),
+    return card("Session lengths",
+                fmt::format("{} sessions (one per launch) of {} players; mean {}, longest {}", E::integer(d.sessions),
+                            E::integer(d.players), minutes(d.meanMs), minutes(d.longestMs)),
                 lengths.render()) +
            card("Session-time milestones", "sessions that reported each milestone to attribution", milestones.render());
 }
@@ -123,8 +126,9 @@ std::string levelCards(const ReportData& d) {
     return card("Level funnel", "sessions and players whose highest level started is at least N", funnel.render()) +
            card("Time per level", "mean seconds from a level's start to the next level's (ads and celebration included)",
                 durations.render()) +
-           card("Restarts per level", fmt::format("{} restarts (from the logs), {} levels skipped through a rewarded ad",
-                                                  E::integer(restartTotal), E::integer(d.skips)),
+           card("Restarts per level",
+                fmt::format("{} restarts (from the logs), {} levels skipped through a rewarded ad", E::integer(restartTotal),
+                            E::integer(d.skips)),
                 restarts.render());
 }
 
@@ -162,8 +166,10 @@ std::string adCards(const ReportData& d) {
     }
     SvgChart byFormat("ad-formats", SvgChart::Style::HorizontalBars, "impressions", "");
     byFormat.categories(units).add({"impressions", impressions});
-    std::string table = "<table><tr><th>format (ad unit)</th><th class=\"n\">impressions</th><th class=\"n\">revenue (USD)</th>"
-                        "<th class=\"n\">eCPM (USD)</th></tr>" + rows + "</table>";
+    std::string table =
+        "<table><tr><th>format (ad unit)</th><th class=\"n\">impressions</th><th class=\"n\">revenue (USD)</th>"
+        "<th class=\"n\">eCPM (USD)</th></tr>" +
+        rows + "</table>";
     std::string attributed;
     for (auto& a : d.attributed)
         attributed += fmt::format("{}{} {}: {} USD in {} reports", attributed.empty() ? "" : "; ", "attribution,",
@@ -201,10 +207,11 @@ std::string adCards(const ReportData& d) {
                 fmt::format("{} impressions, {} USD; shows: {}", E::integer(d.impressions()), E::number(d.revenue(), 4),
                             shows.empty() ? "none" : shows),
                 byFormat.render() + table + (attributed.empty() ? "" : "<p>" + attributed + "</p>")) +
-           card("Ad revenue over session time", fmt::format("impressions' revenue by minute of their session, {} min a bar",
-                                                            d.adBucketMinutes),
+           card("Ad revenue over session time",
+                fmt::format("impressions' revenue by minute of their session, {} min a bar", d.adBucketMinutes),
                 overTime.render()) +
-           card("eCPM over session time", "revenue per 1,000 impressions of each format, by minute of the session", ecpm.render());
+           card("eCPM over session time", "revenue per 1,000 impressions of each format, by minute of the session",
+                ecpm.render());
 }
 
 std::string consentCard(const ReportData& d) {
@@ -238,8 +245,10 @@ std::string errorCard(const ReportData& d) {
     chart.categories(names).add({"times", times});
     long long total = 0;
     for (auto& e : d.errors) total += e.times;
-    std::string table = rows.empty() ? "" : "<table><tr><th>source</th><th>message (# for numbers)</th><th class=\"n\">times</th>"
-                                            "<th>first seen</th></tr>" + rows + "</table>";
+    std::string table = rows.empty() ? ""
+                                     : "<table><tr><th>source</th><th>message (# for numbers)</th><th class=\"n\">times</th>"
+                                       "<th>first seen</th></tr>" +
+                                           rows + "</table>";
     return card("Non-fatal errors",
                 fmt::format("{} reports and log warnings or errors of {} kinds; the most frequent ten", E::integer(total),
                             E::integer(static_cast<long long>(d.errors.size()))),
@@ -258,8 +267,8 @@ std::string inputSection(const ReportData& d) {
     if (!d.badLines.empty()) {
         out += "<table><tr><th>line</th><th>why</th></tr>";
         for (size_t i = 0; i < d.badLines.size() && i < kListed; ++i)
-            out += fmt::format("<tr><td><code>{}:{}</code></td><td>{}</td></tr>", E::escape(d.badLines[i].file), d.badLines[i].line,
-                               E::escape(d.badLines[i].what));
+            out += fmt::format("<tr><td><code>{}:{}</code></td><td>{}</td></tr>", E::escape(d.badLines[i].file),
+                               d.badLines[i].line, E::escape(d.badLines[i].what));
         out += "</table>";
     }
     return out;
@@ -275,9 +284,10 @@ long long errorTotal(const ReportData& d) {
 }  // namespace
 
 std::string HtmlReport::render(const ReportData& d) {
-    std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                       "<title>Knockabout telemetry report</title><style>";
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>Knockabout telemetry report</title><style>";
     page += kStyle;
     page += "</style></head><body><header><h1>Knockabout telemetry report</h1>";
     page += fmt::format("<p>{} data folders, {} sessions, {} lines read</p></header><main>",

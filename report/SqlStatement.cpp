@@ -30,8 +30,7 @@ bool SqlStatement::step() {
 }
 
 void SqlStatement::run() {
-    while (step()) {
-    }
+    while (step()) {}
     reset();
 }
 
@@ -45,5 +44,6 @@ long long SqlStatement::integer(int column) const { return sqlite3_column_int64(
 double SqlStatement::number(int column) const { return sqlite3_column_double(stmt_, column); }
 std::string SqlStatement::text(int column) const {
     const unsigned char* s = sqlite3_column_text(stmt_, column);
-    return s ? std::string(reinterpret_cast<const char*>(s), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    return s ? std::string(reinterpret_cast<const char*>(s), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
 }

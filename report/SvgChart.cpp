@@ -92,9 +92,7 @@ std::string SvgChart::legend(double width) const {
     return out;
 }
 
-std::string SvgChart::render() const {
-    return style_ == Style::HorizontalBars ? horizontal() : vertical();
-}
+std::string SvgChart::render() const { return style_ == Style::HorizontalBars ? horizontal() : vertical(); }
 
 std::string SvgChart::vertical() const {
     const double w = kWidth - kLeft - kRight, h = kHeight - kTop - kBottom;
@@ -142,12 +140,14 @@ std::string SvgChart::vertical() const {
                 pen = true;
             }
             if (!d.empty())
-                out += fmt::format("<path class=\"mark\" d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2.5\"/>", d, color(k));
+                out +=
+                    fmt::format("<path class=\"mark\" d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2.5\"/>", d, color(k));
             if (n <= 40)
                 for (size_t i = 0; i < n; ++i)
-                    if (!std::isnan(series_[k].values[i])) out += fmt::format("<circle class=\"dot\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\" fill=\"{}\">{}</circle>",
-                                       kLeft + band * (static_cast<double>(i) + 0.5), yOf(std::max(0.0, series_[k].values[i])),
-                                       color(k), title(i, series_[k]));
+                    if (!std::isnan(series_[k].values[i]))
+                        out += fmt::format("<circle class=\"dot\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\" fill=\"{}\">{}</circle>",
+                                           kLeft + band * (static_cast<double>(i) + 0.5),
+                                           yOf(std::max(0.0, series_[k].values[i])), color(k), title(i, series_[k]));
         }
     } else {
         const bool stacked = style_ == Style::StackedBars;
@@ -158,16 +158,18 @@ std::string SvgChart::vertical() const {
             for (size_t k = 0; k < series_.size(); ++k) {
                 double v = std::max(0.0, series_[k].values[i]);
                 if (!(v > 0)) continue;
-                double x = kLeft + band * static_cast<double>(i) + (band - inner) / 2 + (stacked ? 0 : bw * static_cast<double>(k));
+                double x =
+                    kLeft + band * static_cast<double>(i) + (band - inner) / 2 + (stacked ? 0 : bw * static_cast<double>(k));
                 double y0 = stacked ? base : 0;
-                out += fmt::format("<rect class=\"mark\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\" fill=\"{}\">{}</rect>",
-                                   x, yOf(y0 + v), bw, yOf(y0) - yOf(y0 + v), color(k), title(i, series_[k]));
+                out += fmt::format(
+                    "<rect class=\"mark\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\" fill=\"{}\">{}</rect>", x,
+                    yOf(y0 + v), bw, yOf(y0) - yOf(y0 + v), color(k), title(i, series_[k]));
                 if (stacked) base += v;
             }
         }
     }
-    out += fmt::format("<line class=\"axisline\" x1=\"{:.1f}\" x2=\"{:.1f}\" y1=\"{:.1f}\" y2=\"{:.1f}\"/>", kLeft, kLeft + w, kTop + h,
-                       kTop + h);
+    out += fmt::format("<line class=\"axisline\" x1=\"{:.1f}\" x2=\"{:.1f}\" y1=\"{:.1f}\" y2=\"{:.1f}\"/>", kLeft, kLeft + w,
+                       kTop + h, kTop + h);
     return out + "</svg>";
 }
 
@@ -186,8 +188,8 @@ std::string SvgChart::horizontal() const {
     const double bottom = kTop + kRow * static_cast<double>(std::max<size_t>(n, 2));
     auto xOf = [&](double v) { return rowsLeft + v / axisTop * w; };
     for (double v = 0; v <= axisTop + step * 1e-6; v += step) {
-        out += fmt::format("<line class=\"grid\" x1=\"{:.1f}\" x2=\"{:.1f}\" y1=\"{:.1f}\" y2=\"{:.1f}\"/>", xOf(v), xOf(v), kTop - 4,
-                           bottom);
+        out += fmt::format("<line class=\"grid\" x1=\"{:.1f}\" x2=\"{:.1f}\" y1=\"{:.1f}\" y2=\"{:.1f}\"/>", xOf(v), xOf(v),
+                           kTop - 4, bottom);
         out += text(xOf(v), bottom + 16, tickText(v, step), "middle");
     }
     out += text(rowsLeft + w / 2, height - 8, xAxis_, "middle", "axis");
@@ -200,10 +202,11 @@ std::string SvgChart::horizontal() const {
             double v = std::max(0.0, series_[k].values[i]);
             total += v;
             if (!(v > 0)) continue;
-            out += fmt::format("<rect class=\"mark\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\" fill=\"{}\">"
-                               "<title>{}: {} {}</title></rect>",
-                               xOf(base), y + 4, xOf(base + v) - xOf(base), kRow - 8, color(k), HtmlText::escape(labels_[i]),
-                               HtmlText::escape(series_[k].name), HtmlText::number(v, decimals_));
+            out += fmt::format(
+                "<rect class=\"mark\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\" fill=\"{}\">"
+                "<title>{}: {} {}</title></rect>",
+                xOf(base), y + 4, xOf(base + v) - xOf(base), kRow - 8, color(k), HtmlText::escape(labels_[i]),
+                HtmlText::escape(series_[k].name), HtmlText::number(v, decimals_));
             base += v;
         }
         out += text(xOf(base) + 5, y + kRow / 2 + 4, HtmlText::number(total, decimals_), "start", "value");

@@ -36,8 +36,8 @@ std::vector<std::string> makeFolders(const fs::path& root, int players, int leve
             a << line(t, "Levels", "\"LevelStarted\":\"" + std::to_string(level) + "\"");
             const char* unit = level % 3 ? "interstitial" : "rewarded_video";
             a << line(t, level % 3 ? "ad_interstitial" : "ad_rewarded")
-              << line(t + 900, "ad_impression", std::string("\"ad_platform\":\"ironSource\",\"ad_unit_name\":\"") + unit +
-                                                    "\",\"value\":0.006")
+              << line(t + 900, "ad_impression",
+                      std::string("\"ad_platform\":\"ironSource\",\"ad_unit_name\":\"") + unit + "\",\"value\":0.006")
               << (level % 7 ? "" : line(t + 1000, "RA_WeaponUnlock"));
             r << "{\"t\":" << t + 900 << ",\"kind\":\"ad_revenue\",\"network\":\"sandbox\",\"mediation\":\"ironsource\","
               << "\"revenue\":0.006,\"currency\":\"USD\",\"params\":{\"ad_unit_name\":\"" << unit << "\"}}\n";

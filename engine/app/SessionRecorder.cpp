@@ -9,9 +9,9 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/input/InputService.h"
 #include "engine/physics/Physics.h"
-#include "engine/core/SafeFile.h"
 #include "engine/platform/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +22,6 @@ std::string& recordFile() {
     static std::string f;
     return f;
 }
-
 
 // Whole text of a file of the data folder, or nothing when it is not
 // there (or not a regular file: the game does not read it either).

@@ -30,7 +30,8 @@ const json& need(const json& j, const char* key) {
 }
 double number(const json& j, const char* key) {
     const json& v = need(j, key);
-    if (!v.is_number() || !std::isfinite(v.get<double>())) throw Bad{fmt::format("\"{}\" must be a number, got {}", key, JsonDocument::brief(v))};
+    if (!v.is_number() || !std::isfinite(v.get<double>()))
+        throw Bad{fmt::format("\"{}\" must be a number, got {}", key, JsonDocument::brief(v))};
     return v.get<double>();
 }
 long long integer(const json& j, const char* key, long long min, long long max) {
@@ -71,8 +72,8 @@ std::string hashFrom(const json& j, const char* key) {
 // would replay days of frames that the file does not hold.
 void heldBy(long frame, long lineNo) {
     if (frame > lineNo)
-        throw Bad{fmt::format("frame {} is past what the recording holds (by line {}, at most {} frames, one line each)",
-                              frame, lineNo, lineNo)};
+        throw Bad{fmt::format("frame {} is past what the recording holds (by line {}, at most {} frames, one line each)", frame,
+                              lineNo, lineNo)};
 }
 
 SessionRecording::ScreenSize screenFrom(const json& j) {
@@ -96,7 +97,9 @@ InputService::Event eventFrom(const json& j) {
     if (k.is_string())
         for (int i = 0; i < int(std::size(kKindNames)); ++i)
             if (k.get<std::string>() == kKindNames[i]) kind = i;
-    if (kind < 0) throw Bad{"\"in\" must name an input event (down, up, move, scroll, touch, keydown, keyup, cancel), got " + JsonDocument::brief(k)};
+    if (kind < 0)
+        throw Bad{"\"in\" must name an input event (down, up, move, scroll, touch, keydown, keyup, cancel), got " +
+                  JsonDocument::brief(k)};
     InputService::Event ev{Kind(kind)};
     switch (ev.kind) {
     case Kind::MouseDown:

@@ -112,8 +112,9 @@ int SafeFile::createNew(const std::string& path, std::string& error) {
     // removes a link itself, never what it points to.
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         struct stat st {};
-        error = path + ": " + (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? std::string("is a folder, not a file")
-                                                                                      : std::string(std::strerror(errno)));
+        error = path + ": " +
+                (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? std::string("is a folder, not a file")
+                                                                        : std::string(std::strerror(errno)));
         return -1;
     }
     int fd = createExclusive(path, O_WRONLY);

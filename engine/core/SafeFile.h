@@ -21,8 +21,8 @@ public:
     // missing (when given) tells a file that is not there from one refused.
     static int openRead(const std::string& path, Links links, std::string& error, bool* missing = nullptr);
     // The text of a regular file, whole or its first maxBytes.
-    static bool readText(const std::string& path, Links links, std::string& out, std::string& error,
-                         bool* missing = nullptr, size_t maxBytes = SIZE_MAX);
+    static bool readText(const std::string& path, Links links, std::string& out, std::string& error, bool* missing = nullptr,
+                         size_t maxBytes = SIZE_MAX);
     // Appending to a file of the data folder, created 0600 when missing.
     static int openAppend(const std::string& path, std::string& error);
     // A file made new (O_EXCL, never through a link), 0600; a leftover of

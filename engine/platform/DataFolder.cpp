@@ -45,18 +45,24 @@ bool DataFolder::prepare(const std::string& dir, std::string& error, std::string
         return false;
     }
     if (st.st_uid != ::geteuid()) {
-        error = fmt::format("the folder belongs to another user (uid {}, mode {}); refused: give the game a folder of "
-                            "its own", unsigned(st.st_uid), octal(st.st_mode));
+        error = fmt::format(
+            "the folder belongs to another user (uid {}, mode {}); refused: give the game a folder of "
+            "its own",
+            unsigned(st.st_uid), octal(st.st_mode));
         return false;
     }
     if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-        error = fmt::format("others can write in the folder (mode {}); refused: use a folder only you can write "
-                            "(chmod go-w), or another one", octal(st.st_mode));
+        error = fmt::format(
+            "others can write in the folder (mode {}); refused: use a folder only you can write "
+            "(chmod go-w), or another one",
+            octal(st.st_mode));
         return false;
     }
     if (st.st_mode & 077)
-        note = fmt::format("data folder {} can be read by others (mode {}): used as it is; the files the game makes in "
-                           "it are owner-only", dir, octal(st.st_mode));
+        note = fmt::format(
+            "data folder {} can be read by others (mode {}): used as it is; the files the game makes in "
+            "it are owner-only",
+            dir, octal(st.st_mode));
     return true;
 }
 

@@ -1,11 +1,10 @@
 #include "engine/platform/PreferenceStore.h"
 
-
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -14,8 +13,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/IntRange.h"
-#include "engine/core/Log.h"
 #include "engine/core/JsonDocument.h"
+#include "engine/core/Log.h"
 #include "engine/core/SafeFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/WallClock.h"
@@ -126,13 +125,16 @@ void PreferenceStore::readValues(const std::string& text) {
     if (auto f = j.find("format"); f != j.end() && f->is_number_integer() && f->get<long long>() > kFormat) {
         // A newer version wrote it: read what this one knows, write nothing over it.
         memoryOnly_ = true;
-        Log::errorf("preferences {} are format {} (this version writes format {}); left as they are, this run keeps "
-                    "its values in memory only", path_, JsonDocument::brief(*f), kFormat);
+        Log::errorf(
+            "preferences {} are format {} (this version writes format {}); left as they are, this run keeps "
+            "its values in memory only",
+            path_, JsonDocument::brief(*f), kFormat);
     }
     for (auto& d : deep) {
         // Named as every dropped value is: section/"key".
         size_t slash = d.find('/');
-        std::string name = slash == std::string::npos ? "\"" + d + "\"" : d.substr(0, slash + 1) + "\"" + d.substr(slash + 1) + "\"";
+        std::string name =
+            slash == std::string::npos ? "\"" + d + "\"" : d.substr(0, slash + 1) + "\"" + d.substr(slash + 1) + "\"";
         Log::warningf("preferences {}: {} dropped: nested deeper than {} levels", path_, name, JsonDocument::kMaxDepth);
     }
     std::map<std::string, Value> v;
@@ -237,7 +239,9 @@ bool PreferenceStore::flush() {
         return true;
     }
     if (memoryOnly_) return false;  // said once at load
-    nlohmann::json j = {{"format", kFormat}, {"int", nlohmann::json::object()}, {"string", nlohmann::json::object()},
+    nlohmann::json j = {{"format", kFormat},
+                        {"int", nlohmann::json::object()},
+                        {"string", nlohmann::json::object()},
                         {"float", nlohmann::json::object()}};
     for (auto& [k, v] : values_) {
         if (auto* i = std::get_if<int>(&v)) j["int"][k] = *i;
@@ -253,8 +257,7 @@ bool PreferenceStore::flush() {
     if (!ok) {
         // Once per failing spell, not once per frame: a read-only folder
         // stays read-only for a while. Retried after 1, 2, 4 ... 60 s.
-        if (retryDelay_ == 0)
-            Log::errorf("preferences: cannot write {}; values are kept and the write retried", failure);
+        if (retryDelay_ == 0) Log::errorf("preferences: cannot write {}; values are kept and the write retried", failure);
         retryDelay_ = std::min(60.0, retryDelay_ == 0 ? 1.0 : retryDelay_ * 2);
         retryAt_ = realNow() + retryDelay_;
         return false;

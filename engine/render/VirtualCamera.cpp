@@ -7,7 +7,6 @@
 
 namespace engine {
 
-
 void VirtualCamera::reflect(Reflector<VirtualCamera>& r) {
     r.field("priority", &VirtualCamera::priority)
         .field("fieldOfView", &VirtualCamera::fieldOfView)

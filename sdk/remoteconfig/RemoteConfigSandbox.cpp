@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/JsonDocument.h"
 #include "engine/core/SafeFile.h"
 #include "sdk/analytics/JsonLinesFile.h"
 

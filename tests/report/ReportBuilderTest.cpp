@@ -25,8 +25,8 @@ const ReportData::FunnelRow* funnelAt(const ReportData& d, long long level) {
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         {"funnel counts sessions and players reaching each level",
-         {{{"analytics.jsonl", launchLines(0) + levelLine(10, 2) + levelLine(20, 3) + levelLine(30, 4) +
-                                   launchLines(5) + levelLine(15, 5) + levelLine(25, 6)}},
+         {{{"analytics.jsonl", launchLines(0) + levelLine(10, 2) + levelLine(20, 3) + levelLine(30, 4) + launchLines(5) +
+                                   levelLine(15, 5) + levelLine(25, 6)}},
           {{"analytics.jsonl", launchLines(0) + levelLine(10, 2) + levelLine(20, 3)}}},
          [](const ReportData& d) {
              EXPECT_EQ(d.sessions, 3);
@@ -51,9 +51,10 @@ const std::vector<Case>& cases() {
              EXPECT_DOUBLE_EQ(d.durations[1].meanMs, 20000);
          }},
         {"eCPM is revenue per thousand impressions of each format; an app-open impression has no unit",
-         {{{"analytics.jsonl", launchLines(0) + impressionLine(60000, "banner", 0.001) + impressionLine(61000, "banner", 0.003) +
-                                   impressionLine(130000, "rewarded_video", 0.012) +
-                                   eventLine(140000, "ad_impression", "\"value\":0.012,\"currency\":\"USD\",\"network\":\"X\"")}}},
+         {{{"analytics.jsonl",
+            launchLines(0) + impressionLine(60000, "banner", 0.001) + impressionLine(61000, "banner", 0.003) +
+                impressionLine(130000, "rewarded_video", 0.012) +
+                eventLine(140000, "ad_impression", "\"value\":0.012,\"currency\":\"USD\",\"network\":\"X\"")}}},
          [](const ReportData& d) {
              ASSERT_EQ(d.formats.size(), 3u);
              std::map<std::string, ReportData::FormatRow> by;
@@ -69,9 +70,10 @@ const std::vector<Case>& cases() {
              EXPECT_TRUE(bannerMinute1);
          }},
         {"cut-off and foreign lines are counted and named; the rest is read",
-         {{{"analytics.jsonl", launchLines(0) + "{\"t\":5,\"event\":\"Lev\n" + "{\"hello\":1}\n" + "[1,2]\n" +
-                                   levelLine(10, 2) + "{\"t\":20,\"event\":\"Levels\",\"par"},
-           {"attribution.jsonl", "{\"t\":1,\"kind\":\"ad_revenue\",\"revenue\":0.5,\"mediation\":\"m\"}\n{\"t\":2,\"kind\":\"bogus\"}\n"}}},
+         {{{"analytics.jsonl", launchLines(0) + "{\"t\":5,\"event\":\"Lev\n" + "{\"hello\":1}\n" + "[1,2]\n" + levelLine(10, 2) +
+                                   "{\"t\":20,\"event\":\"Levels\",\"par"},
+           {"attribution.jsonl",
+            "{\"t\":1,\"kind\":\"ad_revenue\",\"revenue\":0.5,\"mediation\":\"m\"}\n{\"t\":2,\"kind\":\"bogus\"}\n"}}},
          [](const ReportData& d) {
              ASSERT_EQ(d.badLines.size(), 5u);
              EXPECT_EQ(d.badLines[0].line, 3);
@@ -101,10 +103,11 @@ const std::vector<Case>& cases() {
          }},
         {"the log gives restarts, themes and warnings grouped by kind; missing files are noted",
          {{{"analytics.jsonl", launchLines(0)},
-           {"knockabout.log", "I Scene \"GameScene\" loaded\nI GameManager: level 3 restarted\nI GameManager: level 3 restarted\n"
-                              "I GameManager: level 12 restarted\nI GameManager: theme Robber reached\n"
-                              "W GameManager: EndLevel ignored: level 3 has already ended\ncontinued text\n"
-                              "W GameManager: EndLevel ignored: level 17 has already ended\nE boom 5\n"},
+           {"knockabout.log",
+            "I Scene \"GameScene\" loaded\nI GameManager: level 3 restarted\nI GameManager: level 3 restarted\n"
+            "I GameManager: level 12 restarted\nI GameManager: theme Robber reached\n"
+            "W GameManager: EndLevel ignored: level 3 has already ended\ncontinued text\n"
+            "W GameManager: EndLevel ignored: level 17 has already ended\nE boom 5\n"},
            {"crashes.jsonl", "{\"t\":3,\"type\":\"non_fatal\",\"message\":\"weapon 4 failed\"}\n"}},
           {}},
          [](const ReportData& d) {
@@ -151,8 +154,8 @@ TEST(ReportBuilder, ValuesFromTheFilesNeverBecomeSql) {
     // A parameter crafted as SQL is stored as text and changes nothing.
     ReportTestFolders tmp;
     std::string evil = "x'); DROP TABLE event; --";
-    std::string dir = tmp.folder({{"analytics.jsonl", launchLines(0) + eventLine(5, "Weapon", "\"Unlocked\":\"" + evil + "\"") +
-                                                          levelLine(10, 2)}});
+    std::string dir = tmp.folder(
+        {{"analytics.jsonl", launchLines(0) + eventLine(5, "Weapon", "\"Unlocked\":\"" + evil + "\"") + levelLine(10, 2)}});
     ReportData d = ReportBuilder::build({dir});
     ASSERT_EQ(d.weapons.size(), 1u);
     EXPECT_EQ(d.weapons[0].weapon, evil);

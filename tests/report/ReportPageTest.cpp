@@ -65,7 +65,8 @@ TEST(ReportPage, EveryChartIsDrawnInHeadlessChromium) {
         analytics += impressionLine(t + 100, level % 3 ? "interstitial" : "rewarded_video", level % 3 ? 0.006 : 0.012);
         if (level % 5 == 0) analytics += impressionLine(t + 200, "banner", 0.0006);
     }
-    analytics += eventLine(t, "Weapon", "\"Unlocked\":\"" + hostile + "\"") + eventLine(t, "Weapon", "\"Unlocked_Popup\":\"beam\"");
+    analytics +=
+        eventLine(t, "Weapon", "\"Unlocked\":\"" + hostile + "\"") + eventLine(t, "Weapon", "\"Unlocked_Popup\":\"beam\"");
     analytics += "{\"t\":9,\"event\":\"Lev";  // cut off
     std::string attribution;
     for (int m : {1, 2, 3, 4, 5})
@@ -79,8 +80,10 @@ TEST(ReportPage, EveryChartIsDrawnInHeadlessChromium) {
     const std::string page = tmp.root() + "/report.html";
     std::ofstream(page) << HtmlReport::render(ReportBuilder::build({a, b}));
 
-    std::string flags = " --headless=new --disable-gpu --no-first-run --disable-background-networking --disable-component-update"
-                        " --disable-sync --user-data-dir=" + tmp.root() + "/profile";
+    std::string flags =
+        " --headless=new --disable-gpu --no-first-run --disable-background-networking --disable-component-update"
+        " --disable-sync --user-data-dir=" +
+        tmp.root() + "/profile";
     if (geteuid() == 0) flags += " --no-sandbox";  // Chromium refuses root without it
     const std::string dom = run("timeout 120 " + browser + flags + " --dump-dom file://" + page + " 2>/dev/null");
     ASSERT_NE(dom.find("</html>"), std::string::npos) << "chromium printed no document";

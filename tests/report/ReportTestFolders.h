@@ -49,6 +49,7 @@ inline std::string launchLines(long long t, const std::string& consent = "grante
     return consentLine(t, consent) + eventLine(t, "NoInternetConnection");
 }
 inline std::string impressionLine(long long t, const std::string& unit, double value) {
-    return eventLine(t, "ad_impression", "\"ad_platform\":\"ironSource\",\"ad_unit_name\":\"" + unit +
-                                             "\",\"ad_format\":\"Bidding\",\"currency\":\"USD\",\"value\":" + std::to_string(value));
+    return eventLine(t, "ad_impression",
+                     "\"ad_platform\":\"ironSource\",\"ad_unit_name\":\"" + unit +
+                         "\",\"ad_format\":\"Bidding\",\"currency\":\"USD\",\"value\":" + std::to_string(value));
 }

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/app/App.h"
@@ -30,8 +30,8 @@ struct RunResult {
     double secondsAfterSignal = 0;
 };
 struct RunOptions {
-    rlim_t fileLimit = 0;   // > 0: files can grow to that many bytes (a full disk)
-    double termAfter = 0;   // > 0: SIGTERM that many seconds after the start
+    rlim_t fileLimit = 0;    // > 0: files can grow to that many bytes (a full disk)
+    double termAfter = 0;    // > 0: SIGTERM that many seconds after the start
     bool wholeGame = false;  // the game's program with its own content, not App::main on the fixtures
 };
 // Runs knockabout with `args` on the test fixtures, TMPDIR set to `tmp`.
@@ -168,21 +168,30 @@ TEST(App, ContentTheGameRefusesTheCheckerRefusesFirst) {
         {"an empty build.json", {{"build.json", ""}}, "build.json: not valid JSON", 1},
         {"a truncated build.json", {{"build.json", R"({"scenes": ["Empty")"}}, "build.json: not valid JSON", 1},
         {"a build.json without scenes", {{"build.json", R"({"scenes": []})"}}, "build.json: scenes: expected", 1},
-        {"a scene that does not exist", {{"build.json", R"({"scenes": ["Empty", "Nowhere"]})"}},
-         "build.json: scenes[1]: scene \"Nowhere\": ", 1},
-        {"a scene named twice", {{"build.json", R"({"scenes": ["Empty", "Small", "Empty"]})"}},
-         "build.json: scenes[2]: scene \"Empty\" is listed twice", 1},
+        {"a scene that does not exist",
+         {{"build.json", R"({"scenes": ["Empty", "Nowhere"]})"}},
+         "build.json: scenes[1]: scene \"Nowhere\": ",
+         1},
+        {"a scene named twice",
+         {{"build.json", R"({"scenes": ["Empty", "Small", "Empty"]})"}},
+         "build.json: scenes[2]: scene \"Empty\" is listed twice",
+         1},
         {"an empty settings file", {{"settings/ads.json", ""}}, "settings/ads.json: not valid JSON", 2},
         {"a truncated settings file", {{"settings/ads.json", R"({"a": )"}}, "settings/ads.json: not valid JSON", 2},
         {"a settings file that is a folder", {{"settings/ads.json", kFolder}}, "settings/ads.json: is a folder", 2},
         {"a settings file that is a link loop", {{"settings/ads.json", kLoop}}, "settings/ads.json: is a link loop", 2},
-        {"a template that contains itself", {{"resources/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})"},
-                                             {"scenes/Empty.json", usesLoop}},
-         "Loop.json: Loop/Loop: template: template \"Loop\" contains itself", 1, 2},
+        {"a template that contains itself",
+         {{"resources/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})"}, {"scenes/Empty.json", usesLoop}},
+         "Loop.json: Loop/Loop: template: template \"Loop\" contains itself",
+         1,
+         2},
         {"a template that contains itself through another",
          {{"resources/Loop.json", R"({"name": "Loop", "children": [{"template": "Other"}]})"},
-          {"resources/Other.json", R"({"name": "Other", "children": [{"template": "Loop"}]})"}, {"scenes/Empty.json", usesLoop}},
-         "template \"Loop\" contains itself (\"Loop\" -> \"Other\" -> \"Loop\")", 1, 2},
+          {"resources/Other.json", R"({"name": "Other", "children": [{"template": "Loop"}]})"},
+          {"scenes/Empty.json", usesLoop}},
+         "template \"Loop\" contains itself (\"Loop\" -> \"Other\" -> \"Loop\")",
+         1,
+         2},
         {"a content file that is a link to itself", {{"resources/Self.json", kLoop}}, "resources/Self.json: is a link loop", 0},
     };
     TempDir tmp;
@@ -235,9 +244,7 @@ TEST(App, PlantedFilesAndFoldersInTheDataFolderAreNamedNotFollowed) {
         return [name](const std::string& dir, const std::string&) { ASSERT_EQ(::mkfifo((dir + "/" + name).c_str(), 0600), 0); };
     };
     auto link = [](const char* name) {
-        return [name](const std::string& dir, const std::string& victim) {
-            fs::create_symlink(victim, dir + "/" + name);
-        };
+        return [name](const std::string& dir, const std::string& victim) { fs::create_symlink(victim, dir + "/" + name); };
     };
     const Case cases[] = {
         {"a FIFO named network", fifo("network"), {}, 0, "network: is a FIFO"},
@@ -248,7 +255,10 @@ TEST(App, PlantedFilesAndFoldersInTheDataFolderAreNamedNotFollowed) {
         {"a linked knockabout.log", link("knockabout.log"), {"--log-file"}, 0, "knockabout.log: is a link"},
         {"a linked analytics.jsonl", link("analytics.jsonl"), {}, 0, "analytics.jsonl: is a link"},
         {"a linked preferences.json.tmp", link("preferences.json.tmp"), {}, 0, ""},
-        {"a folder others can write", [](const std::string& dir, const std::string&) { ::chmod(dir.c_str(), 01777); }, {}, 2,
+        {"a folder others can write",
+         [](const std::string& dir, const std::string&) { ::chmod(dir.c_str(), 01777); },
+         {},
+         2,
          "others can write in the folder (mode 1777)"},
     };
     for (const Case& c : cases) {
@@ -306,7 +316,8 @@ TEST(App, ARecordingCutShortByAFullDiskExitsOne) {
 TEST(App, SigtermEndsARunWithAFifoInItsFolder) {
     TempDir tmp;
     ASSERT_EQ(::mkfifo((tmp.str() + "/network").c_str(), 0600), 0);
-    RunResult r = run({"--headless", "--frames", "100000000", "--data-dir", tmp.str()}, tmp, {.termAfter = 1.0, .wholeGame = true});
+    RunResult r =
+        run({"--headless", "--frames", "100000000", "--data-dir", tmp.str()}, tmp, {.termAfter = 1.0, .wholeGame = true});
     EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 128 + SIGTERM) << r.exitCode << " " << r.err;
     EXPECT_LT(r.secondsAfterSignal, 5.0);
 }

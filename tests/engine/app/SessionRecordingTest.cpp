@@ -148,8 +148,8 @@ TEST(SessionRecording, BadRecordingsNameTheFileAndLine) {
         {h + "{\"f\":1,\"dt\":\"" + std::string(100000, 'x') + "\"}\n" + end, ":2:", "\"dt\""},
         // Frames the file cannot hold would replay for days.
         {h + "{\"f\":2000000000,\"dt\":0.01}\n" + end, ":2:", "past what the recording holds"},
-        {h + steps + "{\"f\":1,\"check\":\"00000000000000ff\"}\n{\"end\":2147483647,\"hash\":\"00000000000000ff\"}\n", ":4:",
-         "past what the recording holds"},
+        {h + steps + "{\"f\":1,\"check\":\"00000000000000ff\"}\n{\"end\":2147483647,\"hash\":\"00000000000000ff\"}\n",
+         ":4:", "past what the recording holds"},
     };
     fs::path p = scratch("bad.jsonl");
     for (const Case& c : cases) {

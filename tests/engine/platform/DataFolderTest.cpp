@@ -155,7 +155,10 @@ TEST(DataFolder, LinksAndSpecialFilesAreRefusedByName) {
         std::string path, why;
     };
     const Case cases[] = {
-        {fifo, "is a FIFO"}, {link, "is a link"}, {loop, "link"}, {sub, "is a folder"},
+        {fifo, "is a FIFO"},
+        {link, "is a link"},
+        {loop, "link"},
+        {sub, "is a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

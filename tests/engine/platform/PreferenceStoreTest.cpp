@@ -130,12 +130,12 @@ TEST(PreferenceStore, OneBadValueIsDroppedAloneWithAWarning) {
         {"string", deep(100000, "{\"a\": ", "}")},
         {"float", deep(200, "[", "]")},  // within the limit, but no number
         {"int", "\"" + std::string(1 << 20, 'x') + "\""},
-        {"float", "1e39"},          // past the float range: would load as infinity
-        {"float", "1e400"},         // past the double range: would fail the whole parse
+        {"float", "1e39"},   // past the float range: would load as infinity
+        {"float", "1e400"},  // past the double range: would fail the whole parse
         {"float", "-1e400"},
-        {"float", "null"},          // what an infinity was once written back as
+        {"float", "null"},  // what an infinity was once written back as
         {"float", "\"fast\""},
-        {"int", "1e308"},           // an int-valued number far outside int
+        {"int", "1e308"},  // an int-valued number far outside int
         {"int", "2147483648"},
         {"int", "1.5"},
         {"int", "true"},
@@ -198,10 +198,10 @@ TEST(PreferenceStore, UnreadableFileStaysInPlaceAndTheRunGoesOnInMemory) {
     std::string outside = dir.str() + "-outside.json";
     write(outside, R"({"int": {"levelNo": 9}})");
     std::vector<std::function<void()>> makeUnreadable = {
-        [&] { std::filesystem::create_directory(path); },  // a folder where the file should be
-        [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },  // would block a plain open for ever
+        [&] { std::filesystem::create_directory(path); },         // a folder where the file should be
+        [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },      // would block a plain open for ever
         [&] { std::filesystem::create_symlink(outside, path); },  // leads out of the data folder
-        [&] { write(path, newer); },  // a newer version's: never written back as an older format
+        [&] { write(path, newer); },                              // a newer version's: never written back as an older format
     };
     if (::geteuid() != 0)  // root reads a mode-000 file anyway
         makeUnreadable.push_back([&] {
