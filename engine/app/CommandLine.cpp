@@ -4,14 +4,14 @@
 #include <set>
 
 namespace engine {
-void CommandLine::addOption(OptionSpec desc, OptionHandler handler) {
+void CommandLine::addOption(OptionInfo desc, OptionHandler handler) {
     for (auto& o : options_)
         if (o.desc.name == desc.name) return;  // first registration wins
     options_.push_back({std::move(desc), std::move(handler)});
 }
 
 void CommandLine::addOptions(const std::vector<Option>& table) {
-    for (const Option& o : table) addOption(o.spec, o.handler);
+    for (const Option& o : table) addOption(o.info, o.handler);
 }
 
 bool CommandLine::knows(const std::string& name) const {

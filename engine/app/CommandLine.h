@@ -11,7 +11,7 @@ namespace engine {
 
 using OptionHandler = std::function<std::string(const std::string& value)>;
 
-struct OptionSpec {
+struct OptionInfo {
     std::string name;       // "--seed"
     std::string valueName;  // "N"; empty for a flag
     std::string help;
@@ -20,7 +20,7 @@ struct OptionSpec {
 };
 
 struct Option {
-    OptionSpec spec;
+    OptionInfo info;
     OptionHandler handler;
 };
 
@@ -30,7 +30,7 @@ public:
     // returns an error text, or empty when the value is good.
     // An option already known keeps its first handler, so registering a
     // module twice is harmless.
-    void addOption(OptionSpec desc, OptionHandler handler);
+    void addOption(OptionInfo desc, OptionHandler handler);
     void addOptions(const std::vector<Option>& table);
     bool knows(const std::string& name) const;  // registered
     // Parses argv; on an error prints one line to stderr and returns 2.
@@ -42,7 +42,7 @@ public:
 
 private:
     struct Known {
-        OptionSpec desc;
+        OptionInfo desc;
         OptionHandler handler;
     };
     std::vector<Known> options_;

@@ -6,7 +6,11 @@
 
 namespace {
 
-class Levels : public GameFlowFixture {};
+class Levels : public GameFlowFixture {
+protected:
+    // A template child that stands as an opponent.
+    static Json opponent(const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; }
+};
 
 TEST_F(Levels, EndsOnTheLastEnemyAndNeverAgain) {
     makeRemote({});
@@ -40,7 +44,6 @@ TEST_F(Levels, EachLevelCountsItsOwnOpponentsOnce) {
     makeRemote({});
     makeAds();
     makeGame(0);
-    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
     gm->levels.push_back(ref(templ({{"name", "Level0"},
                                     {"components", {{{"type", "LevelManager"}, {"totalEnemies", 2}}}},
                                     {"children", {opponent("A"), {{"name", "Group"}, {"children", {opponent("B")}}}}}})));
@@ -112,7 +115,6 @@ TEST_F(Levels, AnOpponentThatLeavesThePlayAreaCountsAsDown) {
     makeRemote({});
     makeAds();
     makeGame(0);
-    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
     SceneObject* t = templ({{"name", "Level0"},
                             {"components", {{{"type", "LevelManager"}, {"totalEnemies", 4}}}},
                             {"children", {opponent("Below"), opponent("Across"), opponent("Stays"), opponent("DeadBelow")}}});
@@ -146,7 +148,6 @@ TEST_F(Levels, AnOpponentPastTheArmsReachCountsAsDown) {
     makeRemote({});
     makeAds();
     makeGame(0);
-    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
     gm->levels.push_back(ref(templ({{"name", "Level0"},
                                     {"components", {{{"type", "LevelManager"}, {"totalEnemies", 2}}}},
                                     {"children", {opponent("Far"), opponent("Near")}}})));
