@@ -9,8 +9,6 @@
 #include "shell/RemoteSettings.h"
 #include "shell/NativeAndroidRateDialogListener.h"
 
-KB_COMPONENT(AdController);
-
 void AdController::reflect(Reflector<AdController>& r) {
     r.field("isAdaptiveBanner", &AdController::isAdaptiveBanner)
         .field("shouldBannerIgnoreNotchArea", &AdController::shouldBannerIgnoreNotchArea)

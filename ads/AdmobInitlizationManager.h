@@ -22,4 +22,7 @@ public:
 
 private:
     Routine InitializeRoutine();
+    Routine StartAfterRealSeconds(double seconds);
+    Routine StartAfterGameSeconds(double seconds);
+    void StartNetwork();  // the network's start, once the routine's wait is over
 };

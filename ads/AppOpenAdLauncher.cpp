@@ -6,8 +6,6 @@
 
 namespace MivraAdmobOpenAds {
 
-KB_COMPONENT(AppOpenAdLauncher);
-
 void AppOpenAdLauncher::reflect(Reflector<AppOpenAdLauncher>& r) { r.method("LoadAd", &AppOpenAdLauncher::LoadAd); }
 
 void AppOpenAdLauncher::Start() {

@@ -3,8 +3,6 @@
 #include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsService.h"
 
-KB_COMPONENT(AppTrackingTransparencyExample);
-
 void AppTrackingTransparencyExample::reflect(Reflector<AppTrackingTransparencyExample>& r) {
     r.method("appTracking", &AppTrackingTransparencyExample::appTracking);
 }

@@ -4,8 +4,6 @@
 #include "engine/ui/RectTransform.h"
 #include "sdk/mediation/MediationSdk.h"
 
-KB_COMPONENT(BannerSafeArea);
-
 void BannerSafeArea::reflect(Reflector<BannerSafeArea>&) {}
 
 void BannerSafeArea::Start() {

@@ -10,8 +10,6 @@
 
 namespace GpAppTrackingg {
 
-KB_COMPONENT(GoogleAppTracking);
-
 void GoogleAppTracking::reflect(Reflector<GoogleAppTracking>& r) {
     r.field("shouldShowAppTracking", &GoogleAppTracking::shouldShowAppTracking)
         .field("debugGeography", &GoogleAppTracking::debugGeography)

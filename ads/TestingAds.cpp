@@ -2,8 +2,6 @@
 
 #include "ads/AdController.h"
 
-KB_COMPONENT(TestingAds);
-
 using AdType = AdController::AdType;
 using Banner = AdController::BannerAdTypes;
 

@@ -1,7 +1,5 @@
 #include "ads/TestingAdsLink.h"
 
-KB_COMPONENT(TestingAdsLink);
-
 void TestingAdsLink::reflect(Reflector<TestingAdsLink>& r) {
     r.field("sceneName", &TestingAdsLink::sceneName).method("Open", &TestingAdsLink::Open);
 }

@@ -2,8 +2,6 @@
 
 #include "ads/AdConstants.h"
 
-KB_COMPONENT(ThreeTierManager);
-
 void ThreeTierManager::reflect(Reflector<ThreeTierManager>& r) { r.method("showAd", &ThreeTierManager::showAd); }
 
 void ThreeTierManager::Awake() { Instance = Ref<ThreeTierManager>(this); }

@@ -26,9 +26,6 @@ if(KB_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
-# Registration of component types happens in static initialisers of the
-# module libraries: keep every listed library, used or not.
-add_link_options(-Wl,--no-as-needed)
 
 function(kb_warnings target)
   target_compile_options(${target} PRIVATE ${KB_WARNINGS})
@@ -58,6 +55,33 @@ function(kb_module name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   kb_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY KB_MODULES ${name})
+  set_property(GLOBAL PROPERTY KB_MODULE_DEPS_${name} ${M_DEPS})
+endfunction()
+
+# Our modules that `target` links, directly or through other modules, into OUT.
+function(kb_linked_modules out)
+  get_property(modules GLOBAL PROPERTY KB_MODULES)
+  set(seen)
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo m)
+    if(m IN_LIST modules AND NOT m IN_LIST seen)
+      list(APPEND seen ${m})
+      get_property(deps GLOBAL PROPERTY KB_MODULE_DEPS_${m})
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Tests, benchmarks and fuzz programs register the modules they link
+# (tests/support/Modules.h): KB_LINKS_<module> for each.
+function(kb_module_defs target)
+  kb_linked_modules(linked ${ARGN})
+  foreach(m ${linked})
+    target_compile_definitions(${target} PRIVATE KB_LINKS_${m}=1)
+  endforeach()
 endfunction()
 
 # kb_tests(NAME [GL] DIRS dir... DEPS target... [ENV VAR=value])
@@ -76,6 +100,7 @@ function(kb_tests name)
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  kb_module_defs(${name} ${T_DEPS})
   target_compile_definitions(${name} PRIVATE KB_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              KB_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   kb_warnings(${name})

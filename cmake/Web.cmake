@@ -71,8 +71,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/ads/AdmobInitlizationManager.cpp
 set(GTest_DIR ${KB_WEB_PREFIX}/lib/cmake/GTest)
 set(KB_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
-# The libraries that register types from static initialisers: each kept
-# whole in a program, whether or not the program names its symbols.
+# Every module of ours, for the programs defined here.
 set(KB_WEB_MODULES engine_core engine_content engine_platform engine_input engine_physics engine_animation engine_render
     engine_ui engine_audio engine_app kb_sdk kb_shell kb_ads kb_telemetry kb_game)
 
@@ -82,34 +81,12 @@ set(KB_WEB_LINK
     # (read from a file: their names start with $, which no shell keeps).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/library-funcs.json)
 
-# The modules a target links, directly or through other modules.
-function(kb_web_modules_of target out)
-  set(seen)
-  get_target_property(todo ${target} LINK_LIBRARIES)
-  while(todo)
-    list(POP_FRONT todo lib)
-    if(lib IN_LIST KB_WEB_MODULES AND NOT lib IN_LIST seen)
-      list(APPEND seen ${lib})
-      get_target_property(more ${lib} LINK_LIBRARIES)
-      if(more)
-        list(APPEND todo ${more})
-      endif()
-    endif()
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
 # kb_web_program(TARGET [PAGE] [NODE]): the link of one program. PAGE: the
 # game's page (browser only, a module our loader starts, IDBFS for saves);
 # NODE: a test program for node that reads the source tree directly.
 function(kb_web_program target)
   cmake_parse_arguments(P "PAGE;NODE" "" "" ${ARGN})
-  kb_web_modules_of(${target} mods)
-  set(whole)
-  foreach(m ${mods})
-    list(APPEND whole $<TARGET_FILE:${m}>)
-  endforeach()
-  target_link_options(${target} PRIVATE ${KB_WEB_LINK} "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
+  target_link_options(${target} PRIVATE ${KB_WEB_LINK})
   if(P_PAGE)
     target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=KnockaboutEngine
                         -sEXIT_RUNTIME=0 -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"callMain\"]"
@@ -131,6 +108,7 @@ function(kb_web_finish)
   if(kb_bench_game)
     add_executable(bench_game ${kb_bench_game})
     target_link_libraries(bench_game PRIVATE ${KB_WEB_MODULES} PkgConfig::BULLET PkgConfig::SDL2)
+    kb_module_defs(bench_game ${KB_WEB_MODULES})
     target_include_directories(bench_game SYSTEM PRIVATE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIR})
     # The bench names environ, which glibc's headers declare along the way;
     # musl's only in <unistd.h> under _GNU_SOURCE (which g++ always defines).

@@ -6,11 +6,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
+#include "tests/support/Modules.h"
 
 namespace fuzz {
 
 engine::Engine& quietEngine() {
     static engine::Engine* e = [] {
+        testing_support::registerModules();  // what the program links, as the game's main does
         engine::Log::setConsoleEnabled(false);
         engine::EngineConfig c;
         c.contentDir = KB_CONTENT_DIR;

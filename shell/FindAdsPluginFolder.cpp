@@ -1,3 +1,1 @@
 #include "shell/FindAdsPluginFolder.h"
-
-KB_COMPONENT(FindAdsPluginFolder);

@@ -2,8 +2,6 @@
 
 #include "engine/platform/DeviceInfo.h"
 
-KB_COMPONENT(GarbageMemoryManager);
-
 uint64_t GarbageMemoryManager::incrementalBudgetNanoseconds() {
     // The configured slice is already in nanoseconds (3 ms by default);
     // dividing it by 1e6 would leave a 3 ns step that frees nothing.

@@ -2,8 +2,6 @@
 
 #include "engine/ui/Text.h"
 
-KB_COMPONENT(IOSRateMenuSupportManager);
-
 void IOSRateMenuSupportManager::reflect(Reflector<IOSRateMenuSupportManager>& r) {
     r.field("txt_Loading", &IOSRateMenuSupportManager::txt_Loading)
         .field("txt_Ok", &IOSRateMenuSupportManager::txt_Ok)

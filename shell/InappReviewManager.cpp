@@ -4,8 +4,6 @@
 
 #include "sdk/storereview/StoreReviewService.h"
 
-KB_COMPONENT(InappReviewManager);
-
 void InappReviewManager::reflect(Reflector<InappReviewManager>& r) {
     r.method("showRateMenu", &InappReviewManager::showRateMenu);
 }

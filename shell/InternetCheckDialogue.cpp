@@ -1,7 +1,5 @@
 #include "shell/InternetCheckDialogue.h"
 
-KB_COMPONENT(InternetCheckDialogue);
-
 void InternetCheckDialogue::reflect(Reflector<InternetCheckDialogue>& r) {
     r.field("orignalTime", &InternetCheckDialogue::orignalTime);
 }

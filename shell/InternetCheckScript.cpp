@@ -3,8 +3,6 @@
 #include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsService.h"
 
-KB_COMPONENT(InternetCheckScript);
-
 void InternetCheckScript::reflect(Reflector<InternetCheckScript>& r) {
     r.field("timeoutMenu", &InternetCheckScript::timeoutMenu)
         .method("InternetCheckButton", &InternetCheckScript::InternetCheckButton);

@@ -1,7 +1,5 @@
 #include "shell/LoadSceneManager.h"
 
-KB_COMPONENT(LoadSceneManager);
-
 void LoadSceneManager::reflect(Reflector<LoadSceneManager>& r) {
     r.field("delay", &LoadSceneManager::delay)
         .field("sceneName", &LoadSceneManager::sceneName)

@@ -8,8 +8,6 @@
 #include "engine/ui/Text.h"
 #include "shell/InappReviewManager.h"
 
-KB_COMPONENT(NativeAndroidRateDialogListener);
-
 void NativeAndroidRateDialogListener::reflect(Reflector<NativeAndroidRateDialogListener>& r) {
     r.field("passiveStar", &NativeAndroidRateDialogListener::passiveStar)
         .field("activeStar", &NativeAndroidRateDialogListener::activeStar)

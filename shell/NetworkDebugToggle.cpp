@@ -4,8 +4,6 @@
 #include "engine/ui/Text.h"
 #include "shell/InternetCheckScript.h"
 
-KB_COMPONENT(NetworkDebugToggle);
-
 void NetworkDebugToggle::reflect(Reflector<NetworkDebugToggle>& r) {
     r.field("label", &NetworkDebugToggle::label).method("Toggle", &NetworkDebugToggle::Toggle);
 }

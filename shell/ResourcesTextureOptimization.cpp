@@ -1,3 +1,1 @@
 #include "shell/ResourcesTextureOptimization.h"
-
-KB_COMPONENT(ResourcesTextureOptimization);

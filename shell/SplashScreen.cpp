@@ -4,8 +4,6 @@
 
 #include "engine/ui/RectTransform.h"
 
-KB_COMPONENT(SplashScreen);
-
 void SplashScreen::reflect(Reflector<SplashScreen>& r) {
     r.field("barFill", &SplashScreen::barFill)
         .field("fillSeconds", &SplashScreen::fillSeconds)

@@ -2,8 +2,6 @@
 
 #include "telemetry/DeviceSettingsCodec.h"
 
-KB_COMPONENT(AdsSettings);
-
 void AdsSettings::reflect(Reflector<AdsSettings>& r) {
     r.field("deviceSettings", &AdsSettings::deviceSettings).field("lowEndDevices", &AdsSettings::lowEndDevices);
 }

@@ -1,7 +1,5 @@
 #include "telemetry/AnalyticsManager.h"
 
-KB_COMPONENT(AnalyticsManager);
-
 void AnalyticsManager::reflect(Reflector<AnalyticsManager>& r) {
     r.base<GenericSingletonClass<AnalyticsManager>>()
         .field("TimeSpentAnalytics", &AnalyticsManager::TimeSpentAnalytics)

@@ -9,8 +9,6 @@
 #include "engine/render/Renderer.h"
 #include "telemetry/DeviceSettingsCodec.h"
 
-KB_COMPONENT(DeviceSettingsManager);
-
 void DeviceSettingsManager::reflect(Reflector<DeviceSettingsManager>& r) {
     r.field("_adsSettingsPrefab", &DeviceSettingsManager::_adsSettingsPrefab)
         .field("deviceSettingsJson", &DeviceSettingsManager::deviceSettingsJson)
@@ -177,18 +175,24 @@ void DeviceSettingsManager::RunHardwareChecks(const AndroidDevice& rule, const s
 }
 
 namespace {
-// One rule set's switches, as the low-end, limit-ads and low-memory sets apply them.
-void applySwitches(AdConstants& ac, const AdsControl& c, bool admobAppOpen) {
+// The switches every rule set carries, the all-devices set included.
+void applyCommonSwitches(AdConstants& ac, const AdsControl& c) {
     ac.showBannerAd = c.banner;
-    ac.showAdaptiveBannerAd = c.adaptiveBanner;
     ac.showNativeBannerAd = c.native;
     ac.showStaticAd = c.staticAd;
     ac.showInterstitialAd = c.interstitialAd;
     ac.showRewardedAd = c.RewardedAd;
     ac.showRewardedInterstitialAd = c.RewardedInterstitialAd;
     ac.showApplovinAppOpen = c.ApplovinAppOpenAd;
-    ac.showAdmobAppOpen = admobAppOpen;
     ac.adDelay = c.AdDelay;
+}
+
+// One rule set's switches, as the low-end, limit-ads and low-memory sets
+// apply them: also the adaptive banner and the AdMob app-open switch.
+void applySwitches(AdConstants& ac, const AdsControl& c, bool admobAppOpen) {
+    applyCommonSwitches(ac, c);
+    ac.showAdaptiveBannerAd = c.adaptiveBanner;
+    ac.showAdmobAppOpen = admobAppOpen;
 }
 }  // namespace
 
@@ -216,15 +220,7 @@ void DeviceSettingsManager::SetAdsControl(const DeviceLowMemorySettings& s) {
 void DeviceSettingsManager::ApplyAllAdsSettings() {
     AdConstants& ac = adConstants();
     Log::info("applying all settings");
-    const AdsControl& c = _adsSettings->deviceSettings.allDevicesSettings;
-    ac.showBannerAd = c.banner;
-    ac.showNativeBannerAd = c.native;
-    ac.showStaticAd = c.staticAd;
-    ac.showInterstitialAd = c.interstitialAd;
-    ac.showRewardedAd = c.RewardedAd;
-    ac.showRewardedInterstitialAd = c.RewardedInterstitialAd;
-    ac.showApplovinAppOpen = c.ApplovinAppOpenAd;
-    ac.adDelay = c.AdDelay;
+    applyCommonSwitches(ac, _adsSettings->deviceSettings.allDevicesSettings);
     Log::info("applied all settings");
 }
 

@@ -19,8 +19,6 @@
 #include "telemetry/DeviceSettingsManager.h"
 #include "shell/RemoteSettings.h"
 
-KB_COMPONENT(MivraAnalysisManager);
-
 void MivraAnalysisManager::FirebaseRemoteData::reflect(Reflector<FirebaseRemoteData>& r) {
     r.field("name", &FirebaseRemoteData::name)
         .field("type", &FirebaseRemoteData::type)

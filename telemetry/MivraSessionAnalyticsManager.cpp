@@ -4,8 +4,6 @@
 #include "sdk/attribution/AttributionService.h"
 #include "telemetry/MivraAnalysisManager.h"
 
-KB_COMPONENT(MivraSessionAnalyticsManager);
-
 namespace {
 struct Milestone {
     SessionThreshold value;

@@ -1,7 +1,5 @@
 #include "telemetry/SetRemoteVarible.h"
 
-KB_COMPONENT(SetRemoteVarible);
-
 void SetRemoteVarible::reflect(Reflector<SetRemoteVarible>& r) {
     r.method("SetLoopNo", &SetRemoteVarible::SetLoopNo)
         .method("SetCBLoopNo", &SetRemoteVarible::SetCBLoopNo)

@@ -1,8 +1,9 @@
 # Sourced by tools/*: installs the Debian packages the build needs, only
-# those that are missing.
+# those that are missing. (chromium: the telemetry report's page test draws
+# the page in it.)
 KB_PACKAGES="cmake ninja-build g++ pkg-config libbullet-dev libsdl2-dev libepoxy-dev libglm-dev
 nlohmann-json3-dev libstb-dev libfmt-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-libegl1 libegl-mesa0 libgl1-mesa-dri python3"
+libegl1 libegl-mesa0 libgl1-mesa-dri python3 clang-format libsqlite3-dev chromium"
 
 # Only tools/fuzz needs these: clang and its libFuzzer runtime.
 KB_FUZZ_PACKAGES="clang libclang-rt-14-dev"

@@ -55,13 +55,14 @@ class Progress:
                 self.next_report += 1000
 
 
-def watch(binary, levels, weapon, seed, on_won=None):
+def watch(binary, levels, weapon, seed, on_won=None, keep=False):
     """Runs one autoplay game; its output, exit code, and resident memory once
-    it has settled (a tenth of its levels) and at its end."""
+    it has settled (a tenth of its levels) and at its end. With keep, its
+    data folder stays (for the report) and is returned as "data"."""
     data = tempfile.mkdtemp(prefix="kb-soak-")
     analytics = os.path.join(data, "analytics.jsonl")
     cmd = [binary, "--headless", "--autoplay", "--levels", str(levels), "--weapon", str(weapon),
-           "--seed", str(seed), "--data-dir", data]
+           "--seed", str(seed), "--data-dir", data, "--log-file"]
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     seen, early, last = 0, None, None
     err_chunks = []
@@ -80,9 +81,11 @@ def watch(binary, levels, weapon, seed, on_won=None):
         last = rss_mb(p.pid) or last
     out = p.stdout.read()
     reader.join()
-    shutil.rmtree(data, ignore_errors=True)
+    if not keep:
+        shutil.rmtree(data, ignore_errors=True)
     growth = (last - early) / early * 100 if early and last else None
-    return {"out": out, "err": "".join(err_chunks), "code": p.returncode, "growth": growth}
+    return {"out": out, "err": "".join(err_chunks), "code": p.returncode, "growth": growth,
+            "data": data if keep else None}
 
 
 def run(binary, twin, levels, weapon, seed, progress):
@@ -91,7 +94,7 @@ def run(binary, twin, levels, weapon, seed, progress):
     twin_result = {}
     t = threading.Thread(target=lambda: twin_result.update(watch(twin, levels, weapon, seed)))
     t.start()
-    r = watch(binary, levels, weapon, seed, progress.add)
+    r = watch(binary, levels, weapon, seed, progress.add, keep=True)
     t.join()
     err = r["err"]
     leaks = err.count("ERROR: LeakSanitizer")
@@ -102,7 +105,21 @@ def run(binary, twin, levels, weapon, seed, progress):
         unwinnable = f"seed {seed} weapon {weapon} level {m.group(1)} ({m.group(2)})"
     return {"leaks": leaks, "crashed": crashed, "code": r["code"], "unwinnable": unwinnable,
             "growth": twin_result.get("growth"), "asanGrowth": r["growth"],
-            "summary": r["out"].strip().splitlines()[-1:] or [""], "stderr": err[-3000:]}
+            "summary": r["out"].strip().splitlines()[-1:] or [""], "stderr": err[-3000:], "data": r["data"]}
+
+
+def report(twin, results):
+    """One telemetry page of every run (the release twin reads the folders)."""
+    folders = [r["data"] for r in results if r["data"]]
+    out = os.environ.get("KB_SOAK_REPORT", "build/soak-report.html")
+    p = subprocess.run([twin, "report", *folders, "--out", out], capture_output=True, text=True, timeout=600)
+    print((p.stdout.strip().splitlines() or ["soak: no report"])[0], flush=True)
+    if p.returncode != 0:
+        print("soak: the report failed: " + p.stderr.strip(), file=sys.stderr)
+    else:
+        print(f"soak: report in {out}", flush=True)
+    for f in folders:
+        shutil.rmtree(f, ignore_errors=True)
 
 
 def main():
@@ -116,6 +133,7 @@ def main():
         futures = [pool.submit(run, binary, twin, levels, i % w, i + 1, progress) for i, levels in enumerate(chunks)]
         for f in futures:
             results.append(f.result())
+    report(twin, results)
     leaks = sum(r["leaks"] for r in results)
     crashes = [r for r in results if r["crashed"]]
     unwinnable = [r["unwinnable"] for r in results if r["unwinnable"]]

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/DeviceInfo.h"
+#include "tests/support/Modules.h"
 
 using namespace engine;
 
@@ -16,7 +17,6 @@ struct Empty : Component {
     static void reflect(Reflector<Empty>& r) { r.field("a", &Empty::a).field("t", &Empty::t); }
     void Update() override {}
 };
-KB_COMPONENT(Empty);
 
 struct Looper : Component {
     Routine Loop() {
@@ -86,4 +86,11 @@ void BM_HousekeepingFrameAbove128MiB(benchmark::State& st) {
 BENCHMARK(BM_HousekeepingFrameAbove128MiB)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    testing_support::registerModules();  // what the program links, as the game's main does
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

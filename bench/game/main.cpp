@@ -42,10 +42,11 @@
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/combat/ArmController.h"
-#include "game/flow/GameManager.h"
 #include "game/combat/PunchCollider.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/opponents/OpponentScript.h"
+#include "tests/support/Modules.h"
 
 namespace {
 
@@ -609,6 +610,7 @@ MemoryResult memoryRun(int levels) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::registerModules();  // what the program links, as the game's main does
     double seconds = 60;
     int levels = 1000, runs = 5;
     bool memoryOnly = false;

@@ -22,6 +22,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "tests/support/Modules.h"
 
 using namespace engine;
 
@@ -287,6 +288,7 @@ Result runPair(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::registerModules();  // what the program links, as the game's main does
     int reps = 9;  // best of: the machine may be busy with other work
     int profile = 0;  // --profile N: only the engine world with N ragdolls, for a profiler
     for (int i = 1; i < argc; ++i) {

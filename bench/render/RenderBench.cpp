@@ -24,8 +24,8 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/RawFrameLoop.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RawFrameLoop.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -36,6 +36,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "tests/support/Modules.h"
 
 using namespace engine;
 using SteadyTime = std::chrono::steady_clock;
@@ -56,7 +57,6 @@ public:
         transform().setLocalRotation(rest * Mathf::Euler({std::sin(t) * 15.f, 0, std::cos(t * 0.7f) * 10.f}));
     }
 };
-KB_COMPONENT(Sway);
 
 MeshRenderer* part(Engine& e, Transform* parent, const char* mesh, Vec3 pos, Vec3 scale, const std::shared_ptr<Material>& m,
                    float phase) {
@@ -265,6 +265,7 @@ Result run(int characters, int frames, int samples = 0, bool adaptive = false) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::registerModules();  // what the program links, as the game's main does
     int frames = argc > 1 ? std::atoi(argv[1]) : 300;
     unsigned cores = std::thread::hardware_concurrency();
     Result ten = run(10, frames / 3);

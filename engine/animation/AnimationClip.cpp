@@ -252,13 +252,10 @@ std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& name, std:
     return clip;
 }
 
-namespace {
-const bool kRegistered = [] {
+void AnimationClip::registerLoader() {
     Assets::registerLoader<AnimationClip>("clip", [](const std::string& n, std::string& err) {
         return AnimationClip::load(n, err);
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

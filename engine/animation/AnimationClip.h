@@ -55,6 +55,8 @@ struct ClipEvent {
 
 class AnimationClip {
 public:
+    // Lets content name clips (Assets::load); called by the module's registration.
+    static void registerLoader();
     std::string name;
     float length = 0;  // seconds (> 0)
     std::vector<ClipCurve> curves;

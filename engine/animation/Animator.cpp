@@ -682,19 +682,15 @@ void Animator::Evaluate(float dt) {
 void Animator::OnEnable() {
     // Enabling starts over from the default state with default parameters.
     resetState();
-    Engine::current().service<AnimationSystem>().add(this);
+    engine().service<AnimationSystem>().add(this);
 }
 
 void Animator::OnDisable() {
-    if (Engine* e = Engine::currentOrNull())
-        if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
+    if (auto* s = engine().findService<AnimationSystem>()) s->remove(this);
 }
 
 void Animator::OnDestroy() {
-    if (Engine* e = Engine::currentOrNull())
-        if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
+    if (auto* s = engine().findService<AnimationSystem>()) s->remove(this);
 }
-
-KB_COMPONENT(Animator);
 
 }  // namespace engine

@@ -246,13 +246,10 @@ std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& 
     return c;
 }
 
-namespace {
-const bool kRegistered = [] {
+void AnimatorController::registerLoader() {
     Assets::registerLoader<AnimatorController>("animator", [](const std::string& n, std::string& err) {
         return AnimatorController::load(n, err);
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

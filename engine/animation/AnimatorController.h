@@ -81,6 +81,8 @@ struct AnimatorTransition {
 
 class AnimatorController {
 public:
+    // Lets content name animators (Assets::load); called by the module's registration.
+    static void registerLoader();
     std::string name;
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;

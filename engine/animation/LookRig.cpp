@@ -53,15 +53,12 @@ void LookRig::Restore() {
 
 void LookRig::OnEnable() {
     if (!animator) animator = GetComponentInParent<Animator>();
-    Engine::current().service<AnimationSystem>().add(this);
+    engine().service<AnimationSystem>().add(this);
 }
 
 void LookRig::OnDisable() {
     Restore();
-    if (Engine* e = Engine::currentOrNull())
-        if (auto* s = e->findService<AnimationSystem>()) s->remove(this);
+    if (auto* s = engine().findService<AnimationSystem>()) s->remove(this);
 }
-
-KB_COMPONENT(LookRig);
 
 }  // namespace engine

@@ -46,6 +46,4 @@ void SkinnedMesh::setShapeNames(std::vector<std::string> names) {
     ++version_;
 }
 
-KB_COMPONENT(SkinnedMesh);
-
 }  // namespace engine

@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,46 +14,38 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/CommandLine.h"
+#include "engine/app/SaveReport.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/app/BrowserLoop.h"
 #endif
 #include "engine/app/SessionRecorder.h"
 #include "engine/app/SessionReplayer.h"
+#include "engine/content/BuildList.h"
 #include "engine/content/Content.h"
+#include "engine/content/SettingsFiles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/StopSignal.h"
 
 namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
-AppOptions g_opt;
-App::PresenterFactory& factory() {
-    static App::PresenterFactory f;
-    return f;
-}
-int g_exitCode = 0;
-bool g_exitRequested = false;
-bool g_checkContent = false;
-std::string g_checkDir;
-bool g_logFile = false;
-std::string g_lastLine;
-bool g_hasLastLine = false;
-std::string g_tempDataDir;  // made for this headless run, removed at exit
-
 // Removes the temporary data folder of a headless run on every way out of main.
 struct TempDataDirCleanup {
+    std::string& dir;
     ~TempDataDirCleanup() {
-        if (g_tempDataDir.empty()) return;
+        if (dir.empty()) return;
         Log::setFile({});
         std::error_code ec;
-        fs::remove_all(g_tempDataDir, ec);
-        g_tempDataDir.clear();
+        fs::remove_all(dir, ec);
+        dir.clear();
     }
 };
 
@@ -80,110 +71,111 @@ std::string parseSeconds(const std::string& v, double& out) {
     }
 }
 
-const OptionRegistrar kOptions[] = {
-    {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
-    {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
-    {{"--headless", "", "run without a window (a manual clock, a fixed screen: 1080x1920 unless --window)", "engine"},
-     [](const std::string&) {
-         g_opt.headless = true;
-         return std::string();
-     }},
-    {{"--frames", "N", "stop after N frames", "engine"}, [](const std::string& v) { return parseNumber<long>(v, g_opt.frames, 0); }},
-    {{"--seconds", "S", "stop after S seconds of unscaled time", "engine"},
-     [](const std::string& v) { return parseSeconds(v, g_opt.seconds); }},
-    {{"--seed", "N", "seed of the random draws (headless default: 12345)", "engine"},
-     [](const std::string& v) {
-         g_opt.seedGiven = true;
-         return parseNumber<uint64_t>(v, g_opt.seed, 0);
-     }},
-    {{"--data-dir", "DIR", "folder for preferences and service files (headless default: a fresh temporary one)", "engine"},
-     [](const std::string& v) {
-         if (v.empty()) return std::string("expected a folder");
-         g_opt.dataDir = v;
-         return std::string();
-     }},
-    {{"--settings", "FILE", "service settings (JSON, a section per service) over the shipped ones", "engine"},
-     [](const std::string& v) {
-         std::error_code ec;
-         if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
-         g_opt.settingsFile = v;
-         return std::string();
-     }},
-    {{"--content", "DIR", "content folder (default: the shipped content/)", "engine"},
-     [](const std::string& v) {
-         std::error_code ec;
-         if (!fs::is_directory(v, ec)) return "no such folder '" + v + "'";
-         g_opt.contentDir = v;
-         return std::string();
-     }},
-    {{"--check-content", "[DIR]", "load every content document, report every error, exit 1 on any", "engine"},
-     [](const std::string& v) {
-         g_checkContent = true;
-         g_checkDir = v;
-         return std::string();
-     }},
-    {{"--offline", "", "start as if the network were unreachable (at run time: write off or on to <data-dir>/network)", "engine"},
-     [](const std::string&) {
-         g_opt.offline = true;
-         return std::string();
-     }},
-    {{"--log-file", "", "also write the log to <data-dir>/knockabout.log", "engine"},
-     [](const std::string&) {
-         g_logFile = true;
-         return std::string();
-     }},
-    {{"--screenshot", "FILE", "write a PNG of a frame (offscreen when headless)", "render"},
-     [](const std::string& v) {
-         if (v.empty()) return std::string("expected a file name");
-         g_opt.screenshot = v;
-         return std::string();
-     }},
-    {{"--screenshot-frame", "N", "the frame to capture (default: the last)", "render"},
-     [](const std::string& v) { return parseNumber<long>(v, g_opt.screenshotFrame, 0); }},
-    {{"--window", "WxH", "window size (default 540x960; headless pictures 1080x1920)", "render"},
-     [](const std::string& v) {
-         int w = 0, h = 0;
-         if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return "expected WIDTHxHEIGHT, got '" + v + "'";
-         g_opt.windowWidth = w;
-         g_opt.windowHeight = h;
-         return std::string();
-     }},
-};
+}  // namespace
 
+// The engine's own options; App::registerOptions adds them.
+std::vector<Option> App::engineOptions() {
+    return {
+        {{"--help", "", "show this help and exit", "engine"}, [](const std::string&) { return std::string(); }},
+        {{"--version", "", "print the version and exit", "engine"}, [](const std::string&) { return std::string(); }},
+        {{"--headless", "", "run without a window (a manual clock, a fixed screen: 1080x1920 unless --window)", "engine"},
+         [this](const std::string&) {
+             opt_.headless = true;
+             return std::string();
+         }},
+        {{"--frames", "N", "stop after N frames", "engine"},
+         [this](const std::string& v) { return parseNumber<long>(v, opt_.frames, 0); }},
+        {{"--seconds", "S", "stop after S seconds of unscaled time", "engine"},
+         [this](const std::string& v) { return parseSeconds(v, opt_.seconds); }},
+        {{"--seed", "N", "seed of the random draws (headless default: 12345)", "engine"},
+         [this](const std::string& v) {
+             opt_.seedGiven = true;
+             return parseNumber<uint64_t>(v, opt_.seed, 0);
+         }},
+        {{"--data-dir", "DIR", "folder for preferences and service files (headless default: a fresh temporary one)", "engine"},
+         [this](const std::string& v) {
+             if (v.empty()) return std::string("expected a folder");
+             opt_.dataDir = v;
+             return std::string();
+         }},
+        {{"--settings", "FILE", "service settings (JSON, a section per service) over the shipped ones", "engine"},
+         [this](const std::string& v) {
+             std::error_code ec;
+             if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
+             opt_.settingsFile = v;
+             return std::string();
+         }},
+        {{"--content", "DIR", "content folder (default: the shipped content/)", "engine"},
+         [this](const std::string& v) {
+             std::error_code ec;
+             if (!fs::is_directory(v, ec)) return "no such folder '" + v + "'";
+             opt_.contentDir = v;
+             return std::string();
+         }},
+        {{"--check-content", "[DIR]", "load every content document, report every error, exit 1 on any", "engine"},
+         [this](const std::string& v) {
+             checkContent_ = true;
+             checkDir_ = v;
+             return std::string();
+         }},
+        {{"--offline", "", "start as if the network were unreachable (at run time: write off or on to <data-dir>/network)",
+          "engine"},
+         [this](const std::string&) {
+             opt_.offline = true;
+             return std::string();
+         }},
+        {{"--log-file", "", "also write the log to <data-dir>/knockabout.log", "engine"},
+         [this](const std::string&) {
+             logFile_ = true;
+             return std::string();
+         }},
+        {{"--screenshot", "FILE", "write a PNG of a frame (offscreen when headless)", "render"},
+         [this](const std::string& v) {
+             if (v.empty()) return std::string("expected a file name");
+             opt_.screenshot = v;
+             return std::string();
+         }},
+        {{"--screenshot-frame", "N", "the frame to capture (default: the last)", "render"},
+         [this](const std::string& v) { return parseNumber<long>(v, opt_.screenshotFrame, 0); }},
+        {{"--window", "WxH", "window size (default 540x960; headless pictures 1080x1920)", "render"},
+         [this](const std::string& v) {
+             int w = 0, h = 0;
+             if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64)
+                 return "expected WIDTHxHEIGHT, got '" + v + "'";
+             opt_.windowWidth = w;
+             opt_.windowHeight = h;
+             return std::string();
+         }},
+    };
+}
+
+namespace {
 std::string defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/knockabout";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/knockabout";
     return ".knockabout";
 }
 
+}  // namespace
+
 // Shipped defaults (content/settings/<section>.json), then --settings over them.
-bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
+bool App::loadSettings(const std::string& contentDir, nlohmann::json& out) const {
     out = nlohmann::json::object();
-    std::error_code ec;
-    fs::path dir = fs::path(contentDir) / "settings";
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir, ec))
-        for (auto& e : fs::directory_iterator(dir, ec))
-            if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::string error;
-    for (auto& f : files) {
-        // Depth-limited: a settings file nested too deep is refused before
-        // anything walks it.
-        if (!JsonDocument::readFile(f.string(), out[f.stem().string()], error)) {
-            std::fprintf(stderr, "knockabout: %s\n", error.c_str());
-            return false;
-        }
+    std::vector<ContentError> errors;
+    if (!SettingsFiles::read(contentDir, out, errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
+        return false;
     }
-    if (!g_opt.settingsFile.empty()) {
+    std::string error;
+    if (!opt_.settingsFile.empty()) {
         nlohmann::json user;
-        if (!JsonDocument::readFile(g_opt.settingsFile, user, error)) {
+        if (!JsonDocument::readFile(opt_.settingsFile, user, error)) {
             std::fprintf(stderr, "knockabout: --settings %s\n", error.c_str());
             return false;
         }
         if (!user.is_object()) {
             std::fprintf(stderr, "knockabout: --settings %s: expected an object with a section per service\n",
-                         g_opt.settingsFile.c_str());
+                         opt_.settingsFile.c_str());
             return false;
         }
         for (auto& [k, v] : user.items()) {
@@ -194,19 +186,17 @@ bool loadSettings(const std::string& contentDir, nlohmann::json& out) {
     return true;
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-void onSignal(int) { g_interrupted = 1; }
 // A window, or an offscreen target for a picture. A window that cannot open
 // falls back to headless; false (reported) when a wanted picture cannot be made.
-bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
-    if (!factory()) {
+bool App::openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
+    if (!factory_) {
         Log::warning("this build has no renderer: running headless");
         return true;
     }
     std::string err;
-    presenter = factory()(engine, g_opt, err);
+    presenter = factory_(engine, opt_, err);
     if (!presenter) {
-        if (g_opt.headless) {
+        if (opt_.headless) {
             std::fprintf(stderr, "knockabout: cannot render offscreen: %s\n", err.c_str());
             return false;
         }
@@ -216,8 +206,8 @@ bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter) {
 }
 
 // --content, else KB_CONTENT_DIR, else the build's default.
-std::string resolveContentDir() {
-    if (!g_opt.contentDir.empty()) return g_opt.contentDir;
+std::string App::resolveContentDir() const {
+    if (!opt_.contentDir.empty()) return opt_.contentDir;
     if (const char* env = std::getenv("KB_CONTENT_DIR")) return env;
 #ifdef KB_DEFAULT_CONTENT_DIR
     return KB_DEFAULT_CONTENT_DIR;
@@ -228,10 +218,10 @@ std::string resolveContentDir() {
 
 // Without --data-dir: a fresh temporary folder for headless runs (they never
 // touch a player's progress, and it is removed at exit), else the player's.
-bool chooseDataDir() {
-    if (!g_opt.dataDir.empty()) return true;
-    if (!g_opt.headless) {
-        g_opt.dataDir = defaultDataDir();
+bool App::chooseDataDir() {
+    if (!opt_.dataDir.empty()) return true;
+    if (!opt_.headless) {
+        opt_.dataDir = defaultDataDir();
         return true;
     }
     std::string tmpl = (fs::temp_directory_path() / "knockabout-XXXXXX").string();
@@ -241,73 +231,38 @@ bool chooseDataDir() {
         std::fprintf(stderr, "knockabout: cannot make a temporary data folder\n");
         return false;
     }
-    g_opt.dataDir = buf.data();
-    g_tempDataDir = g_opt.dataDir;
+    opt_.dataDir = buf.data();
+    tempDataDir_ = opt_.dataDir;
     return true;
 }
 
-// A run once its engine is made: one frame at a time, then its end. The
-// desktop loops over frame(); a browser calls it once per animation frame.
-struct Run {
-    std::string contentDir;
-    std::unique_ptr<SessionReplayer> replay;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Presenter> presenter;
-    std::unique_ptr<SessionRecorder> recorder;
+void App::registerOptions() { commandLine_.addOptions(engineOptions()); }
+void App::setPresenterFactory(PresenterFactory f) { factory_ = std::move(f); }
+void App::claimRunLength() { opt_.runEndsItself = true; }
 
-    // False once the run is over.
-    bool frame() {
-        if (g_exitRequested || engine->quitRequested() || g_interrupted) return false;
-        if (!engine->failedScene().empty()) {
-            // Playing on would be a game with pieces missing (or no level at all).
-            std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
-                                 "(--check-content %s lists them all)\n", contentDir.c_str(), engine->failedScene().c_str(),
-                         contentDir.c_str());
-            g_exitCode = 1;
-            return false;
-        }
-        if (presenter && !presenter->pump()) return false;
-        engine->Step();
-        if (presenter) presenter->present(engine->frameCount());
-        App::onFrameEnd().raise(*engine);
-        if (g_opt.frames >= 0 && engine->frameCount() >= g_opt.frames) return false;
-        if (g_opt.seconds >= 0 && engine->realTime() + 1e-9 >= g_opt.seconds) return false;
-        return true;
+namespace {
+// The player's folder checked and locked: 0, or the exit code with the reason told.
+int openDataFolder(const std::string& dataDir, std::unique_ptr<DataFolderLock>& lock, std::string& note) {
+    std::string error;
+    if (!DataFolder::prepare(dataDir, error, note)) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", dataDir.c_str(), error.c_str());
+        return 2;
     }
-
-    int end() {
-        if ((recorder || replay) && engine->frameCount() > 0) {
-            uint64_t hash = Physics::StateHash();
-            std::printf("state hash: %s\n", SessionRecording::hashText(hash).c_str());
-            if (recorder) recorder->end(engine->frameCount(), hash);
-            if (replay && SessionRecording::hashText(hash) != replay->recordedHash()) {
-                std::fprintf(stderr, "knockabout: --replay %s: the recording ended with state hash %s\n", SessionReplayer::file().c_str(),
-                             replay->recordedHash().c_str());
-                if (g_exitCode == 0) g_exitCode = 1;
-            }
-        }
-        if (g_hasLastLine) std::printf("%s\n", g_lastLine.c_str());
-        std::fflush(stdout);
-        engine->SendApplicationQuit();
-        if (presenter) presenter->finish();
-        presenter.reset();
-        return g_exitCode;
+    // A second game on this folder would write over this one's progress: it stops here instead.
+    if (!(lock = DataFolderLock::acquire(dataDir, error))) {
+        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", dataDir.c_str(), error.c_str());
+        return 1;
     }
-};
+    return 0;
+}
 
+bool readBuildList(const std::string& contentDir, std::vector<std::string>& scenes) {
+    std::vector<ContentError> errors;
+    if (BuildList::read(contentDir, scenes, errors)) return true;
+    for (auto& e : errors) std::fprintf(stderr, "knockabout: %s\n", e.text().c_str());
+    return false;
+}
 }  // namespace
-
-const AppOptions& App::options() { return g_opt; }
-void App::setPresenterFactory(PresenterFactory f) { factory() = std::move(f); }
-Event<Engine&>& App::onEngineReady() {
-    static auto* e = new Event<Engine&>();
-    return *e;
-}
-Event<Engine&>& App::onFrameEnd() {
-    static auto* e = new Event<Engine&>();
-    return *e;
-}
-void App::claimRunLength() { g_opt.runEndsItself = true; }
 
 long App::pictureRunFrames(const AppOptions& o) {
     if (!o.headless || o.screenshot.empty() || o.frames >= 0 || o.seconds >= 0 || o.runEndsItself) return o.frames;
@@ -315,103 +270,155 @@ long App::pictureRunFrames(const AppOptions& o) {
 }
 
 void App::requestExit(int code) {
-    g_exitCode = code;
-    g_exitRequested = true;
+    exitCode_ = code;
+    exitRequested_ = true;
 }
-int App::exitCode() { return g_exitCode; }
-void App::setLastLine(std::string line) {
-    g_lastLine = std::move(line);
-    g_hasLastLine = true;
-}
+void App::setLastLine(std::string line) { lastLine_ = std::move(line); }
 
-// NOLINTNEXTLINE(bugprone-exception-escape): as in App.h
-int App::main(int argc, char** argv) {
-    int rc = CommandLine::parse(argc, argv);
-    if (rc >= 0) return rc;
-    TempDataDirCleanup cleanup;  // declared before the engine: runs after it has flushed
+// A run once its engine is made: one frame at a time, then its end. The
+// desktop loops over frame(); a page's animation frames call it instead.
+// Members end in reverse order: the temporary folder last, after the
+// engine has flushed into it and the lock is let go.
+struct App::Run {
+    App& app;
+    TempDataDirCleanup cleanup{app.tempDataDir_};
+    std::string contentDir;
     std::unique_ptr<SessionReplayer> replay;
-    if (!SessionReplayer::file().empty() && !(replay = std::make_unique<SessionReplayer>())->load(g_opt)) return 2;
+    std::unique_ptr<DataFolderLock> folderLock;  // held until the run ends
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<SessionRecorder> recorder;
+
+    explicit Run(App& a) : app(a) {}
+
+    // False once the run is over.
+    bool frame() {
+        if (app.exitRequested_ || engine->quitRequested() || StopSignal::requested()) return false;
+        if (!engine->failedScene().empty()) {
+            // Playing on would be a game with pieces missing (or no level at all).
+            std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
+                                 "(--check-content %s lists them all)\n", contentDir.c_str(), engine->failedScene().c_str(),
+                         contentDir.c_str());
+            app.exitCode_ = 1;
+            return false;
+        }
+        if (presenter && !presenter->pump()) return false;
+        engine->Step();
+        if (presenter) presenter->present(engine->frameCount());
+        app.frameEnd_.raise(*engine);
+        const AppOptions& opt = app.opt_;
+        if (opt.frames >= 0 && engine->frameCount() >= opt.frames) return false;
+        if (opt.seconds >= 0 && engine->realTime() + 1e-9 >= opt.seconds) return false;
+        return true;
+    }
+
+    int end() {
+        int& exitCode = app.exitCode_;
+        if ((recorder || replay) && engine->frameCount() > 0) {
+            uint64_t hash = Physics::StateHash();
+            std::printf("state hash: %s\n", SessionRecording::hashText(hash).c_str());
+            if (recorder) recorder->end(engine->frameCount(), hash);
+            if (replay && SessionRecording::hashText(hash) != replay->recordedHash()) {
+                std::fprintf(stderr, "knockabout: --replay %s: the recording ended with state hash %s\n", SessionReplayer::file().c_str(),
+                             replay->recordedHash().c_str());
+                if (exitCode == 0) exitCode = 1;
+            }
+        }
+        if (app.lastLine_) std::printf("%s\n", app.lastLine_->c_str());
+        std::fflush(stdout);
+        engine->SendApplicationQuit();
+        // A picture that was asked for and not written fails the run.
+        if (presenter && !presenter->finish()) exitCode = 1;
+        presenter.reset();
+        if (!SaveReport::atExit(*engine, recorder.get()) && exitCode == 0) exitCode = 1;
+        return exitCode;
+    }
+};
+
+int App::run(int argc, char** argv) {
+    int rc = commandLine_.parse(argc, argv);
+    if (rc >= 0) return rc;
+    StopSignal::install();
+    auto run = std::make_unique<Run>(*this);  // made first: its temporary folder goes on every way out
+    std::unique_ptr<SessionReplayer>& replay = run->replay;
+    if (!SessionReplayer::file().empty() && !(replay = std::make_unique<SessionReplayer>())->load(commandLine_, opt_)) return 2;
 
     std::string contentDir = resolveContentDir();
-    if (g_checkContent) {
-        std::string dir = g_checkDir.empty() ? contentDir : g_checkDir;
+    if (checkContent_) {
+        std::string dir = checkDir_.empty() ? contentDir : checkDir_;
         auto errors = CheckContent(dir);
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
         std::printf("content %s: %zu error%s\n", dir.c_str(), errors.size(), errors.size() == 1 ? "" : "s");
         return errors.empty() ? 0 : 1;
     }
 
-    bool wantPicture = !g_opt.screenshot.empty();
+    bool wantPicture = !opt_.screenshot.empty();
 #ifndef __EMSCRIPTEN__  // a page always has its canvas
-    if (!g_opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!opt_.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         Log::warning("no display: running headless");
-        g_opt.headless = true;
+        opt_.headless = true;
     }
 #endif
 
     // Otherwise `--headless --screenshot shot.png` would wait for a last frame that never comes.
-    g_opt.frames = pictureRunFrames(g_opt);
+    opt_.frames = pictureRunFrames(opt_);
 
     EngineConfig cfg;
     cfg.contentDir = contentDir;
-    cfg.headless = g_opt.headless;
-    cfg.manualClock = g_opt.headless;
-    cfg.interactive = !g_opt.headless;
+    cfg.headless = opt_.headless;
+    cfg.manualClock = opt_.headless;
+    cfg.interactive = !opt_.headless;
     cfg.recordingFile = SessionRecorder::file();
     if (!loadSettings(contentDir, cfg.settings)) return 2;
+    // What --check-content passes the game starts: a bad build.json is named here, not met as a loop later.
+    std::vector<std::string> scenes;
+    if (!readBuildList(contentDir, scenes)) return 1;
     if (replay) replay->configure(cfg);
     if (!chooseDataDir()) return 1;
-    std::string folderError, folderNote;
-    if (!DataFolder::prepare(g_opt.dataDir, folderError, folderNote)) {
-        std::fprintf(stderr, "knockabout: --data-dir %s: %s\n", g_opt.dataDir.c_str(), folderError.c_str());
-        return 2;
-    }
-    cfg.dataDir = g_opt.dataDir;
-    if (g_logFile) {
-        std::string logPath = g_opt.dataDir + "/knockabout.log";
-        DataFolder::touchPrivate(logPath);
-        Log::setFile(logPath);
-    }
+    std::string folderNote;
+    run->contentDir = contentDir;
+    if (int failed = openDataFolder(opt_.dataDir, run->folderLock, folderNote)) return failed;
+    cfg.dataDir = opt_.dataDir;
+    std::string logError;
+    if (logFile_ && !Log::setFile(opt_.dataDir + "/knockabout.log", &logError))
+        Log::errorf("--log-file: {}; the log goes to the console only", logError);
     if (!folderNote.empty()) Log::warning(folderNote);
 
-    Random::InitState(g_opt.seed);
-    if (g_opt.headless) CommandLine::has("--window") ? Screen::set(g_opt.windowWidth, g_opt.windowHeight) : Screen::set(1080, 1920);
+    Random::InitState(opt_.seed);
+    if (opt_.headless) commandLine_.has("--window") ? Screen::set(opt_.windowWidth, opt_.windowHeight) : Screen::set(1080, 1920);
     DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json(), "settings \"device\"");
-    Network::setOffline(g_opt.offline);
-    Network::setSwitchFile(g_opt.dataDir + "/network");
-    if (replay && !replay->prepareMachine(g_opt.dataDir)) return 1;
+    Network::setOffline(opt_.offline);
+    Network::setSwitchFile(opt_.dataDir + "/network");
+    if (replay && !replay->prepareMachine(opt_.dataDir)) return 1;
 
-    auto run = std::make_unique<Run>();
-    run->contentDir = contentDir;
-    run->replay = std::move(replay);
     run->engine = std::make_unique<Engine>(cfg);
     Engine& engine = *run->engine;
+    engine.setBuildOrder(scenes);
     std::unique_ptr<Presenter>& presenter = run->presenter;
-    if (!g_opt.headless || wantPicture) {
+    if (!opt_.headless || wantPicture) {
         if (!openPresenter(engine, presenter)) return 1;
     }
     engine.setRenderEnabled(presenter != nullptr);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-
-    onEngineReady().raise(engine);
+    engineReady_.raise(engine);
+    std::unique_ptr<SessionRecorder>& recorder = run->recorder;
     if (!SessionRecorder::file().empty()) {
         std::string err;
-        run->recorder = std::make_unique<SessionRecorder>();
-        if (!run->recorder->begin(engine, g_opt.seed, g_opt.offline, err)) {
+        recorder = std::make_unique<SessionRecorder>();
+        if (!recorder->begin(*this, engine, opt_.seed, opt_.offline, err)) {
             std::fprintf(stderr, "knockabout: %s\n", err.c_str());
             return 1;
         }
     }
-    if (run->replay) run->replay->start(engine);
+    if (replay) replay->start(*this, engine);
     if (engine.buildOrder().empty()) {
         Log::errorf("{}/build.json lists no scenes", contentDir);
         return 1;
     }
     engine.LoadSceneNow(engine.buildOrder().front());
+
 #ifdef __EMSCRIPTEN__
-    // The browser asks for frames when it draws: the run outlives main.
+    // The browser asks for frames when it draws: the run outlives this call.
     Run* r = run.release();
     BrowserLoop::run([r] { return r->frame(); }, [r] {
         r->end();
@@ -424,6 +431,5 @@ int App::main(int argc, char** argv) {
     return run->end();
 #endif
 }
-
 
 }  // namespace engine

@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/app/CommandLine.h"
 #include "engine/core/Event.h"
 
 namespace engine {
@@ -36,35 +41,67 @@ public:
     virtual bool pump() = 0;
     // After the frame's Render phase: swap, or capture a screenshot.
     virtual void present(long frame) = 0;
-    // Once, before the program exits (a last-frame screenshot is written here).
-    virtual void finish() {}
+    // Once, before the program exits (a last-frame screenshot is written
+    // here); false when a picture that was asked for could not be written.
+    virtual bool finish() { return true; }
 };
 
+// One run of the program: its command line, options, presenter factory,
+// hooks and exit state. main makes one, the modules register into it, and
+// run() plays it; nothing of it is process-wide but the interrupt flag.
 class App {
 public:
-    // NOLINTNEXTLINE(bugprone-exception-escape): taken for the program's main by its name; nothing is caught there
-    static int main(int argc, char** argv);
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
-    static const AppOptions& options();
-    // Set by engine/render's window code; null: no presentation possible.
+    // Parses argv and runs the program; returns its exit code.
+    // NOLINTNEXTLINE(bugprone-exception-escape): taken for the program's main; nothing is caught there
+    int run(int argc, char** argv);
+
+    CommandLine& commandLine() { return commandLine_; }
+    // The engine's own command-line options (engine/app's registration).
+    void registerOptions();
+    const AppOptions& options() const { return opt_; }
+    // Set by engine/app's registration (the window); null: no presentation possible.
     using PresenterFactory = std::function<std::unique_ptr<Presenter>(Engine&, const AppOptions&, std::string& error)>;
-    static void setPresenterFactory(PresenterFactory f);
+    void setPresenterFactory(PresenterFactory f);
 
     // Layers above the engine hook in here (the autoplay bot, services).
-    static Event<Engine&>& onEngineReady();   // before the first scene loads
-    static Event<Engine&>& onFrameEnd();      // after each frame
+    Event<Engine&>& onEngineReady() { return engineReady_; }  // before the first scene loads
+    Event<Engine&>& onFrameEnd() { return frameEnd_; }        // after each frame
     // Ends the run after this frame with the given exit code.
-    static void requestExit(int code);
+    void requestExit(int code);
     // The run's last line on stdout, printed as it ends (after the state
     // hash of a recorded or replayed session): the autoplay summary.
-    static void setLastLine(std::string line);
+    void setLastLine(std::string line);
     // Called while options are parsed by a layer that will end the run itself.
-    static void claimRunLength();
+    void claimRunLength();
     // A headless picture run with no length of its own stops after the
     // captured frame (the screenshot frame, else frame 300); -1: no limit.
     static constexpr long kPictureFrames = 300;
     static long pictureRunFrames(const AppOptions& o);
-    static int exitCode();
+    int exitCode() const { return exitCode_; }
+
+private:
+    struct Run;  // the run once its engine is made (App.cpp)
+    std::vector<Option> engineOptions();
+    bool loadSettings(const std::string& contentDir, nlohmann::json& out) const;
+    bool openPresenter(Engine& engine, std::unique_ptr<Presenter>& presenter);
+    std::string resolveContentDir() const;
+    bool chooseDataDir();
+
+    CommandLine commandLine_;
+    AppOptions opt_;
+    PresenterFactory factory_;
+    Event<Engine&> engineReady_, frameEnd_;
+    int exitCode_ = 0;
+    bool exitRequested_ = false;
+    bool checkContent_ = false;  // --check-content [DIR]
+    std::string checkDir_;
+    bool logFile_ = false;  // --log-file
+    std::optional<std::string> lastLine_;
+    std::string tempDataDir_;  // made for this headless run, removed at exit
 };
 
 }  // namespace engine

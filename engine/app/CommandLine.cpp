@@ -4,35 +4,30 @@
 #include <set>
 
 namespace engine {
-namespace {
-struct Option {
-    OptionSpec desc;
-    std::function<std::string(const std::string&)> handler;
-};
-std::vector<Option>& options() {
-    static auto* v = new std::vector<Option>();
-    return *v;
-}
-std::map<std::string, std::string>& given() {
-    static auto* m = new std::map<std::string, std::string>();
-    return *m;
-}
-}  // namespace
-
-void CommandLine::addOption(OptionSpec desc, std::function<std::string(const std::string&)> handler) {
-    for (auto& o : options())
+void CommandLine::addOption(OptionInfo desc, OptionHandler handler) {
+    for (auto& o : options_)
         if (o.desc.name == desc.name) return;  // first registration wins
-    options().push_back({std::move(desc), std::move(handler)});
+    options_.push_back({std::move(desc), std::move(handler)});
 }
 
-std::string CommandLine::helpText() {
+void CommandLine::addOptions(const std::vector<Option>& table) {
+    for (const Option& o : table) addOption(o.info, o.handler);
+}
+
+bool CommandLine::knows(const std::string& name) const {
+    for (auto& o : options_)
+        if (o.desc.name == name) return true;
+    return false;
+}
+
+std::string CommandLine::helpText() const {
     std::string out = "Usage: knockabout [options]\n";
     std::vector<std::string> groups;
-    for (auto& o : options())
+    for (auto& o : options_)
         if (std::find(groups.begin(), groups.end(), o.desc.group) == groups.end()) groups.push_back(o.desc.group);
     for (auto& g : groups) {
         out += "\n" + (g.empty() ? std::string("general") : g) + ":\n";
-        for (auto& o : options()) {
+        for (auto& o : options_) {
             if (o.desc.group != g) continue;
             std::string left = "  " + o.desc.name + (o.desc.valueName.empty() ? "" : " " + o.desc.valueName);
             if (left.size() < 30) left.resize(30, ' ');
@@ -44,7 +39,7 @@ std::string CommandLine::helpText() {
 }
 
 int CommandLine::parse(int argc, char** argv) {
-    given().clear();
+    given_.clear();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -54,8 +49,8 @@ int CommandLine::parse(int argc, char** argv) {
             arg = arg.substr(0, eq);
             inlineValue = true;
         }
-        Option* opt = nullptr;
-        for (auto& o : options())
+        Known* opt = nullptr;
+        for (auto& o : options_)
             if (o.desc.name == arg) opt = &o;
         if (!opt) {
             std::fprintf(stderr, "knockabout: unknown option '%s' (see --help)\n", argv[i]);
@@ -78,19 +73,19 @@ int CommandLine::parse(int argc, char** argv) {
             std::fprintf(stderr, "knockabout: %s: %s\n", arg.c_str(), err.c_str());
             return 2;
         }
-        given()[arg] = value;
+        given_[arg] = value;
     }
-    for (auto& o : options())
-        if (!o.desc.needs.empty() && given().count(o.desc.name) && !given().count(o.desc.needs)) {
+    for (auto& o : options_)
+        if (!o.desc.needs.empty() && given_.count(o.desc.name) && !given_.count(o.desc.needs)) {
             // Ignoring it silently would run something else than was asked.
             std::fprintf(stderr, "knockabout: %s needs %s\n", o.desc.name.c_str(), o.desc.needs.c_str());
             return 2;
         }
-    if (given().count("--help")) {
+    if (given_.count("--help")) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    if (given().count("--version")) {
+    if (given_.count("--version")) {
 #ifdef KB_VERSION
         std::printf("knockabout %s\n", KB_VERSION);
 #endif
@@ -99,11 +94,11 @@ int CommandLine::parse(int argc, char** argv) {
     return -1;
 }
 
-bool CommandLine::has(const std::string& name) { return given().count(name) != 0; }
+bool CommandLine::has(const std::string& name) const { return given_.count(name) != 0; }
 
-std::string CommandLine::value(const std::string& name, const std::string& def) {
-    auto it = given().find(name);
-    return it == given().end() ? def : it->second;
+std::string CommandLine::value(const std::string& name, const std::string& def) const {
+    auto it = given_.find(name);
+    return it == given_.end() ? def : it->second;
 }
 
 }  // namespace engine

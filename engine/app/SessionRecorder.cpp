@@ -1,14 +1,17 @@
 #include "engine/app/SessionRecorder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <sstream>
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/input/InputService.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/platform/PreferenceStore.h"
 
 namespace fs = std::filesystem;
@@ -20,25 +23,12 @@ std::string& recordFile() {
     return f;
 }
 
-const OptionRegistrar kRecordOption{
-    {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay", "engine"},
-    [](const std::string& v) {
-        if (v.empty()) return std::string("expected a file name");
-        std::error_code ec;
-        fs::path p = fs::absolute(v, ec);
-        if (ec || fs::is_directory(p, ec)) return "cannot record to '" + v + "'";
-        recordFile() = p.lexically_normal().string();
-        return std::string();
-    }};
-
-// Whole text of a file of the data folder, or nothing when it is not there.
-std::optional<std::string> readText(const fs::path& p) {
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// Whole text of a file of the data folder, or nothing when it is not
+// there (or not a regular file: the game does not read it either).
+std::optional<std::string> readText(const fs::path& p, SafeFile::Links links = SafeFile::Links::Refuse) {
+    std::string text, error;
+    if (!SafeFile::readText(p.string(), links, text, error)) return std::nullopt;
+    return text;
 }
 
 SessionRecording::ScreenSize currentScreen() { return {Screen::width(), Screen::height(), Screen::dpi()}; }
@@ -51,25 +41,42 @@ nlohmann::json deviceProfile(const DeviceFacts& f) {
 }  // namespace
 
 const std::string& SessionRecorder::file() { return recordFile(); }
+
+void SessionRecorder::registerOption(CommandLine& commandLine) {
+    commandLine.addOption(
+        {"--record", "FILE", "write the session (seed, settings, preferences, screen, every input event) to FILE for --replay",
+         "engine"},
+        [](const std::string& v) {
+            if (v.empty()) return std::string("expected a file name");
+            std::error_code ec;
+            fs::path p = fs::absolute(v, ec);
+            if (ec || fs::is_directory(p, ec)) return "cannot record to '" + v + "'";
+            recordFile() = p.lexically_normal().string();
+            return std::string();
+        });
+}
+
 void SessionRecorder::setFile(const std::string& path) { recordFile() = path; }
 
 SessionRecorder::~SessionRecorder() {
+    if (fd_ >= 0) ::close(fd_);
     if (!engine_) return;
     engine_->removeHook(hook_);
     if (auto* in = engine_->findService<InputService>()) in->setTap(nullptr);
-    App::onFrameEnd().remove(this);
+    app_->onFrameEnd().remove(this);
     Network::pinSources(nullptr);
 }
 
-bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string& error) {
-    // Owner-only: the settings it keeps hold service keys.
-    DataFolder::touchPrivate(file());
-    DataFolder::tighten(file());
-    out_.open(file(), std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        error = "--record " + file() + ": cannot write the file";
+bool SessionRecorder::begin(App& app, Engine& e, uint64_t seed, bool offline, std::string& error) {
+    // Owner-only: the settings it keeps hold service keys. A FIFO or a
+    // device is refused without blocking.
+    std::string why;
+    fd_ = SafeFile::openTruncate(file(), why);
+    if (fd_ < 0) {
+        error = "--record " + why;
         return false;
     }
+    app_ = &app;
     engine_ = &e;
     SessionRecording h;
     h.seed = seed;
@@ -87,8 +94,9 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
     // The remote-config sandbox's source, in its own order: the setting, --remote-config, the data folder's file.
     const nlohmann::json& rc = e.config().settings.contains("remote_config") ? e.config().settings["remote_config"] : nlohmann::json();
     if (rc.is_object() && rc.contains("source") && rc["source"].is_string() && !rc["source"].get<std::string>().empty())
-        h.remoteConfig = readText(rc["source"].get<std::string>());
-    else if (CommandLine::has("--remote-config")) h.remoteConfig = readText(CommandLine::value("--remote-config"));
+        h.remoteConfig = readText(rc["source"].get<std::string>(), SafeFile::Links::Follow);
+    else if (app.commandLine().has("--remote-config"))
+        h.remoteConfig = readText(app.commandLine().value("--remote-config"), SafeFile::Links::Follow);
     else if (!e.config().dataDir.empty()) h.remoteConfig = readText(fs::path(e.config().dataDir) / "remote_config.json");
     // The renderer has reported its graphics memory by now: the device tiers see these facts.
     h.device = deviceProfile(DeviceInfo::facts());
@@ -103,7 +111,8 @@ bool SessionRecorder::begin(Engine& e, uint64_t seed, bool offline, std::string&
         write(SessionRecording::eventJson(engine_->frameCount(), ev));
     });
     // Each frame's hash lets a replay name the first frame where it went another way.
-    App::onFrameEnd().add(this, [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
+    app.onFrameEnd().add(this,
+                         [this](Engine& eng) { write(SessionRecording::checkJson(eng.frameCount(), Physics::StateHash())); });
     Log::infof("recording the session to {}", file());
     return !failed_;
 }
@@ -135,11 +144,9 @@ void SessionRecorder::end(long frame, uint64_t hash) {
 
 void SessionRecorder::write(const nlohmann::json& line) {
     if (failed_) return;
-    out_ << line.dump() << '\n';
-    out_.flush();
-    if (!out_) {
+    if (!SafeFile::writeAll(fd_, line.dump() + '\n')) {
         failed_ = true;
-        Log::errorf("--record {}: cannot write the file; the recording stops here", file());
+        Log::errorf("--record {}: cannot write the file ({}); the recording stops here", file(), std::strerror(errno));
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <sstream>
+
+#include "engine/core/JsonDocument.h"
+#include "engine/core/SafeFile.h"
 
 namespace engine {
 
@@ -27,31 +30,32 @@ const json& need(const json& j, const char* key) {
 }
 double number(const json& j, const char* key) {
     const json& v = need(j, key);
-    if (!v.is_number() || !std::isfinite(v.get<double>())) throw Bad{fmt::format("\"{}\" must be a number, got {}", key, v.dump())};
+    if (!v.is_number() || !std::isfinite(v.get<double>()))
+        throw Bad{fmt::format("\"{}\" must be a number, got {}", key, JsonDocument::brief(v))};
     return v.get<double>();
 }
 long long integer(const json& j, const char* key, long long min, long long max) {
     const json& v = need(j, key);
-    if (!v.is_number_integer()) throw Bad{fmt::format("\"{}\" must be a whole number, got {}", key, v.dump())};
+    if (!v.is_number_integer()) throw Bad{fmt::format("\"{}\" must be a whole number, got {}", key, JsonDocument::brief(v))};
     long long x = v.is_number_unsigned() ? (v.get<uint64_t>() > uint64_t(INT64_MAX) ? max + 1 : static_cast<long long>(v.get<uint64_t>()))
                                          : v.get<long long>();
-    if (x < min || x > max) throw Bad{fmt::format("\"{}\" must be from {} to {}, got {}", key, min, max, v.dump())};
+    if (x < min || x > max) throw Bad{fmt::format("\"{}\" must be from {} to {}, got {}", key, min, max, JsonDocument::brief(v))};
     return x;
 }
 bool boolean(const json& j, const char* key) {
     const json& v = need(j, key);
-    if (!v.is_boolean()) throw Bad{fmt::format("\"{}\" must be true or false, got {}", key, v.dump())};
+    if (!v.is_boolean()) throw Bad{fmt::format("\"{}\" must be true or false, got {}", key, JsonDocument::brief(v))};
     return v.get<bool>();
 }
 std::optional<std::string> textOrNull(const json& j, const char* key) {
     const json& v = need(j, key);
     if (v.is_null()) return std::nullopt;
-    if (!v.is_string()) throw Bad{fmt::format("\"{}\" must be text or null, got {}", key, v.dump())};
+    if (!v.is_string()) throw Bad{fmt::format("\"{}\" must be text or null, got {}", key, JsonDocument::brief(v))};
     return v.get<std::string>();
 }
 const json& object(const json& j, const char* key) {
     const json& v = need(j, key);
-    if (!v.is_object()) throw Bad{fmt::format("\"{}\" must be an object, got {}", key, v.dump())};
+    if (!v.is_object()) throw Bad{fmt::format("\"{}\" must be an object, got {}", key, JsonDocument::brief(v))};
     return v;
 }
 
@@ -59,22 +63,31 @@ std::string hashFrom(const json& j, const char* key) {
     const json& h = need(j, key);
     if (!h.is_string() || h.get<std::string>().size() != 16 ||
         h.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
-        throw Bad{fmt::format("\"{}\" must be 16 hex digits, got {}", key, h.dump())};
+        throw Bad{fmt::format("\"{}\" must be 16 hex digits, got {}", key, JsonDocument::brief(h))};
     return h.get<std::string>();
+}
+
+// Every recorded frame writes at least its "check" line, so by line L no
+// more than L frames can have been recorded: a frame number past that
+// would replay days of frames that the file does not hold.
+void heldBy(long frame, long lineNo) {
+    if (frame > lineNo)
+        throw Bad{fmt::format("frame {} is past what the recording holds (by line {}, at most {} frames, one line each)", frame,
+                              lineNo, lineNo)};
 }
 
 SessionRecording::ScreenSize screenFrom(const json& j) {
     const json& v = need(j, "screen");
     if (!v.is_array() || v.size() != 3 || !v[0].is_number_integer() || !v[1].is_number_integer() || !v[2].is_number() ||
         v[0].get<long long>() < 1 || v[1].get<long long>() < 1 || v[0].get<long long>() > 100000 || v[1].get<long long>() > 100000)
-        throw Bad{"\"screen\" must be [width, height, dpi] with sizes from 1 to 100000, got " + v.dump()};
+        throw Bad{"\"screen\" must be [width, height, dpi] with sizes from 1 to 100000, got " + JsonDocument::brief(v)};
     return {v[0].get<int>(), v[1].get<int>(), v[2].get<float>()};
 }
 Network::Sources networkFrom(const json& j) {
     const json& v = need(j, "network");
     if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_boolean() || v[0].get<long long>() < -1 ||
         v[0].get<long long>() > 1)
-        throw Bad{"\"network\" must be [switch file -1, 0 or 1, default route true or false], got " + v.dump()};
+        throw Bad{"\"network\" must be [switch file -1, 0 or 1, default route true or false], got " + JsonDocument::brief(v)};
     return {v[0].get<int>(), v[1].get<bool>()};
 }
 
@@ -84,7 +97,9 @@ InputService::Event eventFrom(const json& j) {
     if (k.is_string())
         for (int i = 0; i < int(std::size(kKindNames)); ++i)
             if (k.get<std::string>() == kKindNames[i]) kind = i;
-    if (kind < 0) throw Bad{"\"in\" must name an input event (down, up, move, scroll, touch, keydown, keyup, cancel), got " + k.dump()};
+    if (kind < 0)
+        throw Bad{"\"in\" must name an input event (down, up, move, scroll, touch, keydown, keyup, cancel), got " +
+                  JsonDocument::brief(k)};
     InputService::Event ev{Kind(kind)};
     switch (ev.kind) {
     case Kind::MouseDown:
@@ -169,11 +184,13 @@ json SessionRecording::eventJson(long frame, const InputService::Event& ev) {
 }
 
 bool SessionRecording::read(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the file";
+    std::string text;
+    // A FIFO or a device named by mistake is refused, not waited on.
+    if (!SafeFile::readText(path, SafeFile::Links::Follow, text, error)) {
+        error = "cannot read the file " + error;
         return false;
     }
+    std::istringstream in(text);
     *this = SessionRecording();
     std::string line;
     long lineNo = 0;
@@ -186,8 +203,10 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
             bool complete = !in.eof();  // a last line without its newline was cut off
             if (line.empty() && complete) throw Bad{"an empty line"};
             if (sawEnd) throw Bad{"a line after the \"end\" line"};
-            json j = json::parse(line, nullptr, false);
-            if (j.is_discarded() || !j.is_object()) {
+            json j;
+            std::string bad;
+            if (!JsonDocument::parse(line, j, bad) && bad.rfind("nested", 0) == 0) throw Bad{bad};
+            if (!j.is_object()) {
                 if (complete) throw Bad{"not a JSON object"};
                 if (lineNo == 1) throw Bad{"the line is cut off (the recording is truncated)"};
                 cutOff = true;  // the session ended mid-line: killed, or crashed
@@ -215,11 +234,13 @@ bool SessionRecording::read(const std::string& path, std::string& error) {
             }
             if (j.contains("end")) {
                 endFrame = long(integer(j, "end", lastFrame, INT32_MAX));
+                heldBy(endFrame, lineNo);
                 endHash = hashFrom(j, "hash");
                 sawEnd = true;
                 continue;
             }
             long f = long(integer(j, "f", lastFrame > 0 ? lastFrame : 1, INT32_MAX));
+            heldBy(f, lineNo);
             lastFrame = f;
             Frame& fr = frames[f];
             if (j.contains("dt")) {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/input/InputService.h"
 #include "engine/physics/Physics.h"
 
@@ -20,31 +20,32 @@ std::string& replayFile() {
     return f;
 }
 
-const OptionRegistrar kReplayOption{
-    {"--replay", "FILE", "play a --record file headless (its seed, settings, screen, input); prints its state hash", "engine"},
-    [](const std::string& v) {
-        std::error_code ec;
-        if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
-        replayFile() = v;
-        return std::string();
-    }};
-
 // The recording decides these; given with --replay they would be ignored.
 constexpr const char* kTakenOver[] = {"--record", "--data-dir", "--seed",   "--settings",     "--window",
                                       "--offline", "--frames",   "--seconds", "--remote-config"};
 
 bool writeText(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out.flush());
+    std::string error;
+    return SafeFile::replace(p.string(), text, error);
 }
 }  // namespace
 
 const std::string& SessionReplayer::file() { return replayFile(); }
 
-bool SessionReplayer::load(AppOptions& o) {
+void SessionReplayer::registerOption(CommandLine& commandLine) {
+    commandLine.addOption({"--replay", "FILE",
+                           "play a --record file headless (its seed, settings, screen, input); prints its state hash", "engine"},
+                          [](const std::string& v) {
+                              std::error_code ec;
+                              if (!fs::is_regular_file(v, ec)) return "no such file '" + v + "'";
+                              replayFile() = v;
+                              return std::string();
+                          });
+}
+
+bool SessionReplayer::load(const CommandLine& commandLine, AppOptions& o) {
     for (const char* opt : kTakenOver)
-        if (CommandLine::has(opt)) {
+        if (commandLine.has(opt)) {
             std::fprintf(stderr, "knockabout: %s: not with --replay (the recording decides it)\n", opt);
             return false;
         }
@@ -86,7 +87,7 @@ bool SessionReplayer::prepareMachine(const std::string& dataDir) const {
     return true;
 }
 
-void SessionReplayer::start(Engine& e) {
+void SessionReplayer::start(App& app, Engine& e) {
     if (rec_.truncated)
         Log::warningf("replaying {}: it has no end line (the session was killed or crashed); replaying the {} frames it finished",
                       file(), rec_.endFrame);
@@ -95,7 +96,7 @@ void SessionReplayer::start(Engine& e) {
     // Nothing is drawn without a context, but drawn frames interpolate bodies as the recording's did.
     e.setRenderEnabled(rec_.render);
     feed(e, 1);
-    App::onFrameEnd().add(this, [this](Engine& eng) {
+    app.onFrameEnd().add(this, [this](Engine& eng) {
         check(eng.frameCount());
         feed(eng, eng.frameCount() + 1);
     });

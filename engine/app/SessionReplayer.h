@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class App;
+class CommandLine;
 class Engine;
 struct AppOptions;
 struct EngineConfig;
@@ -20,17 +22,19 @@ class SessionReplayer {
 public:
     // The --replay file, empty when none.
     static const std::string& file();
+    // Adds --replay to the command line (engine/app's registration).
+    static void registerOption(CommandLine& commandLine);
 
     // Reads the file and takes over the run's options (headless, seed,
     // length); false with the error printed (exit 2).
-    bool load(AppOptions& o);
+    bool load(const CommandLine& commandLine, AppOptions& o);
     // The engine's set-up: settings, frame time, a player at the screen.
     void configure(EngineConfig& cfg) const;
     // Before the engine exists: the data folder's files, the screen, the
     // device facts and the network as recorded.
     bool prepareMachine(const std::string& dataDir) const;
     // Feeds frame 1 now and each later frame as the previous one ends.
-    void start(Engine& e);
+    void start(App& app, Engine& e);
     // The recorded last frame's hash (16 hex digits).
     const std::string& recordedHash() const { return rec_.endHash; }
     long frames() const { return rec_.endFrame; }

@@ -99,12 +99,6 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     return EM_FALSE;
 }
 
-const bool registered = [] {
-    App::setPresenterFactory([](Engine& e, const AppOptions& o, std::string& error) -> std::unique_ptr<Presenter> {
-        return WebWindow::open(e, o, error);
-    });
-    return true;
-}();
 }  // namespace
 
 std::unique_ptr<WebWindow> WebWindow::open(Engine& e, const AppOptions& o, std::string& error) {

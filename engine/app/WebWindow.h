@@ -2,8 +2,8 @@
 // The browser's presenter: the page's canvas with a WebGL2 context, sized
 // to the canvas's CSS box at the device pixel ratio. Touches, mouse and
 // keys arrive as DOM events between frames; a hidden page is the app
-// sent to the background. Registered with App at start-up in place of the
-// desktop's SDL window.
+// sent to the background. engine/app's registration hands it to App in
+// place of the desktop's SDL window.
 #include <memory>
 #include <string>
 

@@ -45,13 +45,6 @@ KeyCode mapKey(SDL_Keycode k) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(int(KeyCode::F1) + (k - SDLK_F1));
     return KeyCode::None;
 }
-
-const bool registered = [] {
-    App::setPresenterFactory([](Engine& e, const AppOptions& o, std::string& error) -> std::unique_ptr<Presenter> {
-        return Window::open(e, o, error);
-    });
-    return true;
-}();
 }  // namespace
 
 Window::Window(Engine& e, const AppOptions& o) : engine_(e), options_(o) {}
@@ -221,8 +214,8 @@ void Window::present(long frame) {
     }
 }
 
-void Window::finish() {
-    if (!offscreen_ || options_.screenshot.empty() || captured_) return;
+bool Window::finish() {
+    if (!offscreen_ || options_.screenshot.empty() || captured_) return true;
     // A picture that was asked for and not written fails the run (exit 1),
     // with the one line that said why.
     if (!screenshotTried_) {
@@ -231,7 +224,7 @@ void Window::finish() {
         else
             captured_ = writeScreenshot(options_.screenshot);
     }
-    if (!captured_) App::requestExit(1);
+    return captured_;
 }
 
 bool Window::writeScreenshot(const std::string& path) {

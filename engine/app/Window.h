@@ -26,7 +26,7 @@ public:
 
     bool pump() override;
     void present(long frame) override;
-    void finish() override;
+    bool finish() override;
 
     bool offscreen() const { return offscreen_; }
     // One SDL event into the input layer (pump() calls it); false on quit.

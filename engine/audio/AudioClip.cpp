@@ -112,11 +112,8 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& name, std::string&
     return clip;
 }
 
-namespace {
-const bool kRegistered = [] {
+void AudioClip::registerLoader() {
     Assets::registerLoader<AudioClip>("sound", [](const std::string& n, std::string& err) { return AudioClip::load(n, err); });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -12,6 +12,8 @@ namespace engine {
 
 class AudioClip {
 public:
+    // Lets content name sounds (Assets::load); called by the module's registration.
+    static void registerLoader();
     std::string name;
     int sampleRate = 48000;
     int channels = 1;             // 1 or 2

@@ -8,11 +8,8 @@
 namespace engine {
 
 namespace {
-// Null while no engine runs (teardown of another engine's objects).
-AudioService* findAudio() {
-    Engine* e = Engine::currentOrNull();
-    return e ? e->findService<AudioService>() : nullptr;
-}
+// Null until the engine of the source has made its audio.
+AudioService* findAudio(const Component& c) { return c.engine().findService<AudioService>(); }
 }  // namespace
 
 void AudioSource::reflect(Reflector<AudioSource>& r) {
@@ -34,7 +31,7 @@ void AudioSource::Play() {
         Log::warningf("AudioSource.Play: the source is switched off ({})", path());
         return;
     }
-    auto& svc = Engine::current().service<AudioService>();
+    auto& svc = engine().service<AudioService>();
     if (voice_) svc.stopSource(this, false);
     voice_ = 0;
     paused_ = false;
@@ -45,18 +42,18 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
     paused_ = false;
     voice_ = 0;
-    if (auto* svc = findAudio()) svc->stopSource(this, true);
+    if (auto* svc = findAudio(*this)) svc->stopSource(this, true);
 }
 
 void AudioSource::Pause() {
-    auto* svc = findAudio();
+    auto* svc = findAudio(*this);
     if (!svc || !voice_ || !svc->mixer().playing(voice_)) return;
     svc->mixer().setVoicePaused(voice_, true);
     paused_ = true;
 }
 
 void AudioSource::UnPause() {
-    auto* svc = findAudio();
+    auto* svc = findAudio(*this);
     if (!svc || !voice_ || !paused_) return;
     svc->mixer().setVoicePaused(voice_, false);
     paused_ = false;
@@ -68,16 +65,16 @@ void AudioSource::PlayOneShot(const Asset<AudioClip>& c, float volumeScale) {
         return;
     }
     if (!c) return;
-    Engine::current().service<AudioService>().play(this, c.ptr, volumeScale, true);
+    engine().service<AudioService>().play(this, c.ptr, volumeScale, true);
 }
 
 bool AudioSource::isPlaying() const {
-    auto* svc = findAudio();
+    auto* svc = findAudio(*this);
     return svc && voice_ && !paused_ && svc->mixer().playing(voice_);
 }
 
 float AudioSource::time() const {
-    auto* svc = findAudio();
+    auto* svc = findAudio(*this);
     return svc && voice_ ? float(svc->mixer().positionSeconds(voice_)) : 0.f;
 }
 
@@ -88,7 +85,5 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { Stop(); }
-
-KB_COMPONENT(AudioSource);
 
 }  // namespace engine

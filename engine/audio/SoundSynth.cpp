@@ -200,6 +200,11 @@ std::shared_ptr<AudioClip> SoundSynth::build(const nlohmann::json& doc, const st
         error = "expected an object with \"layers\"";
         return nullptr;
     }
+    // Counted before anything is read: a huge list is refused at once.
+    if (auto it = doc.find("layers"); it != doc.end() && it->is_array() && it->size() > kMaxLayers) {
+        error = "layers: " + std::to_string(it->size()) + " layers (at most " + std::to_string(kMaxLayers) + ")";
+        return nullptr;
+    }
     SoundDesc d;
     if (!RecordCodec::readAll(d, doc, error)) return nullptr;
     if (d.layers.empty()) {

@@ -30,6 +30,9 @@ class AudioClip;
 class SoundSynth {
 public:
     static constexpr int kSampleRate = 48000;
+    // Layers of one sound (the shipped ones have up to 40): each costs a
+    // pass over the whole clip, so their number is capped as their length is.
+    static constexpr size_t kMaxLayers = 256;
     // Null with `error` naming the entry ("layers[1].wave: ...").
     static std::shared_ptr<AudioClip> build(const nlohmann::json& doc, const std::string& name, std::string& error);
 };

@@ -1,6 +1,9 @@
 #include "engine/content/Content.h"
+#include "engine/content/BuildList.h"
 #include "engine/content/ContentChecks.h"
+#include "engine/content/SettingsFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,14 +33,6 @@ std::vector<std::string> ContentLoader::errorLines() const {
     return out;
 }
 
-namespace {
-// Scene and template loads read through this library once it is loaded.
-[[maybe_unused]] const bool g_installed = [] {
-    ContentReader::install([](Engine& e) -> std::unique_ptr<ContentReader> { return std::make_unique<ContentLoader>(e); });
-    return true;
-}();
-}  // namespace
-
 nlohmann::json ContentLoader::readFile(const std::string& path) {
     nlohmann::json doc;
     std::string text;
@@ -49,6 +44,32 @@ nlohmann::json ContentLoader::readFile(const std::string& path) {
     }
     return doc;
 }
+
+namespace {
+// Templates being built, innermost last: one met again inside itself,
+// directly or through others, would be built for ever.
+std::vector<std::string>& building() {
+    static std::vector<std::string> names;
+    return names;
+}
+// Templates found in such a loop: each is refused (its error said once),
+// so a scene that uses one fails to load instead of holding half of it.
+std::set<std::string>& inLoop(const Engine* e = nullptr) {
+    static std::set<std::string> names;
+    static const Engine* of = nullptr;  // the names are this engine's templates
+    if (e && e != of) {
+        names.clear();
+        of = e;
+    }
+    return names;
+}
+struct Building {
+    explicit Building(const std::string& file) { building().push_back(fs::path(file).stem().string()); }
+    ~Building() { building().pop_back(); }
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+};
+}  // namespace
 
 // One document being built: objects, then references resolved at the end.
 struct ContentBuild {
@@ -82,7 +103,30 @@ struct ContentBuild {
             std::string field = ctx.component.empty() ? ctx.field : ctx.component + "." + ctx.field;
             pending.push_back({path, std::move(done), ctx.objectPath, field, loading, loadingField});
         };
-        ctx.loadTemplate = [this](const std::string& name) { return engine.LoadTemplate(name); };
+        ctx.loadTemplate = [this](const std::string& name) {
+            bool told = false;
+            return loadTemplate(name, ctx.objectPath, ctx.component.empty() ? ctx.field : ctx.component + "." + ctx.field, told);
+        };
+    }
+
+    // The template, or null; told when the error is already reported.
+    SceneObject* loadTemplate(const std::string& name, const std::string& path, const std::string& field, bool& told) {
+        auto& b = building();
+        auto it = std::find(b.begin(), b.end(), name);
+        if (it == b.end()) {
+            // A template of a loop found earlier is not built again (nor reported again).
+            SceneObject* t = inLoop(&engine).count(name) ? nullptr : engine.LoadTemplate(name);
+            told = !t && asTemplate && inLoop().count(name);  // said where the loop closed
+            return t;
+        }
+        std::string chain;
+        for (; it != b.end(); ++it) {
+            chain += "\"" + *it + "\" -> ";
+            inLoop().insert(*it);
+        }
+        error(path, field, "template \"" + name + "\" contains itself (" + chain + "\"" + name + "\")");
+        told = true;
+        return nullptr;
     }
 
     void error(const std::string& objectPath, const std::string& field, const std::string& msg) {
@@ -142,7 +186,7 @@ struct ContentBuild {
         if (j.contains("layer")) {
             const auto& l = j["layer"];
             if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o->layer_ = l.get<int>();
-            else error(path, "layer", "expected an integer 0..31, got " + l.dump());
+            else error(path, "layer", "expected an integer 0..31, got " + JsonDocument::brief(l));
         }
         if (j.contains("active")) {
             if (j["active"].is_boolean()) o->activeSelf_ = j["active"].get<bool>();
@@ -152,16 +196,16 @@ struct ContentBuild {
         Vec3 v;
         if (j.contains("position")) {
             if (vec3(j["position"], v)) t.localPosition_ = v;
-            else error(path, "position", "expected [x, y, z], got " + j["position"].dump());
+            else error(path, "position", "expected [x, y, z], got " + JsonDocument::brief(j["position"]));
         }
         if (j.contains("rotation")) {
             if (vec3(j["rotation"], v)) t.localRotation_ = Mathf::Euler(v);
-            else error(path, "rotation", "expected Euler degrees [x, y, z], got " + j["rotation"].dump());
+            else error(path, "rotation", "expected Euler degrees [x, y, z], got " + JsonDocument::brief(j["rotation"]));
         }
         if (j.contains("scale")) {
             if (vec3(j["scale"], v)) t.localScale_ = v;
             else if (j["scale"].is_number()) t.localScale_ = Vec3(j["scale"].get<float>());
-            else error(path, "scale", "expected [x, y, z] or a number, got " + j["scale"].dump());
+            else error(path, "scale", "expected [x, y, z] or a number, got " + JsonDocument::brief(j["scale"]));
         }
         t.markDirty();
         if (j.contains("components")) {
@@ -195,7 +239,7 @@ struct ContentBuild {
                 return;
             }
             std::unique_ptr<Component> made = type->create();
-            made->owner_ = o;
+            made->attachTo(o);
             made->type_ = type;
             c = made.get();
             o->components_.push_back(std::move(made));
@@ -258,9 +302,10 @@ struct ContentBuild {
                 error(path, "template", "expected a template name");
                 return nullptr;
             }
-            SceneObject* proto = engine.LoadTemplate(j["template"].get<std::string>());
+            bool told = false;
+            SceneObject* proto = loadTemplate(j["template"].get<std::string>(), path, "template", told);
             if (!proto) {
-                error(path, "template", "unknown template \"" + j["template"].get<std::string>() + "\"");
+                if (!told) error(path, "template", "unknown template \"" + j["template"].get<std::string>() + "\"");
                 return nullptr;
             }
             o = engine.CloneDetached(*proto, asTemplate);
@@ -319,11 +364,16 @@ std::vector<SceneObject*> ContentLoader::buildScene(const nlohmann::json& doc, c
 
 SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::string& file) {
     ContentBuild b(*this, engine_, file, true);
+    Building guard(file);
     SceneObject* root = nullptr;
     guarded(file, [&] {
         root = b.build(doc, nullptr, "");
         b.resolve();
     });
+    if (root && inLoop().count(building().back())) {
+        engine_.FreeDetached(root);
+        return nullptr;
+    }
     return root;
 }
 
@@ -361,7 +411,8 @@ constexpr DocumentFolder kDocumentFolders[] = {
 };
 
 void checkAsset(const DocumentFolder& f, const fs::path& root, const fs::path& file, std::vector<ContentError>& out) {
-    std::string name = fs::relative(file, root).replace_extension().generic_string();
+    // lexically: a link loop is the loader's error to name, not an exception here.
+    std::string name = file.lexically_relative(root).replace_extension().generic_string();
     std::string why;
     if (Assets::loadKind(f.kind, name, why)) return;
     std::string prefix = file.string() + ": ";
@@ -397,6 +448,8 @@ std::vector<ContentError> checkDocuments(Engine& engine, const std::string& dir)
             if (doc.is_null()) continue;
             if (std::string(f.sub) == "scenes") {
                 for (auto& e : ContentLoader::checkScene(engine, doc, file.string(), true)) out.push_back(e);
+            } else if (inLoop(&engine).count(file.stem().string())) {
+                continue;  // reported where the loop closed
             } else if (SceneObject* t = engine.LoadTemplate(file.stem().string())) {
                 ContentChecks::report(*t, file.string());
             }
@@ -411,6 +464,7 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
     EngineConfig cfg;
     cfg.contentDir = dir;
     Engine engine(cfg);
+    inLoop().clear();  // a new engine may have the address of the last one
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         all.push_back({dir, "", "", "not a content folder"});
@@ -425,6 +479,11 @@ std::vector<ContentError> CheckContent(const std::string& dir) {
     Log::onMessage().add(&token, sink);
     Log::setConsoleEnabled(false);
     Assets::clearCache();  // assets come from this folder, and stay out of later runs
+    // What the game reads before its first scene, as it reads it.
+    std::vector<std::string> scenes;
+    BuildList::read(dir, scenes, all);
+    nlohmann::json settings;
+    SettingsFiles::read(dir, settings, all);
     for (auto& e : checkDocuments(engine, dir)) all.push_back(e);
     Assets::clearCache();
     Log::setConsoleEnabled(true);

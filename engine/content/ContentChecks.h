@@ -14,7 +14,9 @@ class ContentChecks {
 public:
     // Appends "object path: component: message" lines for one tree.
     using Check = std::function<void(const SceneObject& root, std::vector<std::string>& warnings)>;
-    static void add(Check c);
+    // Under a name: adding the same name again replaces it, so a module
+    // registered twice warns once.
+    static void add(const std::string& name, Check c);
     // Runs every check on a tree built from `file`; returns how many warned.
     static size_t report(const SceneObject& root, const std::string& file);
 };

@@ -10,6 +10,11 @@ namespace engine {
 
 Component::~Component() = default;
 
+void Component::attachTo(SceneObject* o) {
+    owner_ = o;
+    bind(o->engine().handles());
+}
+
 Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name(); }
 std::string Component::path() const { return owner_ ? owner_->path() : std::string("<detached>"); }
@@ -22,7 +27,7 @@ void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!owner_ || !owner_->activeInHierarchy()) return;
-    auto& in = Engine::current().internals();
+    auto& in = engine().internals();
     if (on) in.enableComponent(this);
     else in.disableComponent(this);
 }
@@ -32,21 +37,21 @@ Coroutine Component::StartCoroutine(Routine r) {
         Log::warningf("{}: coroutine not started: the object is inactive", path());
         return {};
     }
-    return Engine::current().internals().start(this, std::move(r));
+    return engine().internals().start(this, std::move(r));
 }
 
 void Component::StopCoroutine(Coroutine c) {
-    if (c) Engine::current().internals().stop(c.id);
+    if (c) engine().internals().stop(c.id);
 }
 
-void Component::StopAllCoroutines() { Engine::current().internals().stopAll(this); }
+void Component::StopAllCoroutines() { engine().internals().stopAll(this); }
 
 void Component::Invoke(std::string_view method, float delay) {
     if (!type_->findMethod(method)) {
         Log::warningf("{}: Invoke: {} has no method \"{}\"", path(), type_->name, method);
         return;
     }
-    Engine::current().internals().addInvoke(this, std::string(method), delay, 0);
+    engine().internals().addInvoke(this, std::string(method), delay, 0);
 }
 
 const MethodInfo* Component::reflectedMethod(const MethodKey& key, const char* call) const {
@@ -59,13 +64,13 @@ void Component::invokeKeyed(const MethodKey& key, float delay, bool repeat, floa
     const MethodInfo* m = reflectedMethod(key, repeat ? "InvokeRepeating" : "Invoke");
     if (!m || (repeat && !KB_CONTRACT(rate > 0, "{}: InvokeRepeating {}: the rate {} is not above 0", path(), m->name, rate)))
         return;
-    Engine::current().internals().addInvoke(this, m->name, delay, rate);
+    engine().internals().addInvoke(this, m->name, delay, rate);
 }
 
-void Component::CancelInvoke() { Engine::current().internals().cancelInvokes(this, {}, true); }
-void Component::CancelInvoke(std::string_view method) { Engine::current().internals().cancelInvokes(this, method, false); }
+void Component::CancelInvoke() { engine().internals().cancelInvokes(this, {}, true); }
+void Component::CancelInvoke(std::string_view method) { engine().internals().cancelInvokes(this, method, false); }
 bool Component::IsInvoking(std::string_view method) const {
-    return Engine::current().internals().isInvoking(this, method);
+    return engine().internals().isInvoking(this, method);
 }
 
 bool Component::SendMessage(std::string_view method, const Arg& arg) {

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Engine;
 class SceneObject;
 class Transform;
 struct Collision;  // engine/physics
@@ -22,6 +23,9 @@ public:
     ~Component() override;
 
     SceneObject& gameObject() const { return *owner_; }
+    // The engine of its object: how a component reaches clocks, services
+    // and the scheduler.
+    Engine& engine() const;
     Transform& transform() const;
     const std::string& name() const;
     const TypeInfo& type() const { return *type_; }
@@ -98,6 +102,8 @@ public:
     bool started() const { return started_; }
 
 private:
+    // Puts a new component on o and gives it a slot of o's engine.
+    void attachTo(SceneObject* o);
     void invokeKeyed(const MethodKey& key, float delay, bool repeat, float rate);
     const MethodInfo* reflectedMethod(const MethodKey& key, const char* call) const;
 
@@ -122,6 +128,7 @@ private:
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+inline Engine& Component::engine() const { return owner_->engine(); }
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();

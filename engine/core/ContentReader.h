@@ -1,7 +1,8 @@
 #pragma once
 // How the engine turns content documents into objects without knowing their
-// format: a reader library (engine/content) installs a factory when it
-// loads, and scene and template loads make one reader per document.
+// format: the reader module (engine/content) installs a factory from its
+// registration function, and scene and template loads make one reader per
+// document.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ public:
     bool ok() const { return errorLines().empty(); }
 
     using Factory = std::unique_ptr<ContentReader> (*)(Engine&);
-    // The reader library calls this from a static initialiser.
+    // Called by the reader module's registration (again: the same factory).
     static void install(Factory f);
     // A fresh reader, or null (logged by the caller) when none is installed.
     static std::unique_ptr<ContentReader> make(Engine& e);

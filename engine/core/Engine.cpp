@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/EngineInternals.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -46,11 +47,13 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
     g_current = this;
     random_ = Random::processState();
     // The build order: content/build.json {"scenes": [...]}.
-    std::ifstream f(contentDir_ + "/build.json");
-    if (f) {
+    nlohmann::json j;
+    std::string error;
+    if (JsonDocument::isFile(contentDir_ + "/build.json")) {
         try {
-            auto j = nlohmann::json::parse(f);
-            for (auto& s : j.at("scenes")) buildOrder_.push_back(s.get<std::string>());
+            if (!JsonDocument::readFile(contentDir_ + "/build.json", j, error)) Log::error(error);
+            else
+                for (auto& s : j.at("scenes")) buildOrder_.push_back(s.get<std::string>());
         } catch (const std::exception& e) {
             Log::errorf("{}/build.json: {}", contentDir_, e.what());
         }
@@ -120,12 +123,18 @@ long Time::frameCount() { return Engine::current().frameCount(); }
 bool Time::inFixedStep() { return Engine::current().inFixedStep(); }
 std::tm Time::localNow() { return Engine::current().clock().localTime(); }
 
-SceneObject* Instantiate(const SceneObject& original, Transform* parent) { return Engine::current().Instantiate(original, parent); }
+// The free helpers act in the engine of the object they are given.
+SceneObject* Instantiate(const SceneObject& original, Transform* parent) { return original.engine().Instantiate(original, parent); }
 SceneObject* Instantiate(const SceneObject& original, const Vec3& pos, const Quat& rot, Transform* parent) {
-    return Engine::current().Instantiate(original, pos, rot, parent);
+    return original.engine().Instantiate(original, pos, rot, parent);
 }
-void Destroy(Object* o, float delay) { Engine::current().Destroy(o, delay); }
-void DontDestroyOnLoad(SceneObject* o) { Engine::current().DontDestroyOnLoad(o); }
+void Destroy(Object* o, float delay) {
+    if (auto* so = dynamic_cast<SceneObject*>(o)) so->engine().Destroy(o, delay);
+    else if (auto* c = dynamic_cast<Component*>(o)) c->engine().Destroy(o, delay);
+}
+void DontDestroyOnLoad(SceneObject* o) {
+    if (o) o->engine().DontDestroyOnLoad(o);
+}
 
 namespace {
 int g_w = 1080, g_h = 1920;

@@ -14,6 +14,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/Component.h"
+#include "engine/core/HandleTable.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -173,6 +174,10 @@ public:
     // Frees a detached tree without callbacks.
     void FreeDetached(SceneObject* root);
 
+    // The slots this engine's handles name (Ref<T> resolves through them).
+    HandleTable& handles() { return handles_; }
+    const HandleTable& handles() const { return handles_; }
+
     // Internal: used by Component, SceneObject and Transform.
     struct Internals;
     Internals& internals() { return *in_; }
@@ -182,12 +187,16 @@ private:
     friend class SceneObject;
     friend class Transform;
 
+    // The per-component steps of a frame, each with its own list of the
+    // components that override it.
+    enum class ComponentStep { FixedUpdate, Update, LateUpdate, Count };
     void runStarts();
-    void updateAll(int which);
+    void updateAll(ComponentStep which);
     void processDestroys();
     void processSceneLoad();
     void runHooks(Phase p);
 
+    HandleTable handles_;  // first made, last gone: every object frees its slot before it
     EngineConfig cfg_;
     std::string contentDir_;
     std::unique_ptr<Clock> clock_;

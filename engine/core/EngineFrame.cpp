@@ -26,17 +26,18 @@ void Engine::runStarts() {
     ps = std::move(keep);
 }
 
-void Engine::updateAll(int which) {
-    auto& list = in_->stepLists[which];
+void Engine::updateAll(ComponentStep which) {
+    auto& list = in_->stepLists[int(which)];
     size_t n = list.size();
     ++in_->updating;
     for (size_t i = 0; i < n && i < list.size(); ++i) {
         Component* c = list[i];
         if (!c || !c->started_ || !c->enabled_ || c->pendingDestroy_ || !c->owner_->activeInHierarchy_) continue;
         switch (which) {
-            case 0: c->FixedUpdate(); break;
-            case 1: c->Update(); break;
-            default: c->LateUpdate(); break;
+            case ComponentStep::FixedUpdate: c->FixedUpdate(); break;
+            case ComponentStep::Update: c->Update(); break;
+            case ComponentStep::LateUpdate: c->LateUpdate(); break;
+            case ComponentStep::Count: break;
         }
     }
     --in_->updating;
@@ -94,7 +95,7 @@ void Engine::Step() {
         runStarts();
         inFixed_ = true;
         fixedTime_ += fixedDelta_;
-        updateAll(0);
+        updateAll(ComponentStep::FixedUpdate);
         runHooks(Phase::FixedStep);
         inFixed_ = false;
         in_->runFixedWaiters();
@@ -104,11 +105,11 @@ void Engine::Step() {
     if (steps == cfg_.maxFixedStepsPerFrame && accumulator_ > fixedDelta_) accumulator_ = fixedDelta_;
 
     runStarts();
-    updateAll(1);
+    updateAll(ComponentStep::Update);
     in_->runDue();
     runHooks(Phase::AfterUpdate);
     runHooks(Phase::Animation);
-    updateAll(2);
+    updateAll(ComponentStep::LateUpdate);
     processDestroys();
     processSceneLoad();
     runHooks(Phase::EndOfFrame);

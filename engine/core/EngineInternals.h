@@ -23,7 +23,7 @@ struct Engine::Internals {
     // --- objects ---
     std::vector<std::unique_ptr<SceneObject>> objects;  // every object, templates included
     std::vector<Component*> components;                 // live (non-template) components, creation order
-    std::vector<Component*> stepLists[3];               // those overriding FixedUpdate, Update, LateUpdate
+    std::vector<Component*> stepLists[int(ComponentStep::Count)];  // those overriding each step
     // Live components by exact type, each list in creation order (holes of
     // removed ones until compaction): type lookups visit only the lists of
     // the types asked for, not every component.

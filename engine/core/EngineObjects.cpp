@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Contract.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
 
@@ -11,13 +12,15 @@ namespace engine {
 
 SceneObject* Engine::Internals::newObject(const std::string& name, bool isTemplate) {
     auto o = std::unique_ptr<SceneObject>(new SceneObject());
+    o->engine_ = &engine;
+    o->bind(engine.handles());
     o->name_ = name;
     o->isTemplate_ = isTemplate;
     SceneObject* raw = o.get();
     raw->storeIndex_ = uint32_t(objects.size());
     objects.push_back(std::move(o));
     auto t = std::make_unique<Transform>();
-    t->owner_ = raw;
+    t->attachTo(raw);
     t->type_ = &typeOf<Transform>();
     t->awoken_ = true;
     raw->transform_ = t.get();
@@ -162,7 +165,7 @@ SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplat
             const Component* sc = s.components_[i].get();
             if (sc->pendingDestroy_ || !sc->type_->create) continue;
             std::unique_ptr<Component> c = sc->type_->create();
-            c->owner_ = o;
+            c->attachTo(o);
             c->type_ = sc->type_;
             c->enabled_ = sc->enabled_;
             remap[key(sc->handle())] = c->handle();
@@ -199,6 +202,9 @@ SceneObject* Engine::CreateObject(const std::string& name, Transform* parent) {
 }
 
 SceneObject* Engine::Internals::instantiate(const SceneObject& original, Transform* parent, const Vec3* pos, const Quat* rot) {
+    if (!KB_CONTRACT(&original.engine() == &engine && (!parent || &parent->engine() == &engine),
+                     "Instantiate {}: the original or the parent is of another engine", original.path()))
+        return nullptr;
     SceneObject* o = cloneTree(original, false);
     attach(o, parent, parent ? parent->gameObject().scene() : engine.active_.get());
     // The pose is set before Awake, so copies wake where they stand.
@@ -217,6 +223,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, const Vec3& pos, c
 
 void Engine::Destroy(Object* o, float delay) {
     if (!o) return;
+    if (!KB_CONTRACT(o->handle().table == handles_.id(), "Destroy: the object is not of this engine")) return;
     if (delay > 0) {
         Handle h = o->handle();
         After(delay, [this, h] { Destroy(Object::resolve(h)); }, false);

@@ -84,7 +84,8 @@ SceneObject* Engine::LoadTemplate(const std::string& name) {
         fs::path dir = fs::path(contentDir_) / "resources";
         if (fs::exists(dir, ec)) {
             for (auto& e : fs::recursive_directory_iterator(dir, ec)) {
-                if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+                std::error_code bad;  // a link loop: not a template (the checker names it)
+                if (!e.is_regular_file(bad) || e.path().extension() != ".json") continue;
                 std::string stem = e.path().stem().string();
                 if (in_->resourceIndex.count(stem))
                     Log::errorf("two templates are named \"{}\": {} and {}", stem, in_->resourceIndex[stem], e.path().string());

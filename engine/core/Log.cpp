@@ -1,9 +1,10 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/SafeFile.h"
+
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 
 namespace engine {
@@ -11,7 +12,7 @@ namespace {
 struct LogState {
     LogKind minLevel = LogKind::Info;
     bool console = true;
-    std::ofstream file;
+    int file = -1;  // the log file, appended to line by line
     int tty = -1;  // unknown yet
 };
 LogState& state() {
@@ -103,10 +104,16 @@ Event<const std::string&, LogKind>& Log::onMessage() {
 void Log::setConsoleLevel(LogKind min) { state().minLevel = min; }
 void Log::setConsoleEnabled(bool on) { state().console = on; }
 
-void Log::setFile(const std::string& path) {
+bool Log::setFile(const std::string& path, std::string* error) {
     auto& s = state();
-    if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    if (s.file >= 0) ::close(s.file);
+    s.file = -1;
+    if (path.empty()) return true;
+    // A file of the data folder: never through a link, never a FIFO.
+    std::string why;
+    s.file = SafeFile::openAppend(path, why);
+    if (s.file < 0 && error) *error = why;
+    return s.file >= 0;
 }
 
 void Log::write(LogKind kind, std::string_view msg) {
@@ -122,10 +129,9 @@ void Log::write(LogKind kind, std::string_view msg) {
             std::fprintf(stderr, "%s%s\n", prefix, stripMarkup(text).c_str());
         }
     }
-    if (s.file.is_open()) {
+    if (s.file >= 0) {
         const char* k = kind == LogKind::Error ? "E " : kind == LogKind::Warning ? "W " : "I ";
-        s.file << k << stripMarkup(text) << '\n';
-        s.file.flush();
+        SafeFile::writeAll(s.file, k + stripMarkup(text) + '\n');
     }
     onMessage().raise(text, kind);
 }

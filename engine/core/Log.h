@@ -33,8 +33,9 @@ public:
     // Messages below this level are not printed (the listeners still get them).
     static void setConsoleLevel(LogKind min);
     static void setConsoleEnabled(bool on);
-    // Also appends every message to this file (empty path: none).
-    static void setFile(const std::string& path);
+    // Also appends every message to this file (empty path: none); false
+    // (error set) when it cannot be opened: a link or a FIFO is refused.
+    static bool setFile(const std::string& path, std::string* error = nullptr);
 
     // Markup helpers.
     static std::string stripMarkup(std::string_view s);

@@ -114,10 +114,15 @@ struct TypeInfo {
     const MethodInfo* findMethod(const MethodKey& k) const;  // walks base types
 };
 
-// Process-wide registry of component types by name.
+// Process-wide registry of component types by name. It holds immutable
+// descriptions only (what a type is called and declares), the same for every
+// engine, so it is not per-engine state. Each module's registration function
+// adds its types; adding a type again is harmless.
 class TypeRegistry {
 public:
     static void add(const TypeInfo& t);
+    template <class... T>
+    static void add();
     static const TypeInfo* find(std::string_view name);
     static std::vector<const TypeInfo*> all();
 };
@@ -135,11 +140,12 @@ template <class T>
 std::string typeNameOf();
 }  // namespace detail
 
+template <class... T>
+void TypeRegistry::add() {
+    (add(typeOf<T>()), ...);
+}
+
 }  // namespace engine
 
 // Codecs (FieldCodec<V>) and Reflector's templates live here; they need json.
 #include "engine/core/ReflectionImpl.h"
-
-// Registers a component type so content can name it. Use once, in its .cpp.
-#define KB_COMPONENT(T) \
-    static const bool kb_registered_##T = (::engine::TypeRegistry::add(::engine::typeOf<T>()), true)

@@ -30,7 +30,7 @@ void SceneObject::SetActive(bool on) {
     if (activeSelf_ == on) return;
     activeSelf_ = on;
     if (isTemplate_) return;
-    Engine::current().internals().refreshActive(this);
+    engine().internals().refreshActive(this);
 }
 
 bool SceneObject::matches(const Component& c, const TypeInfo& t) { return c.type().isA(t); }
@@ -42,12 +42,12 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
     }
     if (&type == &typeOf<Transform>() && transform_) return transform_;
     std::unique_ptr<Component> c = type.create();
-    c->owner_ = this;
+    c->attachTo(this);
     c->type_ = &type;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (isTemplate_) return raw;
-    auto& in = Engine::current().internals();
+    auto& in = engine().internals();
     in.registerComponent(raw);
     if (activeInHierarchy_) {
         raw->awoken_ = true;

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Component;
+class Engine;
 class Transform;
 class Scene;
 
@@ -18,6 +19,9 @@ class Scene;
 class SceneObject : public Object {
 public:
     ~SceneObject() override;
+
+    // The engine that made it (objects never move between engines).
+    Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -106,6 +110,7 @@ private:
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     Scene* scene_ = nullptr;
+    Engine* engine_ = nullptr;
     uint32_t storeIndex_ = 0;  // position in the engine's object store
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Contract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/Log.h"
 
 namespace engine {
-
-KB_COMPONENT(Transform);
 
 namespace {
 uint64_t g_stamp = 0;  // only grows: a new stamp is newer than every stamp before it
@@ -127,10 +126,13 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         Log::warningf("{}: cannot be parented under its own child", gameObject().path());
         return;
     }
+    if (!KB_CONTRACT(!p || &p->engine() == &engine(), "{}: cannot be parented under {} of another engine", gameObject().path(),
+                     p->gameObject().path()))
+        return;
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
-    auto& in = Engine::current().internals();
+    auto& in = engine().internals();
     in.attach(&gameObject(), p, p ? p->gameObject().scene() : gameObject().scene());
     if (worldPositionStays) {
         if (parent_) {

@@ -2,8 +2,6 @@
 
 namespace engine {
 
-KB_COMPONENT(BoxCollider);
-
 void BoxCollider::reflect(Reflector<BoxCollider>& r) { r.base<Collider>().field("size", &BoxCollider::size_); }
 
 void BoxCollider::setSize(const Vec3& s) {

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-KB_COMPONENT(CapsuleCollider);
-
 void CapsuleCollider::reflect(Reflector<CapsuleCollider>& r) {
     r.base<Collider>()
         .field("radius", &CapsuleCollider::radius_)

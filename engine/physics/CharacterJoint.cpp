@@ -7,8 +7,6 @@
 
 namespace engine {
 
-KB_COMPONENT(CharacterJoint);
-
 void CharacterJoint::reflect(Reflector<CharacterJoint>& r) {
     r.field("connectedBody", &CharacterJoint::connectedBody_)
         .field("anchor", &CharacterJoint::anchor_)
@@ -25,7 +23,7 @@ void CharacterJoint::reflect(Reflector<CharacterJoint>& r) {
 
 void CharacterJoint::OnEnable() {
     if (world_) return;
-    world_ = &Engine::current().service<PhysicsWorld>().impl();
+    world_ = &engine().service<PhysicsWorld>().impl();
     slot_ = world_->addJoint(*this);
 }
 

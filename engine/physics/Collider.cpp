@@ -15,7 +15,7 @@ void Collider::reflect(Reflector<Collider>& r) {
 
 void Collider::OnEnable() {
     if (world_) return;
-    world_ = &Engine::current().service<PhysicsWorld>().impl();
+    world_ = &engine().service<PhysicsWorld>().impl();
     slot_ = world_->addCollider(*this);
 }
 

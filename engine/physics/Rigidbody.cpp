@@ -8,8 +8,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Rigidbody);
-
 void Rigidbody::reflect(Reflector<Rigidbody>& r) {
     r.field("mass", &Rigidbody::mass_, &Rigidbody::setMass)
         .range(1e-4, 1e6)
@@ -28,7 +26,7 @@ void Rigidbody::reflect(Reflector<Rigidbody>& r) {
 
 void Rigidbody::OnEnable() {
     if (world_) return;
-    world_ = &Engine::current().service<PhysicsWorld>().impl();
+    world_ = &engine().service<PhysicsWorld>().impl();
     slot_ = world_->addBody(*this);
 }
 

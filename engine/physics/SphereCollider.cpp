@@ -2,8 +2,6 @@
 
 namespace engine {
 
-KB_COMPONENT(SphereCollider);
-
 void SphereCollider::reflect(Reflector<SphereCollider>& r) { r.base<Collider>().field("radius", &SphereCollider::radius_); }
 
 void SphereCollider::setRadius(float r) {

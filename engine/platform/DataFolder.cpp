@@ -1,6 +1,5 @@
 #include "engine/platform/DataFolder.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,16 +13,15 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
-bool wider(mode_t mode, unsigned allowed) { return (mode & 0777 & ~allowed) != 0; }
-
-std::string octal(mode_t m) { return fmt::format("{:04o}", unsigned(m & 0777)); }
+std::string octal(mode_t m) { return fmt::format("{:04o}", unsigned(m & 07777)); }
 
 // mkdir -p where only the last step is the private folder.
 bool createFolder(const std::string& dir, std::string& error) {
     std::error_code ec;
     fs::path p(dir);
     if (p.has_parent_path() && !p.parent_path().empty()) fs::create_directories(p.parent_path(), ec);
-    if (::mkdir(dir.c_str(), DataFolder::kFolderMode) != 0 && errno != EEXIST) {
+    if (::mkdir(dir.c_str(), DataFolder::kFolderMode) != 0) {
+        if (errno == EEXIST) return true;  // made by someone else meanwhile: checked on the next run
         error = fmt::format("cannot create the folder: {}", std::strerror(errno));
         return false;
     }
@@ -32,12 +30,6 @@ bool createFolder(const std::string& dir, std::string& error) {
     return true;
 }
 }  // namespace
-
-bool DataFolder::isGameFile(const std::string& name) {
-    auto endsWith = [&](std::string_view s) { return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0; };
-    return name == "preferences.json" || name.rfind("preferences.json.", 0) == 0 || endsWith(".jsonl") ||
-           name == "knockabout.log";
-}
 
 bool DataFolder::prepare(const std::string& dir, std::string& error, std::string& note) {
     struct stat st {};
@@ -53,22 +45,24 @@ bool DataFolder::prepare(const std::string& dir, std::string& error, std::string
         return false;
     }
     if (st.st_uid != ::geteuid()) {
-        note = fmt::format("data folder {} belongs to another user (mode {}): used as it is", dir, octal(st.st_mode));
-        return true;
+        error = fmt::format(
+            "the folder belongs to another user (uid {}, mode {}); refused: give the game a folder of "
+            "its own",
+            unsigned(st.st_uid), octal(st.st_mode));
+        return false;
     }
-    std::vector<std::string> tightened;
-    if (wider(st.st_mode, kFolderMode) && ::chmod(dir.c_str(), kFolderMode) == 0)
-        tightened.push_back(fmt::format("the folder ({})", octal(st.st_mode)));
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(dir, ec)) {
-        std::string name = e.path().filename().string();
-        struct stat fst {};
-        if (!isGameFile(name) || ::lstat(e.path().c_str(), &fst) != 0 || !S_ISREG(fst.st_mode)) continue;
-        if (fst.st_uid == ::geteuid() && wider(fst.st_mode, kFileMode) && ::chmod(e.path().c_str(), kFileMode) == 0)
-            tightened.push_back(fmt::format("{} ({})", name, octal(fst.st_mode)));
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        error = fmt::format(
+            "others can write in the folder (mode {}); refused: use a folder only you can write "
+            "(chmod go-w), or another one",
+            octal(st.st_mode));
+        return false;
     }
-    if (!tightened.empty())
-        note = fmt::format("data folder {}: owner-only access restored on {}", dir, fmt::join(tightened, ", "));
+    if (st.st_mode & 077)
+        note = fmt::format(
+            "data folder {} can be read by others (mode {}): used as it is; the files the game makes in "
+            "it are owner-only",
+            dir, octal(st.st_mode));
     return true;
 }
 
@@ -79,22 +73,9 @@ bool DataFolder::ensure(const std::string& dir) {
     return createFolder(dir, error);
 }
 
-int DataFolder::openPrivate(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, kFileMode);
-    if (fd < 0) return -1;
+void DataFolder::tighten(const std::string& path) {
     struct stat st {};
-    // 0600 exactly: narrower than the umask allows would be as wrong as wider.
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) != kFileMode) ::fchmod(fd, kFileMode);
-    return fd;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::chmod(path.c_str(), kFileMode);
 }
-
-bool DataFolder::touchPrivate(const std::string& path) {
-    int fd = openPrivate(path, O_WRONLY | O_APPEND);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
-void DataFolder::tighten(const std::string& path) { ::chmod(path.c_str(), kFileMode); }
 
 }  // namespace engine

@@ -1,34 +1,31 @@
 #pragma once
 // The player's data folder is private to the player, as an app's storage is
-// on a phone: the folder 0700, every file the game writes in it 0600,
-// whatever the umask. A folder another user owns is used as it is.
+// on a phone. A folder the game makes is 0700 and every file it makes in it
+// 0600, whatever the umask. An existing folder is used as it is, and only
+// when it belongs to the player and nobody else can write in it (others
+// could plant links or swap files); the game never changes the mode of a
+// folder or file it did not make.
 #include <string>
+
+#include "engine/core/SafeFile.h"
 
 namespace engine {
 
 class DataFolder {
 public:
     static constexpr unsigned kFolderMode = 0700;
-    static constexpr unsigned kFileMode = 0600;
+    static constexpr unsigned kFileMode = SafeFile::kFileMode;
 
     // Creates the folder (parents with the usual modes, the folder itself
-    // 0700) or tightens an existing one of ours and the game's files in it,
-    // with one log line when anything was wider. A folder of another user
-    // is left alone and reported. False (error set) when it is not a usable
-    // folder; note gets the line to log once the game log is open.
+    // 0700), or checks an existing one. False (error set) when it is not a
+    // folder the game may use; note gets a line to log once the game log is
+    // open (a folder others can read).
     static bool prepare(const std::string& dir, std::string& error, std::string& note);
     // Creates a missing folder 0700 (parents as usual); true when it is a folder.
     static bool ensure(const std::string& dir);
-    // Opens (creating it 0600 when missing) a file for writing; the mode is
-    // set on the open descriptor, before any rename makes the file visible
-    // under its final name. Returns the descriptor, or -1 with errno set.
-    static int openPrivate(const std::string& path, int flags);
-    // Makes sure a file exists with mode 0600 before a stream opens it.
-    static bool touchPrivate(const std::string& path);
-    // 0600 on an existing file of ours (a renamed-aside copy).
+    // 0600 on a file the game has just made under a new name (a copy set
+    // aside), when it is the player's.
     static void tighten(const std::string& path);
-    // Files the game itself writes in its data folder.
-    static bool isGameFile(const std::string& fileName);
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/RecordCodec.h"
+#include "engine/core/SafeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +108,16 @@ std::string g_switchFile;
 // -1: no switch file (or an unreadable one), 0: "off", 1: "on".
 int switchState() {
     if (g_switchFile.empty()) return -1;
-    std::ifstream f(g_switchFile);
+    std::string text, error;
+    bool missing = false;
+    // Read every frame: a FIFO or a link here must neither block nor lead out of the folder.
+    if (!SafeFile::readText(g_switchFile, SafeFile::Links::Refuse, text, error, &missing, 64)) {
+        static std::string said;
+        if (!missing && said != error) Log::warningf("network switch {}; ignored", error);
+        said = missing ? std::string() : error;
+        return -1;
+    }
+    std::istringstream f(text);
     std::string word;
     if (!(f >> word)) return -1;
     if (word == "off") return 0;

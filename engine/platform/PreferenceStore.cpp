@@ -1,25 +1,23 @@
 #include "engine/platform/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/IntRange.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/WallClock.h"
 
 namespace fs = std::filesystem;
 
@@ -83,27 +81,18 @@ std::string nullOverflowingNumbers(const std::string& text) {
     return out;
 }
 
-std::string why(const nlohmann::json& x, const char* expected) { return fmt::format("{} expected, got {}", expected, x.dump()); }
+std::string why(const nlohmann::json& x, const char* expected) {
+    return fmt::format("{} expected, got {}", expected, JsonDocument::brief(x));
+}
 }  // namespace
 
 void PreferenceStore::load() {
-    std::error_code ec;
-    auto st = fs::status(path_, ec);
-    if (st.type() == fs::file_type::not_found) return;
-    std::string text;
-    bool readable = st.type() == fs::file_type::regular;
-    std::string failure = readable ? std::string() : "not a file";
-    if (readable) {
-        std::ifstream f(path_, std::ios::binary);
-        std::stringstream ss;
-        if (f) ss << f.rdbuf();
-        if (!f || f.bad()) {
-            readable = false;
-            failure = std::strerror(errno);
-        }
-        text = ss.str();
-    }
-    if (!readable) {
+    std::string text, failure;
+    bool missing = false;
+    // Never through a link, never blocking on a FIFO: what cannot be read
+    // is named and left in place.
+    if (!SafeFile::readText(path_, SafeFile::Links::Refuse, text, failure, &missing)) {
+        if (missing) return;
         // Not damaged, only out of reach: keep it and write nothing over it.
         memoryOnly_ = true;
         Log::errorf("preferences {} cannot be read ({}); left in place, this run keeps its values in memory only", path_,
@@ -118,8 +107,8 @@ void PreferenceStore::load() {
         error = e.what();
     }
     // Keep the damaged file for inspection and start from defaults.
-    auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-    std::string aside = path_ + ".damaged-" + std::to_string(stamp);
+    std::string aside = path_ + ".damaged-" + WallClock::stamp();
+    std::error_code ec;
     fs::rename(path_, aside, ec);
     if (!ec) DataFolder::tighten(aside);
     Log::errorf("preferences {} are damaged ({}); moved to {} and starting from defaults", path_, error, aside);
@@ -128,8 +117,26 @@ void PreferenceStore::load() {
 // Throws only when the file as a whole is unusable; a bad value is dropped
 // alone with a warning.
 void PreferenceStore::readValues(const std::string& text) {
-    auto j = nlohmann::json::parse(nullOverflowingNumbers(text));
+    nlohmann::json j;
+    std::string error;
+    std::vector<std::string> deep;
+    if (!JsonDocument::parse(nullOverflowingNumbers(text), j, error, deep)) throw std::runtime_error(error);
     if (!j.is_object()) throw std::runtime_error("the top level is not an object");
+    if (auto f = j.find("format"); f != j.end() && f->is_number_integer() && f->get<long long>() > kFormat) {
+        // A newer version wrote it: read what this one knows, write nothing over it.
+        memoryOnly_ = true;
+        Log::errorf(
+            "preferences {} are format {} (this version writes format {}); left as they are, this run keeps "
+            "its values in memory only",
+            path_, JsonDocument::brief(*f), kFormat);
+    }
+    for (auto& d : deep) {
+        // Named as every dropped value is: section/"key".
+        size_t slash = d.find('/');
+        std::string name =
+            slash == std::string::npos ? "\"" + d + "\"" : d.substr(0, slash + 1) + "\"" + d.substr(slash + 1) + "\"";
+        Log::warningf("preferences {}: {} dropped: nested deeper than {} levels", path_, name, JsonDocument::kMaxDepth);
+    }
     std::map<std::string, Value> v;
     auto section = [&](const char* name, auto read) {
         if (!j.contains(name)) return;
@@ -232,7 +239,9 @@ bool PreferenceStore::flush() {
         return true;
     }
     if (memoryOnly_) return false;  // said once at load
-    nlohmann::json j = {{"format", 1}, {"int", nlohmann::json::object()}, {"string", nlohmann::json::object()},
+    nlohmann::json j = {{"format", kFormat},
+                        {"int", nlohmann::json::object()},
+                        {"string", nlohmann::json::object()},
                         {"float", nlohmann::json::object()}};
     for (auto& [k, v] : values_) {
         if (auto* i = std::get_if<int>(&v)) j["int"][k] = *i;
@@ -242,38 +251,19 @@ bool PreferenceStore::flush() {
     std::string text = j.dump(1);
     fs::path folder = fs::path(path_).parent_path();
     if (!folder.empty()) DataFolder::ensure(folder.string());
-    std::string tmp = path_ + ".tmp";
-    // 0600 from the start: the temporary file is never readable by others,
-    // not even for the moment before the rename.
-    int fd = DataFolder::openPrivate(tmp, O_WRONLY | O_TRUNC);
-    bool ok = fd >= 0;
-    size_t off = 0;
-    while (ok && off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else off += size_t(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (fd >= 0) ::close(fd);
-    if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) ok = false;
+    // The temporary file is made new and 0600, never through a link.
+    std::string failure;
+    bool ok = SafeFile::replace(path_, text, failure);
     if (!ok) {
         // Once per failing spell, not once per frame: a read-only folder
         // stays read-only for a while. Retried after 1, 2, 4 ... 60 s.
-        if (retryDelay_ == 0)
-            Log::errorf("preferences: cannot write {}: {}; values are kept and the write retried", path_, std::strerror(errno));
+        if (retryDelay_ == 0) Log::errorf("preferences: cannot write {}; values are kept and the write retried", failure);
         retryDelay_ = std::min(60.0, retryDelay_ == 0 ? 1.0 : retryDelay_ * 2);
         retryAt_ = realNow() + retryDelay_;
         return false;
     }
     if (retryDelay_ != 0) Log::infof("preferences: {} written again", path_);
     retryDelay_ = 0;
-    // The rename is durable once the folder entry is.
-    int dfd = ::open(fs::path(path_).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
     dirty_ = false;
     return true;
 }

@@ -2,7 +2,8 @@
 // Integer and text values by key in one JSON file of the data folder.
 // Writes are seen by reads at once; a flush writes a temporary file, syncs
 // it and renames it over the old one, so a crash never leaves a torn file.
-// Pending writes reach the file on their own within a second of real time.
+// Pending writes reach the file on their own at the first frame end half a
+// second of real time after the oldest of them.
 // Bad input loses as little as it can: a bad value is dropped alone, an
 // unreadable file is left in place (the run keeps its values in memory), a
 // failed write is reported once and retried with a growing delay.
@@ -17,6 +18,7 @@ class Engine;
 
 class PreferenceStore {
 public:
+    static constexpr int kFormat = 1;  // the file format this version writes
     // path empty: values live in memory only.
     explicit PreferenceStore(std::string path = {});
     // The engine's store (Engine::service): <dataDir>/preferences.json, or
@@ -37,7 +39,11 @@ public:
     // Writes now when anything changed; false (logged once) when the file cannot be written.
     bool flush();
     bool dirty() const { return dirty_; }
-    // The file could not be read: nothing is written over it this run.
+    // Writes made this run that never reached the file (a failed write, or
+    // a store that keeps its values in memory only).
+    bool unsaved() const { return dirty_ && !path_.empty(); }
+    // The file could not be read, or a newer version wrote it: nothing is
+    // written over it this run.
     bool memoryOnly() const { return memoryOnly_; }
     // Seconds until the next write attempt after a failed one (0: none failed).
     double retryDelay() const { return retryDelay_; }

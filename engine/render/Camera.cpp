@@ -5,8 +5,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Camera);
-
 void Camera::reflect(Reflector<Camera>& r) {
     r.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClipPlane", &Camera::nearClipPlane)
@@ -99,10 +97,9 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
     return t.position() + t.rotation() * local;
 }
 
-void Camera::OnEnable() { Engine::current().service<Renderer>().addCamera(this); }
+void Camera::OnEnable() { engine().service<Renderer>().addCamera(this); }
 void Camera::OnDisable() {
-    if (Engine* e = Engine::currentOrNull())
-        if (Renderer* r = e->findService<Renderer>()) r->removeCamera(this);
+    if (Renderer* r = engine().findService<Renderer>()) r->removeCamera(this);
 }
 
 }  // namespace engine

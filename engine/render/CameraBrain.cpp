@@ -7,8 +7,6 @@
 
 namespace engine {
 
-KB_COMPONENT(CameraBrain);
-
 void CameraBrain::reflect(Reflector<CameraBrain>& r) {
     r.field("defaultBlend", &CameraBrain::defaultBlend).field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
 }
@@ -18,7 +16,7 @@ float CameraBrain::blendProgress() const { return blending_ && blendTime_ > 0 ? 
 void CameraBrain::LateUpdate() { UpdateCamera(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 
 void CameraBrain::UpdateCamera(float dt) {
-    VirtualCamera* v = VirtualCamera::live();
+    VirtualCamera* v = VirtualCamera::live(engine());
     if (!v) {
         live_.reset();
         blending_ = false;

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Light);
-
 void Light::reflect(Reflector<Light>& r) {
     r.field("color", &Light::color)
         .field("intensity", &Light::intensity)
@@ -14,10 +12,9 @@ void Light::reflect(Reflector<Light>& r) {
         .field("shadowStrength", &Light::shadowStrength);
 }
 
-void Light::OnEnable() { Engine::current().service<Renderer>().addLight(this); }
+void Light::OnEnable() { engine().service<Renderer>().addLight(this); }
 void Light::OnDisable() {
-    if (Engine* e = Engine::currentOrNull())
-        if (Renderer* r = e->findService<Renderer>()) r->removeLight(this);
+    if (Renderer* r = engine().findService<Renderer>()) r->removeLight(this);
 }
 
 }  // namespace engine

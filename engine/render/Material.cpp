@@ -172,24 +172,21 @@ std::shared_ptr<Material> Material::fromJson(const nlohmann::json& j, const std:
     return m;
 }
 
-namespace {
-const bool registered = [] {
-    Assets::registerLoader<Material>("material", [](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
+void Material::registerLoader() {
+    Assets::registerLoader<Material>("material", [](const std::string& asset, std::string& error) -> std::shared_ptr<Material> {
         Engine* e = Engine::currentOrNull();
-        std::string path = (e ? e->contentDir() : std::string(".")) + "/materials/" + name + ".json";
+        std::string path = (e ? e->contentDir() : std::string(".")) + "/materials/" + asset + ".json";
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
-            error = "unknown material \"" + name + "\" (no " + path + ")";
+            error = "unknown material \"" + asset + "\" (no " + path + ")";
             return nullptr;
         }
         nlohmann::json j;
         if (!JsonDocument::readFile(path, j, error)) return nullptr;
         auto m = Material::fromJson(j, path, error);
-        if (m) m->name = name;
+        if (m) m->name = asset;
         return m;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

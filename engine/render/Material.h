@@ -17,6 +17,8 @@ namespace engine {
 
 class Material {
 public:
+    // Lets content name materials (Assets::load); called by the module's registration.
+    static void registerLoader();
     // Unknown shader names fall back to "Lit" (use fromJson for checked loading).
     explicit Material(const std::string& shaderName = "Lit");
 

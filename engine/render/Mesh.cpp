@@ -289,16 +289,15 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
     return m;
 }
 
-namespace {
-const bool registered = [] {
-    Assets::registerLoader<Mesh>("mesh", [](const std::string& name, std::string& error) -> std::shared_ptr<Mesh> {
-        if (auto m = Mesh::primitive(name)) return m;
+void Mesh::registerLoader() {
+    Assets::registerLoader<Mesh>("mesh", [](const std::string& asset, std::string& error) -> std::shared_ptr<Mesh> {
+        if (auto m = Mesh::primitive(asset)) return m;
         Engine* e = Engine::currentOrNull();
         std::string dir = e ? e->contentDir() : std::string();
-        std::string path = dir + "/meshes/" + name + ".obj";
+        std::string path = dir + "/meshes/" + asset + ".obj";
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
-            error = "unknown mesh \"" + name + "\" (not a primitive, no " + path + ")";
+            error = "unknown mesh \"" + asset + "\" (not a primitive, no " + path + ")";
             return nullptr;
         }
         std::string text, err;
@@ -308,11 +307,9 @@ const bool registered = [] {
             error = path + ": " + err;
             return nullptr;
         }
-        m->name = name;
+        m->name = asset;
         return m;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -31,6 +31,8 @@ struct Bounds {
 
 class Mesh {
 public:
+    // Lets content name meshes (Assets::load); called by the module's registration.
+    static void registerLoader();
     std::string name;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // triangles

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-KB_COMPONENT(MeshRenderer);
-
 void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
     r.field("mesh", &MeshRenderer::mesh)
         .field("material", &MeshRenderer::sharedMaterial)
@@ -57,10 +55,9 @@ Bounds MeshRenderer::bounds() {
     return out;
 }
 
-void MeshRenderer::OnEnable() { Engine::current().service<Renderer>().addRenderer(this); }
+void MeshRenderer::OnEnable() { engine().service<Renderer>().addRenderer(this); }
 void MeshRenderer::OnDisable() {
-    if (Engine* e = Engine::currentOrNull())
-        if (Renderer* r = e->findService<Renderer>()) r->removeRenderer(this);
+    if (Renderer* r = engine().findService<Renderer>()) r->removeRenderer(this);
 }
 
 }  // namespace engine

@@ -9,8 +9,6 @@
 
 namespace engine {
 
-KB_COMPONENT(ParticleSystem);
-
 namespace {
 // Particles keep their own generator so that effects never shift the
 // game's random draws.
@@ -103,15 +101,14 @@ void ParticleSystem::applyPreset(ParticlePreset p) {
 void ParticleSystem::Awake() { applyPreset(preset); }
 
 void ParticleSystem::OnEnable() {
-    Engine::current().service<Renderer>().addParticles(this);
+    engine().service<Renderer>().addParticles(this);
     if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
     playing_ = false;
     particles_.clear();
-    if (Engine* e = Engine::currentOrNull())
-        if (Renderer* r = e->findService<Renderer>()) r->removeParticles(this);
+    if (Renderer* r = engine().findService<Renderer>()) r->removeParticles(this);
 }
 
 void ParticleSystem::Play() {

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-KB_COMPONENT(SkinnedMeshRenderer);
-
 void SkinnedMeshRenderer::reflect(Reflector<SkinnedMeshRenderer>& r) {
     r.base<MeshRenderer>();
 }

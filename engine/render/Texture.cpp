@@ -48,23 +48,20 @@ bool Texture::writePng(const std::string& path, int w, int h, const uint8_t* rgb
     return stbi_write_png(path.c_str(), w, h, 4, rgba, w * 4) != 0;
 }
 
-namespace {
-const bool registered = [] {
-    Assets::registerLoader<Texture>("texture", [](const std::string& name, std::string& error) -> std::shared_ptr<Texture> {
+void Texture::registerLoader() {
+    Assets::registerLoader<Texture>("texture", [](const std::string& asset, std::string& error) -> std::shared_ptr<Texture> {
         Engine* e = Engine::currentOrNull();
-        std::string base = (e ? e->contentDir() : std::string(".")) + "/textures/" + name;
+        std::string base = (e ? e->contentDir() : std::string(".")) + "/textures/" + asset;
         for (const char* ext : {".png", ".jpg"}) {
             std::ifstream probe(base + ext);
             if (!probe) continue;
             auto t = Texture::loadFile(base + ext, error);
-            if (t) t->name = name;
+            if (t) t->name = asset;
             return t;
         }
-        error = "unknown texture \"" + name + "\" (no " + base + ".png)";
+        error = "unknown texture \"" + asset + "\" (no " + base + ".png)";
         return nullptr;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -13,6 +13,8 @@ enum class TextureFormat { RGBA8, R8 };
 
 class Texture {
 public:
+    // Lets content name textures (Assets::load); called by the module's registration.
+    static void registerLoader();
     Texture() = default;
     Texture(int w, int h, TextureFormat f = TextureFormat::RGBA8);
 

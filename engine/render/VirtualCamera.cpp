@@ -1,22 +1,11 @@
 #include "engine/render/VirtualCamera.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/VirtualCameraRegistry.h"
 
 namespace engine {
-
-KB_COMPONENT(VirtualCamera);
-
-namespace {
-std::vector<Ref<VirtualCamera>>& registry() {
-    static std::vector<Ref<VirtualCamera>> r;
-    return r;
-}
-uint64_t nextActivation() {
-    static uint64_t n = 0;
-    return ++n;
-}
-}  // namespace
 
 void VirtualCamera::reflect(Reflector<VirtualCamera>& r) {
     r.field("priority", &VirtualCamera::priority)
@@ -29,19 +18,18 @@ void VirtualCamera::reflect(Reflector<VirtualCamera>& r) {
 }
 
 void VirtualCamera::OnEnable() {
-    activation_ = nextActivation();
-    auto& r = registry();
-    std::erase_if(r, [this](const Ref<VirtualCamera>& v) { return !v || v.get() == this; });
-    r.push_back(Ref<VirtualCamera>(this));
+    auto& r = engine().service<VirtualCameraRegistry>();
+    activation_ = r.nextActivation();
+    r.add(this);
 }
 
 void VirtualCamera::OnDisable() {
     activation_ = 0;
-    std::erase_if(registry(), [this](const Ref<VirtualCamera>& v) { return !v || v.get() == this; });
+    if (auto* r = engine().findService<VirtualCameraRegistry>()) r->remove(this);
 }
 
 void VirtualCamera::MoveToTopOfPrioritySubqueue() {
-    if (isActiveAndEnabled()) activation_ = nextActivation();
+    if (isActiveAndEnabled()) activation_ = engine().service<VirtualCameraRegistry>().nextActivation();
 }
 
 Vec3 VirtualCamera::desiredPosition() const {
@@ -57,22 +45,17 @@ Quat VirtualCamera::desiredRotation() const {
     return transform().rotation();
 }
 
-
-VirtualCamera* VirtualCamera::live() {
+VirtualCamera* VirtualCamera::live(Engine& e) {
     VirtualCamera* best = nullptr;
-    for (auto& ref : registry()) {
-        VirtualCamera* v = ref.get();
-        if (!v || !v->isActiveAndEnabled()) continue;
+    for (VirtualCamera* v : all(e)) {
         if (!best || v->priority > best->priority || (v->priority == best->priority && v->activation_ > best->activation_)) best = v;
     }
     return best;
 }
 
-std::vector<VirtualCamera*> VirtualCamera::all() {
-    std::vector<VirtualCamera*> out;
-    for (auto& ref : registry())
-        if (VirtualCamera* v = ref.get(); v && v->isActiveAndEnabled()) out.push_back(v);
-    return out;
+std::vector<VirtualCamera*> VirtualCamera::all(Engine& e) {
+    auto* r = e.findService<VirtualCameraRegistry>();
+    return r ? r->enabled() : std::vector<VirtualCamera*>{};
 }
 
 }  // namespace engine

@@ -31,9 +31,10 @@ public:
     Vec3 desiredPosition() const;
     Quat desiredRotation() const;
 
-    // The live camera: enabled, highest priority, most recently activated; null if none.
-    static VirtualCamera* live();
-    static std::vector<VirtualCamera*> all();
+    // The live camera of an engine: enabled, highest priority, most
+    // recently activated; null if none.
+    static VirtualCamera* live(Engine& e);
+    static std::vector<VirtualCamera*> all(Engine& e);  // enabled, in the order enabled
 
     void OnEnable() override;
     void OnDisable() override;

@@ -2,8 +2,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Button);
-
 void Button::reflect(Reflector<Button>& r) { r.base<Selectable>().field("onClick", &Button::onClick).method("Press", &Button::Press); }
 
 void Button::OnPointerUp(Vec2 p, bool inside) {

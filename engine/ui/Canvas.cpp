@@ -10,8 +10,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Canvas);
-
 void Canvas::reflect(Reflector<Canvas>& r) {
     r.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
@@ -53,13 +51,12 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    Engine::current().service<UiSystem>().addCanvas(this);
+    engine().service<UiSystem>().addCanvas(this);
     if (RectTransform* rt = GetComponent<RectTransform>()) rt->applyTree();
 }
 
 void Canvas::OnDisable() {
-    if (Engine* e = Engine::currentOrNull())
-        if (UiSystem* u = e->findService<UiSystem>()) u->removeCanvas(this);
+    if (UiSystem* u = engine().findService<UiSystem>()) u->removeCanvas(this);
 }
 
 }  // namespace engine

@@ -7,18 +7,12 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-KB_COMPONENT(Image);
-
-namespace {
-const bool kStretchCheck = [] {
-    ContentChecks::add([](const SceneObject& root, std::vector<std::string>& out) {
+void Image::registerContentCheck() {
+    ContentChecks::add("stretched sprite", [](const SceneObject& root, std::vector<std::string>& out) {
         for (Image* im : root.GetComponentsInChildren<Image>(true))
             if (std::string w = im->stretchWarning(); !w.empty()) out.push_back(im->gameObject().path() + ": Image: " + w);
     });
-    return true;
-}();
-}  // namespace
+}
 
 void Image::reflect(Reflector<Image>& r) {
     r.base<Graphic>()

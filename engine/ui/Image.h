@@ -20,6 +20,8 @@ public:
     float pixelsPerUnitMultiplier = 1;  // sliced corners: larger shows them smaller
 
     static void reflect(Reflector<Image>& r);
+    // The --check-content warning for sprites drawn wider than they are (ContentChecks).
+    static void registerContentCheck();
 
     void setSprite(const Asset<Sprite>& s) { sprite = s; }
     void populate(std::vector<Quad>& out) override;

@@ -2,8 +2,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Outline);
-
 void Outline::reflect(Reflector<Outline>& r) { r.base<Shadow>(); }
 
 void Outline::modify(std::vector<Graphic::Quad>& quads, float s) const {

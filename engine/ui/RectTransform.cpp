@@ -7,8 +7,6 @@
 
 namespace engine {
 
-KB_COMPONENT(RectTransform);
-
 void RectTransform::reflect(Reflector<RectTransform>& r) {
     r.field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)

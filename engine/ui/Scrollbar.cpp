@@ -6,8 +6,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Scrollbar);
-
 void Scrollbar::reflect(Reflector<Scrollbar>& r) {
     r.base<Selectable>()
         .field("handleRect", &Scrollbar::handleRect)

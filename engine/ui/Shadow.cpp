@@ -2,8 +2,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Shadow);
-
 void Shadow::reflect(Reflector<Shadow>& r) {
     r.field("effectColor", &Shadow::effectColor)
         .field("effectDistance", &Shadow::effectDistance)

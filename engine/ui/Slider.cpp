@@ -6,8 +6,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Slider);
-
 void Slider::reflect(Reflector<Slider>& r) {
     r.base<Selectable>()
         .field("fillRect", &Slider::fillRect)

@@ -144,21 +144,20 @@ std::vector<std::string> Sprite::proceduralNames() {
     return out;
 }
 
-namespace {
-const bool registered = [] {
-    Assets::registerLoader<Sprite>("sprite", [](const std::string& name, std::string& error) -> std::shared_ptr<Sprite> {
-        if (auto s = Sprite::procedural(name)) return s;
+void Sprite::registerLoader() {
+    Assets::registerLoader<Sprite>("sprite", [](const std::string& asset, std::string& error) -> std::shared_ptr<Sprite> {
+        if (auto s = Sprite::procedural(asset)) return s;
         Engine* e = Engine::currentOrNull();
-        std::string base = (e ? e->contentDir() : std::string(".")) + "/sprites/" + name;
+        std::string base = (e ? e->contentDir() : std::string(".")) + "/sprites/" + asset;
         std::ifstream probe(base + ".png");
         if (!probe) {
-            error = "unknown sprite \"" + name + "\" (not built in, no " + base + ".png)";
+            error = "unknown sprite \"" + asset + "\" (not built in, no " + base + ".png)";
             return nullptr;
         }
         auto tex = Texture::loadFile(base + ".png", error);
         if (!tex) return nullptr;
         auto s = std::make_shared<Sprite>();
-        s->name = name;
+        s->name = asset;
         s->texture = tex;
         std::ifstream meta(base + ".json");
         if (meta) {
@@ -179,8 +178,6 @@ const bool registered = [] {
         }
         return s;
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

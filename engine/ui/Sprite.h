@@ -15,6 +15,8 @@ namespace engine {
 
 class Sprite {
 public:
+    // Lets content name sprites (Assets::load); called by the module's registration.
+    static void registerLoader();
     std::string name;
     std::shared_ptr<Texture> texture;
     Vec4 uvRect{0, 0, 1, 1};  // u0, v0, u1, v1 (v0 at the bottom)

@@ -8,8 +8,6 @@
 
 namespace engine {
 
-KB_COMPONENT(Text);
-
 void Text::reflect(Reflector<Text>& r) {
     r.base<Graphic>()
         .field("text", &Text::text)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
 #include "engine/Prelude.h"
 #include "engine/app/App.h"
@@ -19,59 +20,63 @@ std::string parseCount(const std::string& v, int& out, int min, const char* what
     return {};
 }
 
-const OptionRegistrar kOptions[] = {
-    {{"--autoplay", "", "a bot plays the game (with --levels N); prints a summary line and exits", "game"},
-     [](const std::string&) {
-         Autoplay::options().enabled = true;
-         App::claimRunLength();
-         return std::string();
-     }},
-    {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game", "--autoplay"},
-     [](const std::string& v) { return parseCount(v, Autoplay::options().levels, 1, "a number of levels"); }},
-    {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game", "--autoplay"},
-     [](const std::string& v) { return parseCount(v, Autoplay::options().weapon, 0, "a weapon index"); }},
-    {{"--world", "", "with --autoplay: the bot plays world mode only (every building the browser offers) and prints how many buildings it completed", "game"},
-     [](const std::string&) {
-         Autoplay::options().world = true;
-         return std::string();
-     }},
-};
+using Options = std::shared_ptr<AutoplayOptions>;
 
-void onReady(Engine& engine) {
-    const AutoplayOptions& o = Autoplay::options();
+std::vector<Option> autoplayOptions(App& app, const Options& o) {
+    return {
+        {{"--autoplay", "", "a bot plays the game (with --levels N); prints a summary line and exits", "game"},
+         [&app, o](const std::string&) {
+             o->enabled = true;
+             app.claimRunLength();
+             return std::string();
+         }},
+        {{"--levels", "N", "levels the autoplay bot completes (default 1)", "game", "--autoplay"},
+         [o](const std::string& v) { return parseCount(v, o->levels, 1, "a number of levels"); }},
+        {{"--weapon", "I", "catalogue index of the weapon the autoplay bot plays with", "game", "--autoplay"},
+         [o](const std::string& v) { return parseCount(v, o->weapon, 0, "a weapon index"); }},
+        {{"--world", "",
+          "with --autoplay: the bot plays world mode only (every building the browser offers) and prints how many buildings it "
+          "completed",
+          "game"},
+         [o](const std::string&) {
+             o->world = true;
+             return std::string();
+         }},
+    };
+}
+
+void onReady(App& app, Engine& engine, const AutoplayOptions& o) {
     if (!o.enabled) {
         if (o.world) {
             std::fprintf(stderr, "--world: only with --autoplay (the bot plays world mode)\n");
-            App::requestExit(2);
+            app.requestExit(2);
         }
         return;
     }
-    if (CommandLine::has("--replay")) {
+    if (app.commandLine().has("--replay")) {
         std::fprintf(stderr, "--autoplay: not with --replay (the recording holds the bot's pointer events)\n");
-        App::requestExit(2);
+        app.requestExit(2);
         return;
     }
     // The weapon is chosen before the first scene, so the game starts with it
     // and a recording's starting preferences hold it.
     if (o.weapon >= 0) PreferenceStore::of(engine).setInt(SavedKeys::currentWeaponIndex, o.weapon);
-    AutoplayBot* bot = Autoplay::Start(engine, o, App::options().seed);
-    bot->onFinished = [](AutoplayBot& b) {
+    AutoplayBot* bot = Autoplay::Start(engine, o, app.options().seed);
+    bot->onFinished = [&app](AutoplayBot& b) {
         if (!b.failure().empty()) std::fprintf(stderr, "autoplay: %s\n", b.failure().c_str());
-        App::setLastLine(b.summary());  // printed as the run ends, after a session's state hash
-        App::requestExit(b.exitCode());
+        app.setLastLine(b.summary());  // printed as the run ends, after a session's state hash
+        app.requestExit(b.exitCode());
     };
 }
-
-// Hooks in when the library loads, like the option table above.
-const bool kHooked = [] {
-    App::onEngineReady().add(&kHooked, [](Engine& e) { onReady(e); });
-    return true;
-}();
 }  // namespace
 
-AutoplayOptions& Autoplay::options() {
-    static AutoplayOptions o;
-    return o;
+void Autoplay::registerOptions(App& app) {
+    if (app.commandLine().knows("--autoplay")) return;  // registered already
+    // Filled while the command line is parsed, read once the engine is ready;
+    // the handlers and the hook share it, and the app owns them.
+    auto o = std::make_shared<AutoplayOptions>();
+    app.commandLine().addOptions(autoplayOptions(app, o));
+    app.onEngineReady().add(o.get(), [&app, o](Engine& e) { onReady(app, e, *o); });
 }
 
 AutoplayBot* Autoplay::Start(Engine& engine, const AutoplayOptions& o, uint64_t seed) {

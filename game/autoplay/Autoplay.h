@@ -5,6 +5,7 @@
 #include <cstdint>
 
 namespace engine {
+class App;
 class Engine;
 }
 class AutoplayBot;
@@ -19,8 +20,9 @@ struct AutoplayOptions {
 
 class Autoplay {
 public:
-    // Filled by the command line (--autoplay, --levels, --weapon).
-    static AutoplayOptions& options();
+    // --autoplay, --levels, --weapon, --world, and the hook that starts the
+    // bot once the engine is ready (the game module's registration).
+    static void registerOptions(engine::App& app);
     // Creates the bot on its own DontDestroyOnLoad object of `engine`.
     static AutoplayBot* Start(engine::Engine& engine, const AutoplayOptions& o, uint64_t seed);
 };

@@ -44,7 +44,6 @@ void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
         .field("levelTimeLimit", &AutoplayBot::levelTimeLimit)
         .field("seed", &AutoplayBot::seed);
 }
-KB_COMPONENT(AutoplayBot);
 
 namespace {
 // How long a stroke holds the pointer, by kind of weapon (game seconds).
@@ -216,7 +215,7 @@ bool AutoplayBot::answerConsentForm() {
         return false;
     }
     consentTapping_ = true;
-    tap(Ref<SceneObject>(Engine::current().FindObject(ConsentFormView::kConsentButton)));
+    tap(Ref<SceneObject>(engine().FindObject(ConsentFormView::kConsentButton)));
     return true;
 }
 
@@ -232,7 +231,7 @@ bool AutoplayBot::watchAd() {
     if (!sandbox || sandbox->autoClosing() || !overlay->closeButtonShown()) return true;
     // A rewarded ad is watched until its countdown has run out.
     if (overlay->countdownText().rfind("Reward in", 0) == 0) return true;
-    Ref<SceneObject> close(Engine::current().FindObject(SandboxAdOverlay::kCloseButtonName));
+    Ref<SceneObject> close(engine().FindObject(SandboxAdOverlay::kCloseButtonName));
     if (tap(close) && !tapDown_) ++adsWatched_;
     return true;
 }
@@ -564,7 +563,9 @@ bool AutoplayBot::wantWorld() const {
     if (worldOnly) return !worldPlayed_;
     // A building waits while no more are completed than the level number makes available.
     int available = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault) / 100;
-    return PreferenceStore::GetInt(SavedKeys::completedBuildings, 0) <= available;
+    // At most one building per level won in this run: a huge saved level
+    // number would otherwise keep the bot in buildings for ever.
+    return PreferenceStore::GetInt(SavedKeys::completedBuildings, 0) <= available && buildings_ <= completed_;
 }
 
 void AutoplayBot::tapAt(const Vec4& r) {
@@ -664,6 +665,15 @@ void AutoplayBot::browse() {
         swipeStage_ = 0;
         swipeShown_ = true;
         if (number != swipeFrom_) Log::warningf("autoplay: the swipes there and back ended on building {}, not {}", number, swipeFrom_);
+    }
+    // Its share played (one building per level won; in world mode only,
+    // each building once), the bot goes back: at a huge saved level the
+    // browser would offer buildings for ever.
+    if (buildings_ > (worldOnly ? browser->buildingLength : completed_)) {
+        SceneObject* back = browser->gameObject().Find("BrowserUI/BackBtn");
+        auto* r = back && back->activeInHierarchy() ? back->GetComponent<RectTransform>() : nullptr;
+        if (r) tapAt(r->screenRect());
+        return;
     }
     SceneObject* play = browser->playBtn.get();
     if (!play || !play->activeInHierarchy()) return;

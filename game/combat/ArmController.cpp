@@ -371,7 +371,7 @@ void ArmController::HandleHit(SceneObject& other, const Vec3* point) {
 SceneObject* ArmController::EnsureDragJoint() {
     if (externalJoint) return &externalJoint->gameObject();
     Transform* parent = pullParent ? &pullParent->transform() : transform().root();
-    externalJoint = DragJoint::Create(name() + " DragJoint", parent);
+    externalJoint = DragJoint::Create(engine(), name() + " DragJoint", parent);
     return &externalJoint->gameObject();
 }
 
@@ -452,5 +452,3 @@ void ArmController::PlayOn(const Ref<AudioSource>& src, const Asset<AudioClip>& 
     s->clip = clip;
     s->Play();
 }
-
-KB_COMPONENT(ArmController);

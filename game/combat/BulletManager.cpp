@@ -95,5 +95,3 @@ void BulletManager::FixedUpdate() {
     _rapidFire = true;
     _autoStart = autoStart;
 }
-
-KB_COMPONENT(BulletManager);

@@ -12,11 +12,12 @@ namespace {
 // finished one ends, so the game never stays in slow motion.
 struct ShakeEnd {
     Ref<CameraShake> shake;
+    Engine* engine = nullptr;  // the shake's: it outlives every routine it runs
     float timeScale = 1;
     bool done = false;
     ~ShakeEnd() {
         if (done) return;
-        if (Engine* e = Engine::currentOrNull()) e->setTimeScale(timeScale);
+        if (engine) engine->setTimeScale(timeScale);
         if (CameraShake* s = shake.get()) s->transform().setLocalRotation(s->startRotation);
     }
 };
@@ -27,6 +28,7 @@ Routine CameraShake::Shake(float duration, float magnitude) {
     // is checked after every wait before this component is touched again.
     ShakeEnd end;
     end.shake = this;
+    end.engine = &engine();
     end.timeScale = startTimeScale;
     Ref<CameraShake> self(this);
     Quat base = transform().localRotation();
@@ -48,5 +50,3 @@ Routine CameraShake::Shake(float duration, float magnitude) {
     transform().setLocalRotation(startRotation);
     Time::setTimeScale(startTimeScale);
 }
-
-KB_COMPONENT(CameraShake);

@@ -3,8 +3,8 @@
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Rigidbody.h"
 
-CharacterJoint* DragJoint::Create(const std::string& name, Transform* parent) {
-    SceneObject* o = Engine::current().CreateObject(name, parent);
+CharacterJoint* DragJoint::Create(Engine& engine, const std::string& name, Transform* parent) {
+    SceneObject* o = engine.CreateObject(name, parent);
     auto* rb = o->AddComponent<Rigidbody>();
     rb->setIsKinematic(true);
     rb->setUseGravity(false);

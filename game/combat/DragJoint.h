@@ -12,5 +12,5 @@ class CharacterJoint;
 // ball joint, so the held body dangles and turns freely.
 class DragJoint {
 public:
-    static CharacterJoint* Create(const std::string& name, Transform* parent);
+    static CharacterJoint* Create(Engine& engine, const std::string& name, Transform* parent);
 };

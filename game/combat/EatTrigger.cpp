@@ -29,5 +29,3 @@ void EatTrigger::Fire() {
         effect->SetActive(true);  // restarts a play-on-enable effect
     }
 }
-
-KB_COMPONENT(EatTrigger);

@@ -50,5 +50,3 @@ void KillScript::KillFunction(SceneObject& other) {
         w->Fire();
     }
 }
-
-KB_COMPONENT(KillScript);

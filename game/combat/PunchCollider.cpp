@@ -23,5 +23,3 @@ void PunchCollider::OnTriggerEnter(Collider& other) {
     Rigidbody* body = other.attachedRigidbody();
     arm->HandleHit(body ? body->gameObject() : other.gameObject());
 }
-
-KB_COMPONENT(PunchCollider);

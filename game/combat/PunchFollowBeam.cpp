@@ -15,5 +15,3 @@ void PunchFollowBeam::FixedUpdate() {
     Transform& t = target->transform();
     transform().setPositionAndRotation(t.position(), t.rotation());
 }
-
-KB_COMPONENT(PunchFollowBeam);

@@ -9,5 +9,3 @@ void PunchFollowScript::FixedUpdate() {
     Transform& t = target->transform();
     transform().setPositionAndRotation(t.position(), t.rotation());
 }
-
-KB_COMPONENT(PunchFollowScript);

@@ -9,5 +9,3 @@ void TimeToLive::reflect(Reflector<TimeToLive>& r) {
 void TimeToLive::Start() { Invoke(&TimeToLive::DestroyGO, LifeTime); }
 
 void TimeToLive::DestroyGO() { Destroy(&gameObject()); }
-
-KB_COMPONENT(TimeToLive);

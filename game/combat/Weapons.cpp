@@ -1,7 +1,3 @@
 #include "game/combat/Weapons.h"
 
-void Weapons::reflect(Reflector<Weapons>& r) {
-    r.method("Fire", &Weapons::Fire);
-}
-
-KB_COMPONENT(Weapons);
+void Weapons::reflect(Reflector<Weapons>& r) { r.method("Fire", &Weapons::Fire); }

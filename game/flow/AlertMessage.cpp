@@ -10,7 +10,6 @@ void AlertMessage::reflect(Reflector<AlertMessage>& r) {
         .field("message", &AlertMessage::message)
         .method("DestroyMe", &AlertMessage::DestroyMe);
 }
-KB_COMPONENT(AlertMessage);
 
 // Only the copy's own children are touched, and they exist once the copy
 // does, so the text is right from the first frame.

@@ -3,7 +3,6 @@
 void ButtonClickSound::reflect(Reflector<ButtonClickSound>& r) {
     r.field("clip", &ButtonClickSound::clip).field("volume", &ButtonClickSound::volume);
 }
-KB_COMPONENT(ButtonClickSound);
 
 void ButtonClickSound::OnEnable() { Button::onAnyClick().add(this, &ButtonClickSound::Clicked); }
 void ButtonClickSound::OnDisable() { Button::onAnyClick().remove(this, &ButtonClickSound::Clicked); }

@@ -102,7 +102,6 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("_UnlockPunch", &GameManager::_UnlockPunch)
         .method("ClosePreview", &GameManager::ClosePreview);
 }
-KB_COMPONENT(GameManager);
 
 // --- lifecycle ---------------------------------------------------------
 
@@ -110,16 +109,16 @@ void GameManager::Awake() {
     // A manager left from a scene that was replaced reads as null here.
     firstManager_ = !instance || instance.get() == this;
     instance = this;
-    AdController::events(Engine::current()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
-    GameState& state = GameState::current();
+    AdController::events(engine()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::of(engine());
     state.levelCleared.add(this, &GameManager::OnLevelCleared);
     state.themeReached.add(this, &GameManager::OnThemeReached);
     state.alertWanted.add(this, &GameManager::OnAlertWanted);
 }
 
 void GameManager::OnDestroy() {
-    AdController::events(Engine::current()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
-    GameState& state = GameState::current();
+    AdController::events(engine()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
+    GameState& state = GameState::of(engine());
     state.levelCleared.remove(this, &GameManager::OnLevelCleared);
     state.themeReached.remove(this, &GameManager::OnThemeReached);
     state.alertWanted.remove(this, &GameManager::OnAlertWanted);
@@ -275,6 +274,13 @@ void GameManager::StartNextLevel() {
 }
 
 void GameManager::RestartLevel() {
+    if (!currentLevel) return;
+    // The player's restart (the button); the telemetry report counts them from this line.
+    Log::infof("{}: level {} restarted", path(), levelNo);
+    RebuildLevel();
+}
+
+void GameManager::RebuildLevel() {
     if (!currentLevel) return;
     DestroyCurrentLevel();
     StartLevel();
@@ -483,7 +489,7 @@ void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
 }
 
 void GameManager::CloseThemeMenu() {
-    RestartLevel();
+    RebuildLevel();
     ChangePunch(false, 0);
     if (mainMenu) mainMenu->SetActive(true);
     if (confetti) confetti->SetActive(false);
@@ -626,8 +632,8 @@ void GameManager::CloseWorld() {
     if (mainMenu) mainMenu->SetActive(true);
     if (currentLevelNo) currentLevelNo->gameObject().SetActive(true);
     ResetPlayerCamera();
-    if (currentLevel) RestartLevel();
+    if (currentLevel) RebuildLevel();
     else StartLevel();
 }
 
-void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(playerCamera.get()); }
+void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(engine(), playerCamera.get()); }

@@ -96,6 +96,9 @@ public:
     void IncreaseLevel();
     void StartNextLevel();
     void RestartLevel();
+    // The level in play built again from its template, saved progress
+    // untouched (no restart is counted).
+    void RebuildLevel();
     void StartCustomLevel(SceneObject* lvl, bool destroyPunch);
     void RestartScene();
     void ShowRateMenu();

@@ -14,7 +14,6 @@ void LevelManager::reflect(Reflector<LevelManager>& r) {
         .method("ManageEnemies", &LevelManager::ManageEnemies)
         .method("EndLevel", &LevelManager::EndLevel);
 }
-KB_COMPONENT(LevelManager);
 
 void LevelManager::Begin(const LevelStart& start) {
     start_ = start;
@@ -24,9 +23,9 @@ void LevelManager::Begin(const LevelStart& start) {
 // A visual-only arm strikes nothing: its reach is not the player's.
 void LevelManager::SetArm(ArmController* arm) { start_.arm = arm && !arm->onlyVisuals ? arm : nullptr; }
 
-void LevelManager::Awake() { GameState::current().opponentDown.add(this, &LevelManager::OnOpponentDown); }
+void LevelManager::Awake() { GameState::of(engine()).opponentDown.add(this, &LevelManager::OnOpponentDown); }
 
-void LevelManager::OnDestroy() { GameState::current().opponentDown.remove(this, &LevelManager::OnOpponentDown); }
+void LevelManager::OnDestroy() { GameState::of(engine()).opponentDown.remove(this, &LevelManager::OnOpponentDown); }
 
 void LevelManager::OnOpponentDown(OpponentScript& o) {
     // Only this level's own opponents (the nearest level above them).
@@ -68,7 +67,7 @@ void LevelManager::ManageEnemies() {
 
 void LevelManager::EndLevel() {
     Log::info("LevelEnded");
-    GameState& state = GameState::current();
+    GameState& state = GameState::of(engine());
     if (state.levelCleared.empty()) Log::errorf("{}: level ended without a game manager", path());
     else state.levelCleared.raise(*this);
 }

@@ -1,4 +1,3 @@
 #include "game/flow/LevelManager_Preview.h"
 
 void LevelManager_Preview::reflect(Reflector<LevelManager_Preview>& r) { r.base<LevelManager>(); }
-KB_COMPONENT(LevelManager_Preview);

@@ -8,7 +8,6 @@ void PausePanel::reflect(Reflector<PausePanel>& r) {
         .method("Resume", &PausePanel::Resume)
         .method("Quit", &PausePanel::Quit);
 }
-KB_COMPONENT(PausePanel);
 
 void PausePanel::Update() {
     if (!Input::GetKeyDown(KeyCode::Escape)) return;
@@ -46,5 +45,5 @@ void PausePanel::Resume() {
 
 void PausePanel::Quit() {
     Log::info("quit from the pause panel");
-    Engine::current().Quit();
+    engine().Quit();
 }

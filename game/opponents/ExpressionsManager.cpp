@@ -9,7 +9,6 @@ void ExpressionsManager::reflect(Reflector<ExpressionsManager>& r) {
         .method("ShowDeadExpression", &ExpressionsManager::ShowDeadExpression)
         .method("ShowGrabingExpression", &ExpressionsManager::ShowGrabingExpression);
 }
-KB_COMPONENT(ExpressionsManager);
 
 void ExpressionsManager::Awake() {
     if (showOnAwake) SetExpression(idleExpressions);

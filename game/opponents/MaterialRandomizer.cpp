@@ -1,3 +1,1 @@
 #include "game/opponents/MaterialRandomizer.h"
-
-KB_COMPONENT(MaterialRandomizer);

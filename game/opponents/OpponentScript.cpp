@@ -36,7 +36,6 @@ void OpponentScript::reflect(Reflector<OpponentScript>& r) {
         .method("ChangeRagdollLayers", &OpponentScript::ChangeRagdollLayers)
         .method("DelayedRigSetup", &OpponentScript::DelayedRigSetup);
 }
-KB_COMPONENT(OpponentScript);
 
 void OpponentScript::Start() {
     if (!setUpDone_) setUp();
@@ -114,12 +113,12 @@ void OpponentScript::FixedUpdate() {
 bool OpponentScript::MarkDead() {
     if (isDead) return false;
     isDead = true;
-    GameState::current().opponentDown.raise(*this);
+    GameState::of(engine()).opponentDown.raise(*this);
     return true;
 }
 
 void OpponentScript::LateUpdate() {
-    Transform* look = GameState::current().lookTarget.get();
+    Transform* look = GameState::of(engine()).lookTarget.get();
     if (look && head && !isDead && !pauseLook) head->transform().setPosition(look->position());
 
     if (headRig && lookAtDead) {

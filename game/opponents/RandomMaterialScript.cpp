@@ -30,7 +30,6 @@ void RandomMaterialScript::reflect(Reflector<RandomMaterialScript>& r) {
         .field("legParts", &RandomMaterialScript::legParts)
         .field("themeData", &RandomMaterialScript::themeData);
 }
-KB_COMPONENT(RandomMaterialScript);
 
 void RandomMaterialScript::Awake() {
     themeData = static_cast<ThemeType>(PreferenceStore::GetInt(SavedKeys::Theme, 0));

@@ -5,7 +5,6 @@
 void ActivateRigidbody::reflect(Reflector<ActivateRigidbody>& r) {
     r.field("delay", &ActivateRigidbody::delay).method("EnableRigidbody", &ActivateRigidbody::EnableRigidbody);
 }
-KB_COMPONENT(ActivateRigidbody);
 
 void ActivateRigidbody::Start() {
     rb = GetComponent<Rigidbody>();

@@ -3,7 +3,6 @@
 #include "engine/physics/Rigidbody.h"
 
 void AltEnemy::reflect(Reflector<AltEnemy>& r) { r.base<Weapons>(); }
-KB_COMPONENT(AltEnemy);
 
 void AltEnemy::Awake() { rb = GetComponent<Rigidbody>(); }
 

@@ -1,9 +1,6 @@
 #include "game/props/Bomb.h"
 
-void Bomb::reflect(Reflector<Bomb>& r) {
-    r.base<Weapons>().field("explosionObj", &Bomb::explosionObj);
-}
-KB_COMPONENT(Bomb);
+void Bomb::reflect(Reflector<Bomb>& r) { r.base<Weapons>().field("explosionObj", &Bomb::explosionObj); }
 
 void Bomb::Fire() {
     Weapons::Fire();

@@ -5,7 +5,6 @@
 void CircularMovement::reflect(Reflector<CircularMovement>& r) {
     r.field("radius", &CircularMovement::radius).field("speed", &CircularMovement::speed);
 }
-KB_COMPONENT(CircularMovement);
 
 void CircularMovement::Start() {
     Vec3 p = transform().position();

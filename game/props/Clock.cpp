@@ -11,7 +11,6 @@ void ::Clock::reflect(Reflector<::Clock>& r) {
         .field("pointerHours", &::Clock::pointerHours)
         .field("clockSpeed", &::Clock::clockSpeed);
 }
-static const bool kb_registered_Clock = (::engine::TypeRegistry::add(::engine::typeOf<::Clock>()), true);
 
 void ::Clock::Start() {
     if (!realTime) return;

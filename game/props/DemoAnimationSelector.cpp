@@ -5,7 +5,6 @@
 void DemoAnimationSelector::reflect(Reflector<DemoAnimationSelector>& r) {
     r.method("SwitchAnimation", &DemoAnimationSelector::SwitchAnimation);
 }
-KB_COMPONENT(DemoAnimationSelector);
 
 void DemoAnimationSelector::SwitchAnimation(int index) {
     if (!m_Animator) m_Animator = GetComponentInChildren<Animator>();

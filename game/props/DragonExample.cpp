@@ -9,7 +9,6 @@ const std::array<DragonExample::KeyAction, 12> DragonExample::kKeys = {{
 }};
 
 void DragonExample::reflect(Reflector<DragonExample>&) {}
-KB_COMPONENT(DragonExample);
 
 void DragonExample::Start() {
     anim = GetComponent<Animator>();

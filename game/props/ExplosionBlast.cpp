@@ -11,7 +11,6 @@ void ExplosionBlast::reflect(Reflector<ExplosionBlast>& r) {
         .field("breakApart", &ExplosionBlast::breakApart)
         .field("hide", &ExplosionBlast::hide);
 }
-KB_COMPONENT(ExplosionBlast);
 
 void ExplosionBlast::OnEnable() {
     for (auto& h : hide)

@@ -1,7 +1,6 @@
 #include "game/props/FollowScale.h"
 
 void FollowScale::reflect(Reflector<FollowScale>& r) { r.field("target", &FollowScale::target); }
-KB_COMPONENT(FollowScale);
 
 void FollowScale::FixedUpdate() {
     if (SceneObject* t = target.get()) transform().setLocalScale(t->transform().localScale());

@@ -10,7 +10,6 @@ void Gate::reflect(Reflector<Gate>& r) {
         .field("child", &Gate::child)
         .field("_hasBeenUsed", &Gate::_hasBeenUsed);
 }
-KB_COMPONENT(Gate);
 
 void Gate::OnTriggerEnter(Collider& other) {
     if (!LevelProps::OnWeaponLayer(other.gameObject())) return;

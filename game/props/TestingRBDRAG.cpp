@@ -17,7 +17,6 @@ void TestingRBDRAG::reflect(Reflector<TestingRBDRAG>& r) {
         .field("attachToCenterOfMass", &TestingRBDRAG::attachToCenterOfMass)
         .field("activeLayer", &TestingRBDRAG::activeLayer);
 }
-KB_COMPONENT(TestingRBDRAG);
 
 Camera* TestingRBDRAG::FindCamera() const {
     if (Camera* own = GetComponent<Camera>()) return own;
@@ -27,7 +26,7 @@ Camera* TestingRBDRAG::FindCamera() const {
 CharacterJoint* TestingRBDRAG::EnsureJoint() {
     if (springJoint) return springJoint.get();
     // No parent: the joint must not move with whatever the dragger sits on.
-    springJoint = DragJoint::Create("Rigidbody dragger", nullptr);
+    springJoint = DragJoint::Create(engine(), "Rigidbody dragger", nullptr);
     return springJoint.get();
 }
 

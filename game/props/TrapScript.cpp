@@ -4,7 +4,6 @@
 #include "engine/physics/Rigidbody.h"
 
 void TrapScript::reflect(Reflector<TrapScript>&) {}
-KB_COMPONENT(TrapScript);
 
 void TrapScript::OnCollisionEnter(const Collision& c) {
     if (Rigidbody* b = c.rigidbody.get()) b->setIsKinematic(true);

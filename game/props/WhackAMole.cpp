@@ -7,7 +7,6 @@ void WhackAMole::reflect(Reflector<WhackAMole>& r) {
         .field("minInterval", &WhackAMole::minInterval)
         .field("maxInterval", &WhackAMole::maxInterval);
 }
-KB_COMPONENT(WhackAMole);
 
 void WhackAMole::Start() {
     animators.clear();

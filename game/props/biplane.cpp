@@ -4,10 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "game/props/LevelProps.h"
 
-void biplane::reflect(Reflector<biplane>& r) {
-    r.field("fire", &biplane::fire).field("plane", &biplane::plane);
-}
-KB_COMPONENT(biplane);
+void biplane::reflect(Reflector<biplane>& r) { r.field("fire", &biplane::fire).field("plane", &biplane::plane); }
 
 void biplane::OnTriggerEnter(Collider& other) {
     if (LevelProps::OnWeaponLayer(other.gameObject()) && fire) fire->SetActive(true);

@@ -3,10 +3,7 @@
 #include "engine/physics/Collision.h"
 #include "game/props/LevelProps.h"
 
-void burn::reflect(Reflector<burn>& r) {
-    r.field("flames", &burn::flames).field("toDisable", &burn::toDisable);
-}
-KB_COMPONENT(burn);
+void burn::reflect(Reflector<burn>& r) { r.field("flames", &burn::flames).field("toDisable", &burn::toDisable); }
 
 void burn::OnCollisionEnter(const Collision& c) {
     SceneObject* other = c.gameObject.get();

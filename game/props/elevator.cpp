@@ -1,4 +1,3 @@
 #include "game/props/elevator.h"
 
 void elevator::reflect(Reflector<elevator>&) {}
-KB_COMPONENT(elevator);

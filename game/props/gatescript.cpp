@@ -3,10 +3,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/BoxCollider.h"
 
-void gatescript::reflect(Reflector<gatescript>& r) {
-    r.base<Weapons>().field("colliders", &gatescript::colliders);
-}
-KB_COMPONENT(gatescript);
+void gatescript::reflect(Reflector<gatescript>& r) { r.base<Weapons>().field("colliders", &gatescript::colliders); }
 
 void gatescript::OnTriggerEnter(Collider&) { Fire(); }
 

@@ -5,7 +5,6 @@
 #include "game/props/LevelProps.h"
 
 void gojira::reflect(Reflector<gojira>&) {}
-KB_COMPONENT(gojira);
 
 void gojira::OnCollisionEnter(const Collision& c) {
     SceneObject* other = c.gameObject.get();

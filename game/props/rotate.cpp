@@ -1,7 +1,6 @@
 #include "game/props/rotate.h"
 
 void rotate::reflect(Reflector<rotate>&) {}
-KB_COMPONENT(rotate);
 
 void rotate::Update() {
     transform().setLocalRotation(Mathf::Euler({0, y, 0}));

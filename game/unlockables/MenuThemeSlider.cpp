@@ -21,7 +21,6 @@ void MenuThemeSlider::reflect(Reflector<MenuThemeSlider>& r) {
         .method("SetUpSlider", &MenuThemeSlider::SetUpSlider)
         .method("AddLevel", static_cast<void (MenuThemeSlider::*)()>(&MenuThemeSlider::AddLevel));
 }
-KB_COMPONENT(MenuThemeSlider);
 
 void MenuThemeSlider::SetUpSlider(bool resetSlider) {
     if (themeData.empty()) return;
@@ -65,7 +64,7 @@ void MenuThemeSlider::AddLevel() {
 
 void MenuThemeSlider::OpenUnlock(ThemeType reached) {
     if (AdController* ac = AdController::instance.get()) ac->ResetInterstitialTime();
-    GameState::current().themeReached.raise(reached);
+    GameState::of(engine()).themeReached.raise(reached);
 }
 
 void MenuThemeSlider::OnEnable() {

@@ -17,7 +17,6 @@ void PluginCallbackManager::reflect(Reflector<PluginCallbackManager>& r) {
         .method("VideoAdClosed", &PluginCallbackManager::VideoAdClosed)
         .method("LoadScene", &PluginCallbackManager::LoadScene);
 }
-KB_COMPONENT(PluginCallbackManager);
 
 namespace {
 // The handlers, in one table so subscribing and unsubscribing cannot drift apart.
@@ -52,7 +51,7 @@ void PluginCallbackManager::GaveReward() {
 
 void PluginCallbackManager::NoRewardedVideo() {
     Log::info("No Rewarded Video");
-    GameState::current().ShowAlert("No Video Available");
+    GameState::of(engine()).ShowAlert("No Video Available");
 }
 
 void PluginCallbackManager::CancelRewardedAd() {}

@@ -20,7 +20,6 @@ void ThemeCardData::reflect(Reflector<ThemeCardData>& r) {
         .field("isLocked", &ThemeCardData::isLocked)
         .method("Select", &ThemeCardData::Select);
 }
-KB_COMPONENT(ThemeCardData);
 
 void ThemeCardData::ManageLock(bool value) {
     isLocked = value;

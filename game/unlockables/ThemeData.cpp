@@ -1,3 +1,1 @@
 #include "game/unlockables/ThemeData.h"
-
-KB_COMPONENT(ThemeData);

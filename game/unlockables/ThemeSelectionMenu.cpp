@@ -15,7 +15,6 @@ void ThemeSelectionMenu::reflect(Reflector<ThemeSelectionMenu>& r) {
         .field("scrollbar", &ThemeSelectionMenu::scrollbar)
         .method("CloseBtn", &ThemeSelectionMenu::CloseBtn);
 }
-KB_COMPONENT(ThemeSelectionMenu);
 
 void ThemeSelectionMenu::Awake() {
     for (auto& c : themes)
@@ -62,7 +61,7 @@ void ThemeSelectionMenu::SelectTheme(ThemeType type, bool closeMenu) {
     ThemeCardData* card = GetThemeCard(type);
     if (!card) return;
     if (card->IsLocked()) {
-        GameState& state = GameState::current();
+        GameState& state = GameState::of(engine());
         if (card->priceUnit == PriceUnit::levelNo) state.ShowAlert("Unlock at Level " + std::to_string(card->price));
         else state.ShowAlert("ComingSoon");
         return;

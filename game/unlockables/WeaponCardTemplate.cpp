@@ -14,7 +14,6 @@ void WeaponCardTemplate::reflect(Reflector<WeaponCardTemplate>& r) {
         .field("adText", &WeaponCardTemplate::adText)
         .field("isLocked", &WeaponCardTemplate::isLocked);
 }
-KB_COMPONENT(WeaponCardTemplate);
 
 void WeaponCardTemplate::ManageLock(bool value) {
     isLocked = value;

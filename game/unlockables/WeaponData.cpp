@@ -9,4 +9,3 @@ void WeaponData::reflect(Reflector<WeaponData>& r) {
         .field("price", &WeaponData::price)
         .field("controller", &WeaponData::controller);
 }
-KB_COMPONENT(WeaponData);

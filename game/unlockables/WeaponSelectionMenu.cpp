@@ -23,7 +23,6 @@ void WeaponSelectionMenu::reflect(Reflector<WeaponSelectionMenu>& r) {
         .method("_UnlockWeapon", &WeaponSelectionMenu::_UnlockWeapon)
         .method("CloseBtn", &WeaponSelectionMenu::CloseBtn);
 }
-KB_COMPONENT(WeaponSelectionMenu);
 
 WeaponCardTemplate* WeaponSelectionMenu::card(int index) const {
     if (index < 0 || size_t(index) >= weapons.size()) return nullptr;

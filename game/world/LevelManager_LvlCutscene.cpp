@@ -9,7 +9,6 @@ void LevelManager_LvlCutscene::reflect(Reflector<LevelManager_LvlCutscene>& r) {
         .field("congratulationUI", &LevelManager_LvlCutscene::congratulationUI)
         .field("otherCameras", &LevelManager_LvlCutscene::otherCameras);
 }
-KB_COMPONENT(LevelManager_LvlCutscene);
 
 void LevelManager_LvlCutscene::Start() {
     LevelManager::Start();

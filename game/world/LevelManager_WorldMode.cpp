@@ -9,7 +9,6 @@ void LevelManager_WorldMode::reflect(Reflector<LevelManager_WorldMode>& r) {
         .method("StartEndCutscene", &LevelManager_WorldMode::StartEndCutscene)
         .method("_EndLevel", &LevelManager_WorldMode::_EndLevel);
 }
-KB_COMPONENT(LevelManager_WorldMode);
 
 void LevelManager_WorldMode::Start() {
     LevelManager::Start();

@@ -21,7 +21,6 @@ void WorldCameraControl::reflect(Reflector<WorldCameraControl>& r) {
         .method("BackBtn", &WorldCameraControl::BackBtn)
         .method("IncreaseCompletedBuilding", &WorldCameraControl::IncreaseCompletedBuilding);
 }
-KB_COMPONENT(WorldCameraControl);
 
 namespace {
 void setActive(const Ref<VirtualCamera>& c, bool on) {

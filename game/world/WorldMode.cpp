@@ -27,10 +27,10 @@ void WorldMode::Leave(SceneObject& owner, float contrast) {
                              [](float v) { ThemeLook::SetMatrialValue(v); });
 }
 
-void WorldMode::ResetPlayerCamera(Transform* camera) const {
+void WorldMode::ResetPlayerCamera(Engine& engine, Transform* camera) const {
     // World levels leave at the end of the frame, after the camera brain has
     // run: their cameras let go now, or they would pull the view back.
-    for (VirtualCamera* v : VirtualCamera::all()) v->setEnabled(false);
+    for (VirtualCamera* v : VirtualCamera::all(engine)) v->setEnabled(false);
     if (!camera) return;
     camera->setPositionAndRotation(cameraHomePosition_, cameraHomeRotation_);
     if (auto* cam = camera->GetComponent<Camera>()) cam->fieldOfView = cameraHomeFov_;

@@ -18,7 +18,7 @@ public:
     // over 2 s on `owner`.
     void Leave(SceneObject& owner, float contrast);
     // Every virtual camera off, the camera back at its recorded pose.
-    void ResetPlayerCamera(Transform* camera) const;
+    void ResetPlayerCamera(Engine& engine, Transform* camera) const;
 
 private:
     bool active_ = false;

@@ -4,12 +4,15 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/WallClock.h"
 
 namespace {
 // Who and where the player is never leaves the machine in a line: the
@@ -82,14 +85,15 @@ std::string JsonLinesFile::scrubbed(const std::string& text, const std::string& 
 void JsonLinesFile::append(const nlohmann::ordered_json& fields) {
     ++lines_;
     if (path_.empty() || failed_) return;
-    if (!out_.is_open()) {
+    if (fd_ < 0) {
         engine::DataFolder::ensure(std::filesystem::path(path_).parent_path().string());
-        // Created 0600 before the stream opens it: lines are the player's alone.
-        if (engine::DataFolder::touchPrivate(path_)) out_.open(path_, std::ios::app);
-        if (!out_.is_open() || !out_) {
+        // Created 0600: lines are the player's alone. Never through a link, never a FIFO.
+        std::string why;
+        fd_ = engine::SafeFile::openAppend(path_, why);
+        if (fd_ < 0) {
             // Reported once: a read-only data folder must not flood the log.
             failed_ = true;
-            engine::Log::error("cannot write " + path_ + ": lines are dropped");
+            engine::Log::error("cannot write " + path_ + ": lines are dropped (" + why + ")");
             return;
         }
     }
@@ -97,16 +101,22 @@ void JsonLinesFile::append(const nlohmann::ordered_json& fields) {
     line["t"] = nowMs();
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     scrub(line, dataDir_);
-    out_ << line.dump() << '\n';
-    out_.flush();
+    if (!engine::SafeFile::writeAll(fd_, line.dump() + '\n')) {
+        failed_ = true;
+        engine::Log::errorf("cannot write {}: {}; later lines are dropped", path_, std::strerror(errno));
+    }
+}
+
+JsonLinesFile::~JsonLinesFile() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 long long JsonLinesFile::nowMs() {
-    using namespace std::chrono;
-    static const long long wallStart = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    // Read as seconds and milliseconds: a nanosecond count would wrap in 2262.
+    static const long long wallStart = engine::WallClock::nowMs();
     static double realStart = -1;
     engine::Engine* e = engine::Engine::currentOrNull();
-    if (!e) return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    if (!e) return engine::WallClock::nowMs();
     // A new engine (tests make many) may start its real time at zero again.
     if (realStart < 0 || e->realTime() < realStart) realStart = e->realTime();
     return wallStart + static_cast<long long>((e->realTime() - realStart) * 1000.0);

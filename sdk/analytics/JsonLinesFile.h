@@ -3,7 +3,6 @@
 // line by line so a killed game keeps what it wrote. Used by the desktop
 // sandboxes of analytics, crash reporter and attribution. Files are 0600
 // and lines carry no user, host or home-folder names.
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,9 @@ class JsonLinesFile {
 public:
     // dataDir empty: nothing is written (tests without a data folder).
     JsonLinesFile(const std::string& dataDir, const std::string& fileName);
+    ~JsonLinesFile();
+    JsonLinesFile(const JsonLinesFile&) = delete;
+    JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
     // Writes `line` with "t" (ms since the epoch) put first.
     void append(const nlohmann::ordered_json& fields);
@@ -29,7 +31,7 @@ public:
 private:
     std::string path_;
     std::string dataDir_;
-    std::ofstream out_;
+    int fd_ = -1;
     bool failed_ = false;
     long lines_ = 0;
 };

@@ -11,8 +11,6 @@ using sandbox_ui::child;
 using sandbox_ui::fill;
 using sandbox_ui::label;
 
-KB_COMPONENT(ConsentFormView);
-
 void ConsentFormView::reflect(Reflector<ConsentFormView>&) {}
 
 namespace {

@@ -14,8 +14,6 @@ using sandbox_ui::child;
 using sandbox_ui::fill;
 using sandbox_ui::label;
 
-KB_COMPONENT(SandboxAdOverlay);
-
 void SandboxAdOverlay::reflect(Reflector<SandboxAdOverlay>& r) { r.method("PressClose", &SandboxAdOverlay::PressClose); }
 
 namespace {

@@ -5,9 +5,10 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/JsonDocument.h"
+#include "engine/core/SafeFile.h"
 #include "sdk/analytics/JsonLinesFile.h"
 
 namespace {
@@ -27,7 +28,7 @@ const std::string& RemoteConfigSandbox::sourceOverride() { return overridePath()
 RemoteConfigSandbox::RemoteConfigSandbox(const std::string& dataDir, const nlohmann::json& s) {
     const nlohmann::json settings = s.is_object() ? s : nlohmann::json::object();
     auto bad = [](const std::string& key, const nlohmann::json& v, const char* want) {
-        engine::Log::error("settings remote_config." + key + ": expected " + want + ", got " + v.dump() +
+        engine::Log::error("settings remote_config." + key + ": expected " + want + ", got " + engine::JsonDocument::brief(v) +
                            "; using the default");
     };
     if (auto it = settings.find("source"); it != settings.end() && !it->is_null()) {
@@ -120,10 +121,11 @@ bool RemoteConfigSandbox::readSource(RemoteValues& out, std::string& why) const 
     }
     nlohmann::json doc;
     std::string text, error;
-    if (!engine::JsonDocument::readText(source_, text, error)) {
-        why = engine::JsonDocument::isFile(source_) || std::filesystem::exists(source_, ec)
-                  ? "remote-config source " + error
-                  : "remote-config source " + source_ + " not found";
+    bool missing = false;
+    // The data folder's file is never read through a link; a named source may be one.
+    auto links = sourceNamed_ ? engine::SafeFile::Links::Follow : engine::SafeFile::Links::Refuse;
+    if (!engine::SafeFile::readText(source_, links, text, error, &missing)) {
+        why = missing ? "remote-config source " + source_ + " not found" : "remote-config source " + error;
         return false;
     }
     // Depth-limited: a source nested too deep is refused before anything walks it.

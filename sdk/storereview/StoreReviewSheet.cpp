@@ -5,8 +5,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
-KB_COMPONENT(StoreReviewSheet);
-
 void StoreReviewSheet::reflect(engine::Reflector<StoreReviewSheet>& r) {
     r.field("stars", &StoreReviewSheet::stars)
         .field("activeStar", &StoreReviewSheet::activeStar)

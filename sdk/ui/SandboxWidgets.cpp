@@ -11,7 +11,7 @@ using namespace engine;
 namespace sandbox_ui {
 
 SceneObject* child(Transform& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-    SceneObject* o = Engine::current().CreateObject(name, &parent);
+    SceneObject* o = parent.engine().CreateObject(name, &parent);
     auto* r = o->AddComponent<RectTransform>();
     r->anchorMin = anchorMin;
     r->anchorMax = anchorMax;

@@ -9,6 +9,13 @@
 
 namespace testing_support {
 
+// An engine's config on the test fixtures, for tests that make several engines.
+inline engine::EngineConfig fixtureConfig() {
+    engine::EngineConfig c;
+    c.contentDir = KB_TEST_FIXTURES;
+    return c;
+}
+
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override { engine = std::make_unique<engine::Engine>(config()); }

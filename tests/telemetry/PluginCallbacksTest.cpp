@@ -9,8 +9,6 @@
 #include "ads/AdConstants.h"
 #include "ads/AdController.h"
 
-KB_COMPONENT(PluginCallbacksTest);
-
 void PluginCallbacksTest::reflect(Reflector<PluginCallbacksTest>& r) {
     r.field("dummyRemoteKey", &PluginCallbacksTest::dummyRemoteKey)
         .field("dummyDefaultRemoteValue", &PluginCallbacksTest::dummyDefaultRemoteValue)

@@ -21,7 +21,6 @@ public:
     void Hit(int v) { hits.push_back(v); }
     std::vector<int> hits;
 };
-KB_COMPONENT(EventCatcher);
 
 namespace {
 

@@ -2,16 +2,23 @@
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
+#include "tests/support/Modules.h"
 
 using namespace engine;
 
 namespace {
-int parse(std::vector<std::string> args) {
+// A command line with the engine's options, as the program's is.
+struct Program {
+    App app;
+    Program() { testing_support::registerModules(&app); }
+    CommandLine& cl() { return app.commandLine(); }
+};
+int parse(CommandLine& cl, std::vector<std::string> args) {
     std::vector<char*> argv;
     static std::string prog = "knockabout";
     argv.push_back(prog.data());
     for (auto& a : args) argv.push_back(a.data());
-    return CommandLine::parse(int(argv.size()), argv.data());
+    return cl.parse(int(argv.size()), argv.data());
 }
 }  // namespace
 
@@ -37,26 +44,61 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--settings", "/no/such/file.json"}, 2},
         {{"--version"}, 0},
     };
-    for (auto& c : cases) EXPECT_EQ(parse(c.args), c.rc) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(parse({"--seed", "9"}), -1);
-    EXPECT_TRUE(CommandLine::has("--seed"));
-    EXPECT_EQ(CommandLine::value("--seed"), "9");
+    for (auto& c : cases) {
+        Program p;
+        EXPECT_EQ(parse(p.cl(), c.args), c.rc) << ::testing::PrintToString(c.args);
+    }
+    Program p;
+    EXPECT_EQ(parse(p.cl(), {"--seed", "9"}), -1);
+    EXPECT_TRUE(p.cl().has("--seed"));
+    EXPECT_EQ(p.cl().value("--seed"), "9");
+    EXPECT_EQ(p.app.options().seed, 9u);
+}
+
+// Each program run owns its options: what one parses, another never sees.
+TEST(CommandLine, TwoAppsKeepTheirOwnOptions) {
+    Program a, b;
+    EXPECT_EQ(parse(a.cl(), {"--seed", "9", "--headless"}), -1);
+    EXPECT_EQ(a.app.options().seed, 9u);
+    EXPECT_TRUE(a.app.options().headless);
+    EXPECT_FALSE(b.cl().has("--seed"));
+    EXPECT_EQ(b.app.options().seed, AppOptions().seed);
+    EXPECT_FALSE(b.app.options().headless);
+}
+
+// main registers each module once, tests again and again: the help lists
+// every option once, and the first handler stays the one that runs.
+TEST(CommandLine, RegisteringTwiceIsHarmless) {
+    Program p;
+    testing_support::registerModules(&p.app);
+    std::string help = p.cl().helpText();
+    for (const char* o : {"\n  --headless ", "\n  --seed ", "\n  --record ", "\n  --replay "}) {
+        size_t first = help.find(o);
+        ASSERT_NE(first, std::string::npos) << o;
+        EXPECT_EQ(help.find(o, first + 1), std::string::npos) << o << " listed twice";
+    }
+    EXPECT_EQ(parse(p.cl(), {"--seed", "4"}), -1);
+    EXPECT_EQ(p.app.options().seed, 4u);
 }
 
 // An option that means nothing without another is an error, never ignored.
 TEST(CommandLine, OptionsThatNeedAnotherSaySo) {
-    static OptionRegistrar leader({"--test-leader", "", "a mode", "tests"}, [](const std::string&) { return std::string(); });
-    static OptionRegistrar follower({"--test-follower", "N", "a setting of that mode", "tests", "--test-leader"},
-                                    [](const std::string&) { return std::string(); });
-    EXPECT_EQ(parse({"--test-follower", "3"}), 2);
-    EXPECT_EQ(parse({"--test-follower", "3", "--test-leader"}), -1);
-    EXPECT_EQ(parse({"--test-leader"}), -1);
+    CommandLine cl;
+    cl.addOptions({
+        {{"--test-leader", "", "a mode", "tests"}, [](const std::string&) { return std::string(); }},
+        {{"--test-follower", "N", "a setting of that mode", "tests", "--test-leader"},
+         [](const std::string&) { return std::string(); }},
+    });
+    EXPECT_EQ(parse(cl, {"--test-follower", "3"}), 2);
+    EXPECT_EQ(parse(cl, {"--test-follower", "3", "--test-leader"}), -1);
+    EXPECT_EQ(parse(cl, {"--test-leader"}), -1);
 }
 
 TEST(CommandLine, HelpListsEveryRegisteredOption) {
-    static OptionRegistrar extra({"--test-only-flag", "", "a flag registered by another layer", "tests"},
-                                 [](const std::string&) { return std::string(); });
-    std::string help = CommandLine::helpText();
+    Program p;
+    p.cl().addOption({"--test-only-flag", "", "a flag registered by another layer", "tests"},
+                     [](const std::string&) { return std::string(); });
+    std::string help = p.cl().helpText();
     for (const char* o : {"--headless", "--frames", "--seconds", "--seed", "--data-dir", "--settings", "--check-content",
                           "--help", "--version", "--test-only-flag"})
         EXPECT_NE(help.find(o), std::string::npos) << o;

@@ -111,6 +111,11 @@ TEST(SessionRecording, BadRecordingsNameTheFileAndLine) {
     std::string h = header();
     std::string steps = "{\"f\":1,\"dt\":0.016}\n";
     std::string end = "{\"end\":1,\"hash\":\"00000000000000ff\"}\n";
+    auto deep = [](int n) { return std::string(size_t(n), '[') + std::string(size_t(n), ']'); };
+    std::string deepSettings = h;
+    size_t at = deepSettings.find("\"settings\":{}");
+    EXPECT_NE(at, std::string::npos) << h;
+    if (at != std::string::npos) deepSettings.replace(at, 13, "\"settings\":{\"a\":" + deep(100000) + "}");
     struct Case {
         std::string text;
         std::string where;  // ":LINE:" expected in the error
@@ -136,15 +141,25 @@ TEST(SessionRecording, BadRecordingsNameTheFileAndLine) {
         {h + steps + "{\"end\":1,\"hash\":\"xyz\"}\n", ":3:", "16 hex digits"},
         {h + steps + end + steps, ":4:", "after the \"end\""},
         {h + "{\"end\":2,\"hash\":\"00000000000000ff\"}\n", "", "frame 1 has no \"dt\""},
+        // Deeper than any reader goes, or wrong and deep: refused, quoted briefly.
+        {deepSettings, ":1:", "nested deeper than"},
+        {h + "{\"f\":1,\"dt\":" + deep(100000) + "}\n" + end, ":2:", "nested deeper than"},
+        {h + "{\"f\":1,\"dt\":" + deep(200) + "}\n" + end, ":2:", "\"dt\""},
+        {h + "{\"f\":1,\"dt\":\"" + std::string(100000, 'x') + "\"}\n" + end, ":2:", "\"dt\""},
+        // Frames the file cannot hold would replay for days.
+        {h + "{\"f\":2000000000,\"dt\":0.01}\n" + end, ":2:", "past what the recording holds"},
+        {h + steps + "{\"f\":1,\"check\":\"00000000000000ff\"}\n{\"end\":2147483647,\"hash\":\"00000000000000ff\"}\n",
+         ":4:", "past what the recording holds"},
     };
     fs::path p = scratch("bad.jsonl");
     for (const Case& c : cases) {
         writeFile(p, c.text);
         SessionRecording r;
         std::string error;
-        EXPECT_FALSE(r.read(p.string(), error)) << c.text;
+        EXPECT_FALSE(r.read(p.string(), error)) << c.text.substr(0, 300);
         EXPECT_NE(error.find(p.string() + c.where), std::string::npos) << error;
-        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), p.string().size() + 300) << "a value is quoted briefly, never whole";
     }
     SessionRecording r;
     std::string error;

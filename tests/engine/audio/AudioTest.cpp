@@ -82,6 +82,8 @@ TEST(SoundSynth, BadDescriptionsNameTheEntry) {
         {{{"layers", {{{"duration", 0.1}, {"sustain", 2}}}}}, "layers[0].sustain"},
         {{{"layers", {{{"duration", 0.1}}, {{"duration", 0.1}, {"volum", 1}}}}}, "layers[1]: unknown entry \"volum\""},
         {{{"layers", {{{"duration", 9}, {"start", 5}}}}}, "would last"},
+        {{{"layers", json::array()}}, "layers: expected a non-empty list"},
+        {{{"layers", json(200000, {{"duration", 0.01}})}}, "layers: 200000 layers (at most 256)"},
     };
     for (auto& k : cases) {
         std::string err;

@@ -22,12 +22,13 @@ struct AimList : Component {
     std::vector<Aim> aims;
     static void reflect(Reflector<AimList>& r) { r.field("targets", &AimList::targets).field("aims", &AimList::aims); }
 };
-KB_COMPONENT(AimList);
 
 struct DoubleLoad : testing_support::EngineFixture {
     TempDir dir;
     engine::EngineConfig config() override {
+        engine::TypeRegistry::add<AimList>();  // the scene names it
         std::filesystem::create_directories(dir.path / "scenes");
+        std::ofstream(dir.path / "build.json") << R"({"scenes": ["Twice"]})";
         std::ofstream(dir.path / "scenes" / "Twice.json") << R"({"objects": [
             {"name": "A"}, {"name": "B"},
             {"name": "Shooter", "components": [

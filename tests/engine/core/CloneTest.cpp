@@ -2,38 +2,14 @@
 
 #include "engine/core/Engine.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Holder.h"
 
 using namespace engine;
 using testing_support::EngineFixture;
 
 namespace {
-struct Stats {
-    int hp = 10;
-    Ref<SceneObject> friendRef;
-    static void reflect(Reflector<Stats>& r) { r.field("hp", &Stats::hp).field("friend", &Stats::friendRef); }
-};
-enum class Mood { Calm, Angry };
-}  // namespace
-KB_ENUM(Mood, {Mood::Calm, "Calm"}, {Mood::Angry, "Angry"});
-
-namespace {
-struct Holder : Component {
-    float speed = 1;
-    Mood mood = Mood::Calm;
-    Ref<Transform> inner;
-    Ref<SceneObject> outer;
-    std::vector<Stats> stats;
-    int runtimeCounter = 0;  // not declared: copies start at 0
-    static void reflect(Reflector<Holder>& r) {
-        r.field("speed", &Holder::speed)
-            .field("mood", &Holder::mood)
-            .field("inner", &Holder::inner)
-            .field("outer", &Holder::outer)
-            .field("stats", &Holder::stats);
-    }
-};
-KB_COMPONENT(Holder);
-
+using testing_support::Holder;
+using testing_support::Mood;
 using Clone = EngineFixture;
 }  // namespace
 

@@ -23,7 +23,6 @@ struct Recorder : Component {
     void OnDisable() override { note("OnDisable"); }
     void OnDestroy() override { note("OnDestroy"); }
 };
-KB_COMPONENT(Recorder);
 
 class Lifecycle : public EngineFixture {
 protected:

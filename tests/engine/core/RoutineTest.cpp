@@ -39,7 +39,7 @@ struct Waiter : Component {
         log.push_back(Time::inFixedStep() ? "fixed-inside" : "fixed-after");
     }
 };
-KB_COMPONENT(Waiter);
+
 using Routines = EngineFixture;
 }  // namespace
 

@@ -19,12 +19,10 @@ struct Caller : Component {
     }
     void NotReflected() {}
 };
-KB_COMPONENT(Caller);
 // Reaches its base's reflected method through the base's member pointer.
 struct LateCaller : Caller {
     static void reflect(Reflector<LateCaller>& r) { r.base<Caller>(); }
 };
-KB_COMPONENT(LateCaller);
 
 using DelayedCalls = EngineFixture;
 }  // namespace

@@ -23,10 +23,6 @@ struct Square : Shape {
 struct Late : Shape {  // only ever made after Shape lookups have run
     static void reflect(Reflector<Late>& r) { r.base<Shape>(); }
 };
-KB_COMPONENT(Shape);
-KB_COMPONENT(Round);
-KB_COMPONENT(Square);
-KB_COMPONENT(Late);
 
 class TypeLookup : public EngineFixture {
 protected:

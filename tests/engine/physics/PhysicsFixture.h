@@ -35,7 +35,7 @@ public:
     std::vector<std::string> triggers;
     void OnCollisionEnter(const Collision& c) override {
         collisions.push_back({c.gameObject ? c.gameObject->name() : "?", c.relativeVelocity, c.contactCount(),
-                              Engine::current().service<PhysicsWorld>().stepCount()});
+                              engine().service<PhysicsWorld>().stepCount()});
     }
     void OnTriggerEnter(Collider& other) override { triggers.push_back(other.gameObject().name()); }
 };

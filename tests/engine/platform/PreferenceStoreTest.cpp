@@ -114,16 +114,28 @@ void write(const std::string& path, const std::string& text) { std::ofstream(pat
 // One bad value costs its own key, never the file: every other value stays.
 TEST(PreferenceStore, OneBadValueIsDroppedAloneWithAWarning) {
     struct Case {
-        const char* section;
-        const char* bad;
+        std::string section;
+        std::string bad;
+    };
+    auto deep = [](int n, const std::string& open, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += open;
+        s += "1";
+        for (int i = 0; i < n; ++i) s += close;
+        return s;
     };
     const Case cases[] = {
-        {"float", "1e39"},          // past the float range: would load as infinity
-        {"float", "1e400"},         // past the double range: would fail the whole parse
+        // Deeper than any reader goes: the key alone is dropped, and the warning quotes a little of it.
+        {"int", deep(100000, "[", "]")},
+        {"string", deep(100000, "{\"a\": ", "}")},
+        {"float", deep(200, "[", "]")},  // within the limit, but no number
+        {"int", "\"" + std::string(1 << 20, 'x') + "\""},
+        {"float", "1e39"},   // past the float range: would load as infinity
+        {"float", "1e400"},  // past the double range: would fail the whole parse
         {"float", "-1e400"},
-        {"float", "null"},          // what an infinity was once written back as
+        {"float", "null"},  // what an infinity was once written back as
         {"float", "\"fast\""},
-        {"int", "1e308"},           // an int-valued number far outside int
+        {"int", "1e308"},  // an int-valued number far outside int
         {"int", "2147483648"},
         {"int", "1.5"},
         {"int", "true"},
@@ -138,12 +150,13 @@ TEST(PreferenceStore, OneBadValueIsDroppedAloneWithAWarning) {
                         in("string", "\"tROASOPEN_AD\": \"0.25\"") + "}, \"float\": {" + in("float", "\"volume\": 0.5") + "}}");
         LogLines warnings(LogKind::Warning);
         PreferenceStore s(path);
-        SCOPED_TRACE(fmt::format("{} {}", c.section, c.bad));
+        SCOPED_TRACE(fmt::format("{} {}", c.section, c.bad.substr(0, 40)));
         EXPECT_FALSE(s.hasKey("bad"));
         EXPECT_FALSE(s.memoryOnly());
         EXPECT_EQ(warnings.lines.size(), 1u);
         if (!warnings.lines.empty()) {
             EXPECT_NE(warnings.lines[0].find("\"bad\" dropped"), std::string::npos) << warnings.lines[0];
+            EXPECT_LT(warnings.lines[0].size(), 300u) << "a value is quoted briefly, never whole";
         }
         // The file was not called damaged: nothing moved aside.
         int files = 0;
@@ -181,8 +194,14 @@ TEST(PreferenceStore, NonFiniteFloatsAreRefusedAndIntReadsOfFloatsSaturate) {
 TEST(PreferenceStore, UnreadableFileStaysInPlaceAndTheRunGoesOnInMemory) {
     TempDir dir;
     std::string path = dir.str() + "/preferences.json";
+    const std::string newer = R"({"format": 2, "int": {"levelNo": 22}, "tables": [1, 2]})";
+    std::string outside = dir.str() + "-outside.json";
+    write(outside, R"({"int": {"levelNo": 9}})");
     std::vector<std::function<void()>> makeUnreadable = {
-        [&] { std::filesystem::create_directory(path); },  // a folder where the file should be
+        [&] { std::filesystem::create_directory(path); },         // a folder where the file should be
+        [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },      // would block a plain open for ever
+        [&] { std::filesystem::create_symlink(outside, path); },  // leads out of the data folder
+        [&] { write(path, newer); },                              // a newer version's: never written back as an older format
     };
     if (::geteuid() != 0)  // root reads a mode-000 file anyway
         makeUnreadable.push_back([&] {
@@ -208,8 +227,12 @@ TEST(PreferenceStore, UnreadableFileStaysInPlaceAndTheRunGoesOnInMemory) {
         int others = 0;
         for (auto& f : std::filesystem::directory_iterator(dir.path)) others += f.path().filename() == "preferences.json" ? 0 : 1;
         EXPECT_EQ(others, 0);  // nothing moved aside, no temporary left
-        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path)));
     }
+    std::ifstream in(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), newer);
+    EXPECT_EQ(PreferenceStore(path).getInt("levelNo"), 22);  // what it knows of a newer file, it reads
+    std::filesystem::remove(outside);
 }
 
 // A folder that refuses writes (here: a folder where the temporary file

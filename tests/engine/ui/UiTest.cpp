@@ -29,7 +29,6 @@ public:
         lastArg = n;
     }
 };
-KB_COMPONENT(ClickCounter);
 
 class UiTest : public testing_support::EngineFixture {
 protected:

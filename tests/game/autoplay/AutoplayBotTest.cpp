@@ -178,6 +178,23 @@ TEST(AutoplayBot, NormalRunsVisitWorldModeWhenABuildingWaits) {
     EXPECT_EQ(r.savedBuildings, 1);
 }
 
+// A huge saved level makes every building available: the bot still plays
+// one per level won and goes back, in world mode only each building once.
+TEST(AutoplayBot, AHugeSavedLevelStillEndsTheRun) {
+    auto huge = progress(2000000000, 6);
+    Outcome r = play(levels(2), 9, 600, huge);
+    ASSERT_TRUE(r.finished) << "buildings played: " << r.buildings;
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_EQ(r.levels, 2);
+    EXPECT_LE(r.buildings, 3);
+    AutoplayOptions o = levels(1);
+    o.world = true;
+    Outcome w = play(o, 9, 600, huge);
+    ASSERT_TRUE(w.finished) << "buildings played: " << w.buildings;
+    EXPECT_EQ(w.code, 0) << w.failure;
+    EXPECT_GE(w.buildings, 1);
+}
+
 TEST(AutoplayBot, ConsentsOnTheDrawnFormWithThePointer) {
     // The form waits for a player, as in a window: the bot presses CONSENT.
     int answered = 0;

@@ -6,7 +6,11 @@
 
 namespace {
 
-class Levels : public GameFlowFixture {};
+class Levels : public GameFlowFixture {
+protected:
+    // A template child that stands as an opponent.
+    static Json opponent(const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; }
+};
 
 TEST_F(Levels, EndsOnTheLastEnemyAndNeverAgain) {
     makeRemote({});
@@ -32,6 +36,37 @@ TEST_F(Levels, EndsOnTheLastEnemyAndNeverAgain) {
     seconds(0.2);
     EXPECT_EQ(playedIndex(), 1);
     EXPECT_EQ(GameManager::streak, 4);
+}
+
+// A fall is counted by the level the opponent stands in, once, whichever
+// level is in play; an opponent in no level counts for none.
+TEST_F(Levels, EachLevelCountsItsOwnOpponentsOnce) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    gm->levels.push_back(ref(templ({{"name", "Level0"},
+                                    {"components", {{{"type", "LevelManager"}, {"totalEnemies", 2}}}},
+                                    {"children", {opponent("A"), {{"name", "Group"}, {"children", {opponent("B")}}}}}})));
+    start();
+    LevelManager* inPlay = gm->currentLevel.get();
+    LevelManager* other = make("OtherLevel")->AddComponent<LevelManager>();
+    other->totalEnemies = 5;
+    auto* stray = make("Stray")->AddComponent<OpponentScript>();
+    auto* visitor = make("Visitor", &other->transform())->AddComponent<OpponentScript>();
+    auto find = [&](const char* path) { return inPlay->transform().Find(path)->gameObject().GetComponent<OpponentScript>(); };
+
+    EXPECT_TRUE(visitor->MarkDead());
+    EXPECT_TRUE(stray->MarkDead());
+    EXPECT_EQ(other->totalEnemies, 4);
+    EXPECT_EQ(inPlay->totalEnemies, 2);
+    EXPECT_TRUE(find("A")->MarkDead());
+    EXPECT_FALSE(find("A")->MarkDead()) << "down already";
+    EXPECT_EQ(inPlay->totalEnemies, 1);
+    EXPECT_FALSE(gm->nextLevelPending());
+    EXPECT_TRUE(find("Group/B")->MarkDead());  // deeper in the same level
+    EXPECT_EQ(inPlay->totalEnemies, 0);
+    EXPECT_TRUE(gm->nextLevelPending()) << "the level's clear reached the manager";
+    EXPECT_EQ(logged(LogKind::Info, "LevelEnded"), 1);
 }
 
 TEST_F(Levels, NoEnemiesToCountNeverEndsByCount) {
@@ -80,7 +115,6 @@ TEST_F(Levels, AnOpponentThatLeavesThePlayAreaCountsAsDown) {
     makeRemote({});
     makeAds();
     makeGame(0);
-    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
     SceneObject* t = templ({{"name", "Level0"},
                             {"components", {{{"type", "LevelManager"}, {"totalEnemies", 4}}}},
                             {"children", {opponent("Below"), opponent("Across"), opponent("Stays"), opponent("DeadBelow")}}});
@@ -114,7 +148,6 @@ TEST_F(Levels, AnOpponentPastTheArmsReachCountsAsDown) {
     makeRemote({});
     makeAds();
     makeGame(0);
-    auto opponent = [](const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; };
     gm->levels.push_back(ref(templ({{"name", "Level0"},
                                     {"components", {{{"type", "LevelManager"}, {"totalEnemies", 2}}}},
                                     {"children", {opponent("Far"), opponent("Near")}}})));

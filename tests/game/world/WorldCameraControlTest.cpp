@@ -48,7 +48,7 @@ TEST_F(Browser, OpensByLevelNumberAndCompletedBuildings) {
         EXPECT_EQ(greyscale(row[size_t(c.position)]), 1.f);
         EXPECT_NEAR(contrast(), row[size_t(c.position)].skyBoxValue, 1e-4);
         // The selected building's preview camera has the view.
-        EXPECT_EQ(VirtualCamera::live(), row[size_t(c.position)].previewCam.get());
+        EXPECT_EQ(VirtualCamera::live(*engine), row[size_t(c.position)].previewCam.get());
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(Browser, SwipesMoveOneBuildingWithinTheRowAndTheLimits) {
         const BuildingData* b = browser()->current();
         EXPECT_EQ(playShown(), want <= 2) << "building " << want;
         EXPECT_EQ(b->UI->activeSelf(), want > 2) << "building " << want;
-        EXPECT_EQ(VirtualCamera::live(), want <= 2 ? b->previewCam.get() : b->travelCam.get());
+        EXPECT_EQ(VirtualCamera::live(*engine), want <= 2 ? b->previewCam.get() : b->travelCam.get());
         // Grey means locked: open ones come to colour, locked ones stay grey.
         seconds(2.05);
         EXPECT_EQ(greyscale(*b), want <= 2 ? 1.f : 0.f) << "building " << want;

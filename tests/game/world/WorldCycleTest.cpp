@@ -101,7 +101,7 @@ TEST_F(WorldCycle, LeavingTweensTheSkyBackAndRestartsTheSavedLevel) {
     EXPECT_TRUE(gm->currentPunch);
     EXPECT_TRUE(RenderSettings::fog());  // the scene's own fog
     EXPECT_LT(glm::length(cam->position() - home), 1e-4f);
-    EXPECT_EQ(VirtualCamera::live(), nullptr);
+    EXPECT_EQ(VirtualCamera::live(*engine), nullptr);
 }
 
 TEST_F(WorldCycle, ABuildingEndCountsOnceAndStartsTheCutsceneAfterOneAndAHalfSeconds) {
@@ -114,7 +114,7 @@ TEST_F(WorldCycle, ABuildingEndCountsOnceAndStartsTheCutsceneAfterOneAndAHalfSec
     ASSERT_NE(lvl, nullptr);
     EXPECT_TRUE(gm->currentPunch);  // the saved weapon to play with
     // The player camera is back where the normal game keeps it, and free.
-    EXPECT_EQ(VirtualCamera::live(), nullptr);
+    EXPECT_EQ(VirtualCamera::live(*engine), nullptr);
     int n = lvl->totalEnemies;
     ASSERT_GE(n, 1);
     for (int i = 0; i < n; ++i) lvl->ManageEnemies();
@@ -204,7 +204,7 @@ TEST_F(WorldCycle, CutsceneEndChoosesByTheSavedCounts) {
         openWorld();
         PreferenceStore::SetInt(SavedKeys::completedBuildings, c.completed);
         PreferenceStore::SetInt(SavedKeys::availableBuildings, c.available);
-        SceneObject* tmpl = Engine::current().LoadTemplate("WorldCutscene_0");
+        SceneObject* tmpl = engine->LoadTemplate("WorldCutscene_0");
         ASSERT_NE(tmpl, nullptr);
         gm->StartCustomLevel(tmpl, true);
         frames(1);
@@ -223,7 +223,7 @@ namespace {
 TEST_F(WorldCycle, ACutsceneWithoutCamerasSaysSoAndMovesOn) {
     startAt(300);
     openWorld();
-    SceneObject* tmpl = Engine::current().LoadTemplate("WorldCutscene_2");
+    SceneObject* tmpl = engine->LoadTemplate("WorldCutscene_2");
     ASSERT_NE(tmpl, nullptr);
     gm->StartCustomLevel(tmpl, true);
     ASSERT_NE(cutscene(), nullptr);

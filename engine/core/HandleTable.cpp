@@ -1,0 +1,42 @@
+#include "engine/core/HandleTable.h"
+
+namespace engine {
+
+std::vector<HandleTable*>& HandleTable::directory() {
+    static auto* d = new std::vector<HandleTable*>{nullptr};  // id 0 is no table
+    return *d;
+}
+
+HandleTable::HandleTable() {
+    auto& d = directory();
+    id_ = uint32_t(d.size());  // never reused: a stale engine's handles stay null
+    d.push_back(this);
+}
+
+HandleTable::~HandleTable() { directory()[id_] = nullptr; }
+
+Handle HandleTable::add(Object* o) {
+    uint32_t idx;
+    if (!free_.empty()) {
+        idx = free_.back();
+        free_.pop_back();
+    } else {
+        idx = uint32_t(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[idx].ptr = o;
+    ++live_;
+    return {idx, slots_[idx].generation, id_};
+}
+
+void HandleTable::remove(Handle h) {
+    if (h.table != id_ || h.index >= slots_.size()) return;
+    Slot& s = slots_[h.index];
+    if (s.generation != h.generation) return;
+    s.ptr = nullptr;
+    ++s.generation;
+    free_.push_back(h.index);
+    --live_;
+}
+
+}  // namespace engine
