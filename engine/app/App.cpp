@@ -296,9 +296,10 @@ struct App::Run {
         if (app.exitRequested_ || engine->quitRequested() || StopSignal::requested()) return false;
         if (!engine->failedScene().empty()) {
             // Playing on would be a game with pieces missing (or no level at all).
-            std::fprintf(stderr, "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
-                                 "(--check-content %s lists them all)\n", contentDir.c_str(), engine->failedScene().c_str(),
-                         contentDir.c_str());
+            std::fprintf(stderr,
+                         "knockabout: the content in %s is damaged: scene \"%s\" loaded with the errors above "
+                         "(--check-content %s lists them all)\n",
+                         contentDir.c_str(), engine->failedScene().c_str(), contentDir.c_str());
             app.exitCode_ = 1;
             return false;
         }
@@ -319,8 +320,8 @@ struct App::Run {
             std::printf("state hash: %s\n", SessionRecording::hashText(hash).c_str());
             if (recorder) recorder->end(engine->frameCount(), hash);
             if (replay && SessionRecording::hashText(hash) != replay->recordedHash()) {
-                std::fprintf(stderr, "knockabout: --replay %s: the recording ended with state hash %s\n", SessionReplayer::file().c_str(),
-                             replay->recordedHash().c_str());
+                std::fprintf(stderr, "knockabout: --replay %s: the recording ended with state hash %s\n",
+                             SessionReplayer::file().c_str(), replay->recordedHash().c_str());
                 if (exitCode == 0) exitCode = 1;
             }
         }
@@ -420,14 +421,14 @@ int App::run(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
     // The browser asks for frames when it draws: the run outlives this call.
     Run* r = run.release();
-    BrowserLoop::run([r] { return r->frame(); }, [r] {
-        r->end();
-        delete r;
-    });
+    BrowserLoop::run([r] { return r->frame(); },
+                     [r] {
+                         r->end();
+                         delete r;
+                     });
     return 0;
 #else
-    while (run->frame()) {
-    }
+    while (run->frame()) {}
     return run->end();
 #endif
 }

@@ -22,11 +22,21 @@ KeyCode mapKey(const EmscriptenKeyboardEvent& e) {
         KeyCode key;
     };
     static const Named kNamed[] = {
-        {"Escape", KeyCode::Escape},         {"Enter", KeyCode::Return},        {"Backspace", KeyCode::Backspace},
-        {"Tab", KeyCode::Tab},               {"Delete", KeyCode::Delete},       {"ArrowUp", KeyCode::UpArrow},
-        {"ArrowDown", KeyCode::DownArrow},   {"ArrowLeft", KeyCode::LeftArrow}, {"ArrowRight", KeyCode::RightArrow},
-        {"Home", KeyCode::Home},             {"End", KeyCode::End},             {"PageUp", KeyCode::PageUp},
-        {"PageDown", KeyCode::PageDown},     {"Insert", KeyCode::Insert},       {"GoBack", KeyCode::Escape},
+        {"Escape", KeyCode::Escape},
+        {"Enter", KeyCode::Return},
+        {"Backspace", KeyCode::Backspace},
+        {"Tab", KeyCode::Tab},
+        {"Delete", KeyCode::Delete},
+        {"ArrowUp", KeyCode::UpArrow},
+        {"ArrowDown", KeyCode::DownArrow},
+        {"ArrowLeft", KeyCode::LeftArrow},
+        {"ArrowRight", KeyCode::RightArrow},
+        {"Home", KeyCode::Home},
+        {"End", KeyCode::End},
+        {"PageUp", KeyCode::PageUp},
+        {"PageDown", KeyCode::PageDown},
+        {"Insert", KeyCode::Insert},
+        {"GoBack", KeyCode::Escape},
         {"BrowserBack", KeyCode::Escape},
     };
     for (auto& n : kNamed)
@@ -111,7 +121,7 @@ std::unique_ptr<WebWindow> WebWindow::open(Engine& e, const AppOptions& o, std::
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;  // WebGL2 is OpenGL ES 3.0
     attrs.minorVersion = 0;
-    attrs.alpha = EM_TRUE;   // the multisample resolve into the canvas needs it
+    attrs.alpha = EM_TRUE;  // the multisample resolve into the canvas needs it
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_FALSE;  // the renderer resolves its own multisampled target

@@ -240,10 +240,11 @@ const char* kGlslHeader = kGles ? "#version 300 es\nprecision highp float;\nprec
 // The lit program's instance texels (9 per instance; material values from
 // texel 4): a buffer texture on the desktop, rows of an RGBA32F texture on
 // ES, which has no buffer textures.
-const char* kInstanceFetch = kGles ? "uniform highp sampler2D u_instances;\n"
-                                     "vec4 instanceTexel(int t) { return texelFetch(u_instances, ivec2(t % 1024, t / 1024), 0); }\n"
-                                   : "uniform samplerBuffer u_instances;\n"
-                                     "vec4 instanceTexel(int t) { return texelFetch(u_instances, t); }\n";
+const char* kInstanceFetch = kGles
+                                 ? "uniform highp sampler2D u_instances;\n"
+                                   "vec4 instanceTexel(int t) { return texelFetch(u_instances, ivec2(t % 1024, t / 1024), 0); }\n"
+                                 : "uniform samplerBuffer u_instances;\n"
+                                   "vec4 instanceTexel(int t) { return texelFetch(u_instances, t); }\n";
 constexpr int kInstanceRow = 1024;  // texels per row of the ES instance texture
 #ifdef KB_GLES
 const GLenum kInstanceTarget = GL_TEXTURE_2D;
