@@ -186,7 +186,28 @@
     });
   }
 
+  // One tab at a time on the saved data: each tab copies its own folder
+  // over the other's, so a second tab would lose the first one's progress.
+  // The lock goes with the tab. Without locks (a page served to the network
+  // over plain http) the tab plays unguarded.
+  function holdDataLock() {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      navigator.locks
+        .request('knockabout-data', { ifAvailable: true }, (lock) => {
+          resolve(lock !== null);
+          return lock ? new Promise(() => {}) : undefined;
+        })
+        .catch(() => resolve(true));
+    });
+  }
+
   async function start() {
+    if (!(await holdDataLock())) {
+      fill.style.width = '0';
+      fail('the game is open in another tab: one tab at a time may play');
+      return;
+    }
     const wasm = fetchBytes('knockabout.wasm');
     const pack = fetchBytes('content.pack');
     await loadScript('knockabout.js');
@@ -225,6 +246,9 @@
       if (err) console.warn('kb: no saved data could be read: ' + err);
       resolve();
     }));
+    // The tab's own folder: the game refuses one that others may write in,
+    // and a mount's root starts open to all.
+    FS.chmod(DATA, 0o700);
     persistOnSync(FS, mod.IDBFS);
     note.textContent = 'unpacking';
     const files = unpack(FS, await pack);

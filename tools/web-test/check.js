@@ -157,6 +157,19 @@ async function main() {
   await sleep(2500);
   await page.screenshot({ path: path.join(shots, 'reload-1080x2340.png') });
 
+  // A second tab would write its own copy of the saves over this one's: it
+  // says so and does not start.
+  const second = await browser.newPage();
+  await second.goto(url, { waitUntil: 'load' });
+  try {
+    await second.waitForFunction(() => document.getElementById('note').textContent.includes('another tab'), { timeout: 10000 });
+  } catch (e) {
+    fail('a second tab started the game beside the first (note: "' + (await second.evaluate(() => document.getElementById('note').textContent)) + '")');
+  }
+  if (await second.evaluate(() => window.knockabout.module !== null)) fail('a second tab loaded the engine');
+  await second.close();
+  console.log('web check: a second tab says the game is open in another tab and does not start');
+
   // The back gesture pauses instead of leaving the page.
   await page.touchscreen.tap(40, 1100);
   await sleep(500);
