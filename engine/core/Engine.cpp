@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Contract.h"
 #include "engine/core/EngineInternals.h"
@@ -16,6 +17,15 @@ namespace detail {
 Engine* g_current = nullptr;
 }  // namespace detail
 using detail::g_current;
+
+namespace {
+// Every engine alive: one that ends hands the engine it was made over to
+// those made over it, so no engine ever falls back to one already gone.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> all;
+    return all;
+}
+}  // namespace
 
 namespace {
 
@@ -47,6 +57,7 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
     persistent_->persistent_ = true;
     previous_ = g_current;
     g_current = this;
+    liveEngines().push_back(this);
     random_ = Random::processState();
     // The build order: content/build.json {"scenes": [...]}.
     nlohmann::json j;
@@ -88,6 +99,10 @@ Engine::~Engine() {
     in_->routines.clear();
     // Moved out first: a dying service may still make another, which can grow the list.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) std::shared_ptr<void>(std::move(services_[*it])).reset();
+    auto& live = liveEngines();
+    std::erase(live, this);
+    for (Engine* e : live)
+        if (e->previous_ == this) e->previous_ = previous_;
     g_current = before == this ? previous_ : before;
 }
 

@@ -3,6 +3,8 @@
 // fresh engine starts from the default.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/PerEngine.h"
@@ -81,6 +83,28 @@ TEST(PerEngine, UnnamedNamespaceServicesOfOneNameStayApart) {
     probeOfTheOtherFile(e) = 20;
     EXPECT_EQ(e.service<Probe>().value, 10);
     EXPECT_EQ(probeOfTheOtherFile(e), 20);
+}
+
+// The engine made first may end first: the one made over it then falls
+// back to none, never to the engine that is gone.
+TEST(PerEngine, AnEngineThatEndedIsNeverCurrentAgain) {
+    Engine* outer = Engine::currentOrNull();  // none, unless an earlier test left one running
+    struct Order {
+        const char* what;
+        bool firstEndsFirst;
+    };
+    for (const Order& o : {Order{"first made ends first", true}, Order{"last made ends first", false}}) {
+        SCOPED_TRACE(o.what);
+        auto a = std::make_unique<Engine>(testing_support::fixtureConfig());
+        auto b = std::make_unique<Engine>(testing_support::fixtureConfig());
+        auto c = std::make_unique<Engine>(testing_support::fixtureConfig());
+        Engine* cp = c.get();
+        (o.firstEndsFirst ? a : c).reset();
+        b.reset();
+        EXPECT_EQ(Engine::currentOrNull(), o.firstEndsFirst ? cp : a.get());
+        (o.firstEndsFirst ? c : a).reset();
+        EXPECT_EQ(Engine::currentOrNull(), outer);
+    }
 }
 
 // The screen and the network's switches were process-wide: each engine
