@@ -244,7 +244,7 @@ void AdController::UpdateGameSound(bool status) {
     events().updateGameSoundMethod.raise(status);
 }
 
-int AdController::InterstitialCooldown() const { return RemoteSettings::of(Engine::current()).Interstitial_Cooldown(); }
+int AdController::InterstitialCooldown() const { return RemoteSettings::of(engine()).Interstitial_Cooldown(); }
 
 // --- interstitials
 
