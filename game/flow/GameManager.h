@@ -189,6 +189,7 @@ private:
     int previewOfferedAt_ = 0;  // level number of the last offer
 
     bool nextLevelPending_ = false;
+    bool rateAfterWin_ = false;  // the rating prompt waits until the won level has played out
     bool firstManager_ = false;  // no live manager was registered at Awake
     Coroutine skipRoutine_;
     Coroutine previewRoutine_;  // a weapon preview's menu on its way
