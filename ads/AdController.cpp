@@ -6,8 +6,8 @@
 #include "ads/AdsIds.h"
 #include "sdk/consent/ConsentFormService.h"
 #include "shell/InappReviewManager.h"
-#include "shell/ScreenOverlays.h"
 #include "shell/RemoteSettings.h"
+#include "shell/ScreenOverlays.h"
 
 void AdController::reflect(Reflector<AdController>& r) {
     r.field("isAdaptiveBanner", &AdController::isAdaptiveBanner)
@@ -449,8 +449,8 @@ void AdController::ShowWatched(AdSlot& slot, void (MediationSdk::*show)()) {
 void AdController::FullScreenEnded(AdSlot& slot, const std::string& line) {
     slot.StopWatch();
     // The flag stays while the other full-screen format is still asked for or open.
-    adConstants().resumeFromAds = (interstitial_.holdsScreen() && &slot != &interstitial_) ||
-                                  (rewarded_.holdsScreen() && &slot != &rewarded_);
+    adConstants().resumeFromAds =
+        (interstitial_.holdsScreen() && &slot != &interstitial_) || (rewarded_.holdsScreen() && &slot != &rewarded_);
     Log::info(line);
     slot.ReleaseScreen();
     if (rateAfterAd_ && !interstitial_.holdsScreen() && !rewarded_.holdsScreen()) {

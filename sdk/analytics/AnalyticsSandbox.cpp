@@ -75,11 +75,14 @@ void AnalyticsSandbox::send(nlohmann::ordered_json line) {
 
 void AnalyticsSandbox::flushWhenOnline() {
     std::weak_ptr<bool> alive = alive_;
-    engine::Engine::current().After(kRetrySeconds, [this, alive] {
-        if (alive.expired()) return;
-        if (offline()) return flushWhenOnline();
-        engine::Log::infof("[analytics sandbox] online again: {} waiting event(s) sent", queue_.size());
-        for (auto& l : queue_) file_.append(l);
-        queue_.clear();
-    }, true);
+    engine::Engine::current().After(
+        kRetrySeconds,
+        [this, alive] {
+            if (alive.expired()) return;
+            if (offline()) return flushWhenOnline();
+            engine::Log::infof("[analytics sandbox] online again: {} waiting event(s) sent", queue_.size());
+            for (auto& l : queue_) file_.append(l);
+            queue_.clear();
+        },
+        true);
 }
