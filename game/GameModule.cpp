@@ -18,6 +18,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelManager_Preview.h"
+#include "game/flow/OpponentReachCheck.h"
 #include "game/flow/PausePanel.h"
 #include "game/opponents/ExpressionsManager.h"
 #include "game/opponents/MaterialRandomizer.h"
@@ -63,5 +64,6 @@ void GameModule::registerAll(engine::App& app) {
         LevelManager_LvlCutscene, LevelManager_WorldMode, WorldCameraControl, AutoplayBot, ActivateRigidbody, AltEnemy, Bomb,
         CircularMovement, ::Clock, DemoAnimationSelector, DragonExample, ExplosionBlast, FollowScale, Gate, TestingRBDRAG,
         TrapScript, WhackAMole, biplane, burn, elevator, gatescript, gojira, rotate>();
+    OpponentReachCheck::registerCheck();
     Autoplay::registerOptions(app);
 }
