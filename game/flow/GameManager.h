@@ -195,7 +195,7 @@ private:
     bool OfferPreview();
     int previewOfferedAt_ = 0;  // level number of the last offer
 
-    Ref<OpponentScript> lastDown_;  // the latest opponent counted down
+    Ref<OpponentScript> lastDown_;         // the latest opponent counted down
     std::optional<float> confettiHeight_;  // the burst's laid-out height, read at the first win
     bool nextLevelPending_ = false;
     bool firstManager_ = false;  // no live manager was registered at Awake

@@ -50,7 +50,7 @@ void OpponentReachCheck::registerCheck() {
         const auto* gm = root.GetComponent<GameManager>();
         if (!gm) return;
         for (const Miss& m : misses(*gm))
-            Log::errorf("{}: {}: {} stands {:.1f} m from the camera, beyond the shortest arm's {:.1f} m", gm->path(),
-                        m.level, m.opponent, m.distance, m.reach);
+            Log::errorf("{}: {}: {} stands {:.1f} m from the camera, beyond the shortest arm's {:.1f} m", gm->path(), m.level,
+                        m.opponent, m.distance, m.reach);
     });
 }

@@ -37,7 +37,9 @@ protected:
                 Transform* hips = o->transform().Find("Hips");
                 Transform* head = hips ? hips->Find("Spine/Chest/Head") : nullptr;
                 Vec3 feet = o->transform().position();
-                out.push_back({level.name, o->gameObject().name(), t,
+                out.push_back({level.name,
+                               o->gameObject().name(),
+                               t,
                                {feet, hips ? hips->position() : feet + Vec3(0, 1, 0),
                                 head ? head->position() + Vec3(0, 0.12f, 0) : feet + Vec3(0, 1.7f, 0)}});
             }

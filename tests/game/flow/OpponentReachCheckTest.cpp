@@ -11,12 +11,12 @@ protected:
     // A weapon whose arm reaches `reach` metres; a visual-only arm is a copy
     // that strikes nothing.
     TemplateRef weapon(const char* name, float reach, bool visualOnly = false) {
-        SceneObject* w = templ({{"name", name},
-                                {"components", {{{"type", "WeaponData"}, {"weaponID", name}}}},
-                                {"children",
-                                 {{{"name", "Fist"},
-                                   {"components",
-                                    {{{"type", "ArmController"}, {"maxArmLength", reach}, {"onlyVisuals", visualOnly}}}}}}}});
+        SceneObject* w =
+            templ({{"name", name},
+                   {"components", {{{"type", "WeaponData"}, {"weaponID", name}}}},
+                   {"children",
+                    {{{"name", "Fist"},
+                      {"components", {{{"type", "ArmController"}, {"maxArmLength", reach}, {"onlyVisuals", visualOnly}}}}}}}});
         return ref(w);
     }
     // A game manager whose camera stands where the shipped one does.
@@ -26,9 +26,8 @@ protected:
         SceneObject* cam = make("Camera");
         cam->transform().setPosition(Vec3(0, 2.9f, -14.6f));
         gm->playerCamera = &cam->transform();
-        gm->levels.push_back(ref(templ({{"name", "Near"},
-                                        {"components", {{{"type", "LevelManager"}}}},
-                                        {"children", {opponent("A", Vec3(0, 0, -3))}}})));
+        gm->levels.push_back(ref(templ(
+            {{"name", "Near"}, {"components", {{{"type", "LevelManager"}}}}, {"children", {opponent("A", Vec3(0, 0, -3))}}})));
         gm->levels.push_back(ref(templ(
             {{"name", "Deep"},
              {"components", {{{"type", "LevelManager"}, {"totalEnemies", 2}}}},
