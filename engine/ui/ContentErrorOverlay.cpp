@@ -25,7 +25,9 @@ std::vector<std::string> ContentErrorOverlay::lines() const {
     auto* reload = const_cast<Engine&>(engine_).findService<ContentReload>();
     if (!reload || !reload->hasErrors()) return {};
     std::vector<std::string> out{"Content errors (the game runs on as it was; save the file again to retry):"};
-    for (auto& l : reload->errorLines()) out.push_back(l);
+    // Files named from the content folder: the full path would take a line of its own.
+    std::string prefix = engine_.contentDir() + "/";
+    for (auto& l : reload->errorLines()) out.push_back(l.rfind(prefix, 0) == 0 ? l.substr(prefix.size()) : l);
     return out;
 }
 
@@ -63,8 +65,11 @@ void ContentErrorOverlay::draw() {
         shownText_ = text;
         shownWidth_ = w;
         rows_.clear();
-        for (size_t i = 0; i < text.size() && rows_.size() < kMaxLines; ++i)
-            for (auto& piece : wrap(text[i], float(w) - 2 * pad, measure)) rows_.emplace_back(piece, i == 0);
+        const std::string indent = "    ";  // a wrapped error's further rows
+        for (size_t i = 0; i < text.size() && rows_.size() < kMaxLines; ++i) {
+            auto pieces = wrap(text[i], float(w) - 2 * pad - measure(indent), measure);
+            for (size_t k = 0; k < pieces.size(); ++k) rows_.emplace_back(k ? indent + pieces[k] : pieces[k], i == 0);
+        }
         if (rows_.size() > kMaxLines) rows_.resize(kMaxLines);
     }
     const auto& rows = rows_;

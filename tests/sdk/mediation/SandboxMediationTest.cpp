@@ -1,10 +1,10 @@
-#include "sdk/mediation/MediationHost.h"
-#include "engine/ui/Button.h"
-#include "sdk/mediation/SandboxAdOverlay.h"
-#include "sdk/mediation/SandboxMediation.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include "engine/ui/Button.h"
+#include "sdk/mediation/MediationHost.h"
+#include "sdk/mediation/SandboxAdOverlay.h"
+#include "sdk/mediation/SandboxMediation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -228,7 +228,8 @@ TEST_F(SandboxMediationTest, ASavedSettingsFileRetunesTheRunningSandbox) {
     s->loadInterstitial();
     e.RunFor(1.1);
     V events = r.take();
-    EXPECT_NE(std::find(events.begin(), events.end(), "interstitial failed 509"), events.end()) << "the next load no longer fills";
+    EXPECT_NE(std::find(events.begin(), events.end(), "interstitial failed 509"), events.end())
+        << "the next load no longer fills";
     EXPECT_EQ(std::find(events.begin(), events.end(), "interstitial ready"), events.end());
     EXPECT_EQ(&e.service<MediationHost>().sdk(), s) << "the same sandbox, initialised once";
 }
