@@ -46,19 +46,20 @@ AdController* AdController::Instance() {
 }
 
 MediationSdk& AdController::sdk() const { return MediationSdk::current(); }
-AdController::Events& AdController::events() const { return events(Engine::current()); }
-AdConstants& AdController::adConstants() const { return AdConstants::of(Engine::current()); }
+AdController::Events& AdController::events() const { return events(engine()); }
+AdConstants& AdController::adConstants() const { return AdConstants::of(engine()); }
 
 // ------------------------------------------------------------------ creation
 
 void AdController::Awake() {
-    if (instance && instance.get() != this) {
+    Ref<AdController>& registered = instance.of(engine());
+    if (registered && registered.get() != this) {
         // A second controller ends here: it counts no session and binds no
         // handlers, so nothing stays subscribed to a destroyed object.
         Destroy(&gameObject());
         return;
     }
-    instance = Ref<AdController>(this);
+    registered = Ref<AdController>(this);
     registered_ = true;
     if (dontDestroyOnLoad) DontDestroyOnLoad(&gameObject());
 

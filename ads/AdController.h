@@ -68,7 +68,8 @@ public:
     static constexpr double kFullScreenTimeout = 120;
 
     // --- static ------------------------------------------------------------
-    static inline Ref<AdController> instance;
+    // The engine's registered controller (the engine now stepping's).
+    static inline PerEngine<Ref<AdController>, AdController> instance;
     // `instance`, with an error logged when there is none.
     static AdController* Instance();
 

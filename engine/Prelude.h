@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Math.h"
+#include "engine/core/PerEngine.h"
 #include "engine/core/PersistentEvent.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"

@@ -9,10 +9,14 @@ void InappReviewManager::reflect(Reflector<InappReviewManager>& r) {
 }
 
 InappReviewManager* InappReviewManager::Runner() { return runner_.get(); }
-void InappReviewManager::SetRunner(InappReviewManager* m) { runner_ = Ref<InappReviewManager>(m); }
+void InappReviewManager::SetRunner(InappReviewManager* m) {
+    if (m) runner_.of(m->engine()) = Ref<InappReviewManager>(m);
+    else runner_ = nullptr;
+}
 
 void InappReviewManager::OnDestroy() {
-    if (runner_.get() == this) runner_ = {};
+    Ref<InappReviewManager>& runner = runner_.of(engine());
+    if (runner.get() == this) runner = {};
 }
 
 void InappReviewManager::showRateMenu() { StartCoroutine(requireRate()); }

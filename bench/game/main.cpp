@@ -655,8 +655,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    Log::setConsoleLevel(LogKind::Error);
-    Screen::set(1080, 1920);
+    Log::setConsoleLevel(LogKind::Error);  // each engine's screen is 1080 x 1920 headless
 
     if (memoryOnly || levels >= 10) {
         if (!memoryOnly) {

@@ -4,9 +4,11 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/core/Contract.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
+#include "engine/core/PerEngine.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -137,16 +139,24 @@ void DontDestroyOnLoad(SceneObject* o) {
 }
 
 namespace {
-int g_w = 1080, g_h = 1920;
-float g_dpi = 160;
+// Each engine's screen; with no engine yet, the headless defaults.
+struct ScreenFacts {
+    int width = 1080, height = 1920;
+    float dpi = 160;
+};
+const ScreenFacts& screenFacts() {
+    static const ScreenFacts none;
+    Engine* e = Engine::currentOrNull();
+    return e ? PerEngine<ScreenFacts, Screen>::of(*e) : none;
+}
 }  // namespace
-int Screen::width() { return g_w; }
-int Screen::height() { return g_h; }
-float Screen::dpi() { return g_dpi; }
+int Screen::width() { return screenFacts().width; }
+int Screen::height() { return screenFacts().height; }
+float Screen::dpi() { return screenFacts().dpi; }
 void Screen::set(int w, int h, float dpi) {
-    g_w = w;
-    g_h = h;
-    g_dpi = dpi;
+    Engine* e = Engine::currentOrNull();
+    if (!KB_CONTRACT(e, "Screen::set({}, {}): no engine is running to take the screen", w, h)) return;
+    PerEngine<ScreenFacts, Screen>::of(*e) = {w, h, dpi};
 }
 
 }  // namespace engine

@@ -264,7 +264,8 @@ public:
     static SceneObject* Load(const std::string& name) { return Engine::current().LoadTemplate(name); }
 };
 
-// Fixed screen facts (headless: 1080 x 1920); the window updates them.
+// The current engine's screen facts (headless: 1080 x 1920); the window
+// updates them. Each engine has its own.
 class Screen {
 public:
     static int width();

@@ -8,14 +8,14 @@
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/PerEngine.h"
 #include "engine/core/SafeFile.h"
 #include "sdk/analytics/JsonLinesFile.h"
 
 namespace {
-std::string& overridePath() {
-    static std::string p;
-    return p;
-}
+// The engine's --remote-config path, made with the engine's first sandbox.
+struct SourceOverride {};
+std::string& overridePath() { return engine::PerEngine<std::string, SourceOverride>::of(engine::Engine::current()); }
 void later(double seconds, std::function<void()> fn) {
     if (seconds > 0) engine::Engine::current().After(seconds, std::move(fn), true);
     else engine::MainThread::post(std::move(fn));
