@@ -411,7 +411,7 @@ long involuntarySwitches() {
 struct StartTimes {
     double median = 0, max = 0;  // CPU ms
     double wallMax = 0;
-    int preempted = 0;           // starts the scheduler switched away from
+    int preempted = 0;  // starts the scheduler switched away from
 };
 
 StartTimes instantiateTimes(Engine& e, SceneObject* proto) {
@@ -703,9 +703,10 @@ int main(int argc, char** argv) {
     std::sort(results.begin(), results.end(),
               [](const CostResult& a, const CostResult& b) { return a.gameMs / a.rawMs < b.gameMs / b.rawMs; });
     const CostResult& c = results[results.size() / 2];
-    std::printf("start a 10-opponent level (instantiate): median %.3f ms, max %.3f ms of CPU time (goal max <= 1 ms); "
-                "wall time max %.3f ms, %d of %d starts preempted\n",
-                starts.median, starts.max, starts.wallMax, starts.preempted, 50 * runs);
+    std::printf(
+        "start a 10-opponent level (instantiate): median %.3f ms, max %.3f ms of CPU time (goal max <= 1 ms); "
+        "wall time max %.3f ms, %d of %d starts preempted\n",
+        starts.median, starts.max, starts.wallMax, starts.preempted, 50 * runs);
     std::printf("game (median run): %.1f simulated s (%ld steps, %d levels, %d kills) in %.1f ms: %.2f ms per simulated s\n",
                 c.simSeconds, c.steps, c.levels, c.kills, c.gameMs, c.gameMs / c.simSeconds);
     std::printf("  of which physics steps (Bullet and its adapter) %.1f ms, animation %.1f ms, the rest %.1f ms\n",
