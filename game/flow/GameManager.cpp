@@ -1,6 +1,8 @@
 #include "game/flow/GameManager.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 
 #include "ads/AdController.h"
@@ -20,6 +22,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelProgress.h"
 #include "game/flow/SavedKeys.h"
+#include "game/opponents/OpponentScript.h"
 #include "game/unlockables/MenuThemeSlider.h"
 #include "game/unlockables/PluginCallbackManager.h"
 #include "game/unlockables/ThemeSelectionMenu.h"
@@ -91,6 +94,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("DestroyMe", &GameManager::DestroyMe)
         .method("PlayConfetti", &GameManager::PlayConfetti)
         .method("_PlayConfetti", &GameManager::_PlayConfetti)
+        .method("CelebrateWin", &GameManager::CelebrateWin)
         .method("ChangeSkyBox", &GameManager::ChangeSkyBox)
         .method("SetMatrialValue", &GameManager::SetMatrialValue)
         .method("StartWorld", &GameManager::StartWorld)
@@ -112,6 +116,7 @@ void GameManager::Awake() {
     AdController::events(engine()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
     GameState& state = GameState::of(engine());
     state.levelCleared.add(this, &GameManager::OnLevelCleared);
+    state.opponentDown.add(this, &GameManager::OnOpponentDown);
     state.themeReached.add(this, &GameManager::OnThemeReached);
     state.alertWanted.add(this, &GameManager::OnAlertWanted);
 }
@@ -120,6 +125,7 @@ void GameManager::OnDestroy() {
     AdController::events(engine()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
     GameState& state = GameState::of(engine());
     state.levelCleared.remove(this, &GameManager::OnLevelCleared);
+    state.opponentDown.remove(this, &GameManager::OnOpponentDown);
     state.themeReached.remove(this, &GameManager::OnThemeReached);
     state.alertWanted.remove(this, &GameManager::OnAlertWanted);
 }
@@ -129,6 +135,8 @@ void GameManager::OnDestroy() {
 void GameManager::OnLevelCleared(LevelManager&) {
     if (instance.get() == this) EndLevel(1.5f, false);
 }
+
+void GameManager::OnOpponentDown(OpponentScript& o) { lastDown_ = &o; }
 
 void GameManager::OnThemeReached(ThemeType type) {
     if (instance.get() == this) OpenThemeMenu(true, type);
@@ -200,6 +208,7 @@ void GameManager::StartLevel() {
     levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
     const RemoteSettings& rv = remote();
     AdPacing::AtLevelStart(rv.Show_Banner_Ad());
+    CancelInvoke(&GameManager::CelebrateWin);
     if (congratulationText) congratulationText->SetActive(false);
     if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
@@ -241,11 +250,7 @@ void GameManager::EndLevel(float delay, bool resetStreak) {
         skipRoutine_ = {};
     }
     // A won level is celebrated during its wait; a skip moves on at once.
-    if (delay > 0 && !_previewLevel) {
-        if (congratulationText) congratulationText->SetActive(true);
-        if (confetti) confetti->SetActive(false);  // a play-on-enable burst starts again
-        _PlayConfetti();
-    }
+    if (delay > 0 && !_previewLevel) Invoke(&GameManager::CelebrateWin, std::min(kCelebrationDelay, delay));
     Invoke(&GameManager::StartNextLevel, delay);
 }
 
@@ -265,12 +270,16 @@ void GameManager::IncreaseLevel() {
     GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
     LevelProgress::Save(c, b);
     if (themeSlider) themeSlider->AddLevel(1.f);
-    if (AdPacing::RateDue(b)) ShowRateMenu();
+    if (AdPacing::RateDue(b)) rateAfterWin_ = true;
 }
 
 void GameManager::StartNextLevel() {
     DestroyCurrentLevel();
     if (!OfferPreview()) StartLevel();
+    if (rateAfterWin_) {
+        rateAfterWin_ = false;
+        ShowRateMenu();
+    }
 }
 
 void GameManager::RestartLevel() {
@@ -332,7 +341,9 @@ void GameManager::SkipLevelBtn() {
 
 Routine GameManager::ActivateSkip() {
     co_await WaitForSeconds{5.0};
-    if (skipBtn) skipBtn->SetActive(true);
+    // The tutorial level is not skipped, and the weapon offer's level is
+    // the offer itself: its panel covers play.
+    if (skipBtn && levelNo > 1 && !_previewLevel) skipBtn->SetActive(true);
 }
 
 void GameManager::ActivateTutorial(bool status) {
@@ -406,6 +417,21 @@ void GameManager::PlayConfetti(float delay) { Invoke(&GameManager::_PlayConfetti
 void GameManager::_PlayConfetti() {
     if (congratulationSound) congratulationSound->Play();
     if (confetti) confetti->SetActive(true);
+}
+
+void GameManager::CelebrateWin() {
+    if (congratulationText) congratulationText->SetActive(true);
+    if (confetti) {
+        confetti->SetActive(false);  // a play-on-enable burst starts again
+        if (OpponentScript* o = lastDown_.get()) {
+            // Never below the height the burst was laid out at.
+            if (!confettiHeight_) confettiHeight_ = confetti->transform().position().y;
+            Vec3 at = o->bodyCentre();
+            if (std::isfinite(at.x + at.y + at.z))
+                confetti->transform().setPosition(Vec3(at.x, std::max(at.y, *confettiHeight_), at.z));
+        }
+    }
+    _PlayConfetti();
 }
 
 // --- weapon in play ----------------------------------------------------
