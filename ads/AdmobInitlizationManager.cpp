@@ -32,9 +32,10 @@ void AdmobInitlizationManager::StartNetwork() {
         AppOpenAdSdk& sdk = AppOpenAdSdk::current();
         sdk.setAppPauseOnBackground(true);
         sdk.setRaiseAdEventsOnMainThread(true);
-        sdk.initialize([](std::optional<AppOpenInitStatus>) {
-            AdConstants::of(Engine::current()).isAdmobSDKInitilized = true;
-            admobSdkInitializationAddition.raise();
+        // The network is the engine's own, so its answer never outlives it.
+        sdk.initialize([e = &engine()](const std::optional<AppOpenInitStatus>&) {
+            AdConstants::of(*e).isAdmobSDKInitilized = true;
+            admobSdkInitializationAddition.of(*e).raise();
         });
     } catch (...) {
         // Dropped: no app-open ads this launch.

@@ -7,15 +7,15 @@ class AdmobInitlizationManager : public GenericSingletonClass<AdmobInitlizationM
 public:
     static void reflect(Reflector<AdmobInitlizationManager>& r);
 
-    // Raised once the app-open network reports its start.
-    static inline Event<> admobSdkInitializationAddition;
+    // Raised once the app-open network reports its start; one per engine.
+    static inline PerEngine<Event<>, AdmobInitlizationManager> admobSdkInitializationAddition;
     template <class O>
     static void Subscribe(O* owner, void (O::*m)()) {
-        admobSdkInitializationAddition.add(owner, m);
+        admobSdkInitializationAddition.value().add(owner, m);
     }
     template <class O>
     static void Unsubscribe(O* owner, void (O::*m)()) {
-        admobSdkInitializationAddition.remove(owner, m);
+        admobSdkInitializationAddition.value().remove(owner, m);
     }
 
     void Start() override;

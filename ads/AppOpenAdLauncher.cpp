@@ -11,18 +11,18 @@ void AppOpenAdLauncher::reflect(Reflector<AppOpenAdLauncher>& r) { r.method("Loa
 void AppOpenAdLauncher::Start() {
     if (isPendingDestroy()) return;
     showShowOpenAdOnOpen = PreferenceStore::GetInt("showAppOpen", 1) == 1;
-    AppOpenAdManager::Instance()->showFirstOpen = showShowOpenAdOnOpen;
-    AdmobInitlizationManager::admobSdkInitializationAddition.add(this, &AppOpenAdLauncher::LoadAd);
+    AppOpenAdManager::of(engine()).showFirstOpen = showShowOpenAdOnOpen;
+    AdmobInitlizationManager::admobSdkInitializationAddition.of(engine()).add(this, &AppOpenAdLauncher::LoadAd);
 }
 
-void AppOpenAdLauncher::LoadAd() { AppOpenAdManager::Instance()->LoadAd(); }
+void AppOpenAdLauncher::LoadAd() { AppOpenAdManager::of(engine()).LoadAd(); }
 
 void AppOpenAdLauncher::OnApplicationPause(bool paused) {
     if (isPendingDestroy()) return;
     Log::info(std::string("App State changed to : ") + (paused ? "True" : "False"));
     if (paused) return;
-    AdConstants& constants = AdConstants::of(Engine::current());
-    AppOpenAdManager& manager = *AppOpenAdManager::Instance();
+    AdConstants& constants = AdConstants::of(engine());
+    AppOpenAdManager& manager = AppOpenAdManager::of(engine());
     if (manager.ConfigResumeApp && !constants.resumeFromAds) manager.ShowAdIfAvailable();
     constants.resumeFromAds = false;
 }

@@ -4,9 +4,9 @@
 
 void ThreeTierManager::reflect(Reflector<ThreeTierManager>& r) { r.method("showAd", &ThreeTierManager::showAd); }
 
-void ThreeTierManager::Awake() { Instance = Ref<ThreeTierManager>(this); }
+void ThreeTierManager::Awake() { Instance.of(engine()) = Ref<ThreeTierManager>(this); }
 
 void ThreeTierManager::showAd(ThreeTierAd ad) {
-    if (AdConstants::of(Engine::current()).shouldDisplayAds()) return;
+    if (AdConstants::of(engine()).shouldDisplayAds()) return;
     Log::info(std::string("USER has remove ads ") + enumName(ad) + " cannnot be shown");
 }

@@ -9,8 +9,8 @@ public:
 
     static void reflect(Reflector<ThreeTierManager>& r);
 
-    // The most recently created manager; never cleared.
-    static inline Ref<ThreeTierManager> Instance;
+    // The most recently created manager of the engine; never cleared.
+    static inline PerEngine<Ref<ThreeTierManager>, ThreeTierManager> Instance;
 
     void Awake() override;
     void showAd(ThreeTierAd ad);

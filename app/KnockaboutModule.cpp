@@ -33,9 +33,12 @@ void KnockaboutModule::registerAll(engine::App& app) {
     app.commandLine().addOption(
         {"--remote-config", "FILE", "remote-configuration source of the desktop sandbox (default DATA-DIR/remote_config.json)",
          "services"},
-        [](const std::string& v) {
+        [&app](const std::string& v) {
             if (v.empty()) return std::string("expected a file");
-            RemoteConfigSandbox::setSourceOverride(v);
+            // Each engine of the run gets the path before its first scene; the last option given wins.
+            static const int kSource = 0;
+            app.onEngineReady().remove(&kSource);
+            app.onEngineReady().add(&kSource, [v](engine::Engine&) { RemoteConfigSandbox::setSourceOverride(v); });
             return std::string();
         });
     app.commandLine().addOption({"--watch", "",

@@ -1,5 +1,6 @@
 #include "game/GameModule.h"
 
+#include "engine/app/App.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/combat/ArmController.h"
@@ -16,9 +17,12 @@
 #include "game/flow/ButtonClickSound.h"
 #include "game/flow/DestroyScript.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameSound.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelManager_Preview.h"
+#include "game/flow/OpponentReachCheck.h"
 #include "game/flow/PausePanel.h"
+#include "game/flow/ViewportMarker.h"
 #include "game/opponents/ExpressionsManager.h"
 #include "game/opponents/MaterialRandomizer.h"
 #include "game/opponents/OpponentScript.h"
@@ -56,12 +60,16 @@
 
 void GameModule::registerAll(engine::App& app) {
     engine::TypeRegistry::add<
-        AlertMessage, ButtonClickSound, DestroyScript, GameManager, LevelManager, LevelManager_Preview, PausePanel, ArmController,
-        BulletManager, CameraShake, EatTrigger, KillScript, PunchCollider, PunchFollowBeam, PunchFollowScript, TimeToLive,
-        Weapons, MenuThemeSlider, PluginCallbackManager, ThemeCardData, ThemeData, ThemeSelectionMenu, WeaponCardTemplate,
-        WeaponData, WeaponSelectionMenu, ExpressionsManager, MaterialRandomizer, OpponentScript, RandomMaterialScript,
-        LevelManager_LvlCutscene, LevelManager_WorldMode, WorldCameraControl, AutoplayBot, ActivateRigidbody, AltEnemy, Bomb,
-        CircularMovement, ::Clock, DemoAnimationSelector, DragonExample, ExplosionBlast, FollowScale, Gate, TestingRBDRAG,
-        TrapScript, WhackAMole, biplane, burn, elevator, gatescript, gojira, rotate>();
+        AlertMessage, ButtonClickSound, DestroyScript, GameManager, LevelManager, LevelManager_Preview, PausePanel,
+        ViewportMarker, ArmController, BulletManager, CameraShake, EatTrigger, KillScript, PunchCollider, PunchFollowBeam,
+        PunchFollowScript, TimeToLive, Weapons, MenuThemeSlider, PluginCallbackManager, ThemeCardData, ThemeData,
+        ThemeSelectionMenu, WeaponCardTemplate, WeaponData, WeaponSelectionMenu, ExpressionsManager, MaterialRandomizer,
+        OpponentScript, RandomMaterialScript, LevelManager_LvlCutscene, LevelManager_WorldMode, WorldCameraControl, AutoplayBot,
+        ActivateRigidbody, AltEnemy, Bomb, CircularMovement, ::Clock, DemoAnimationSelector, DragonExample, ExplosionBlast,
+        FollowScale, Gate, TestingRBDRAG, TrapScript, WhackAMole, biplane, burn, elevator, gatescript, gojira, rotate>();
+    OpponentReachCheck::registerCheck();
     Autoplay::registerOptions(app);
+    // The mixer follows the ad layer's game sound from the first scene on.
+    static const char kSoundHook = 0;
+    app.onEngineReady().add(&kSoundHook, [](Engine& e) { GameSound::of(e); });
 }

@@ -3,16 +3,21 @@
 #include <memory>
 
 #include "sdk/storereview/StoreReviewService.h"
+#include "shell/ScreenOverlays.h"
 
 void InappReviewManager::reflect(Reflector<InappReviewManager>& r) {
     r.method("showRateMenu", &InappReviewManager::showRateMenu);
 }
 
 InappReviewManager* InappReviewManager::Runner() { return runner_.get(); }
-void InappReviewManager::SetRunner(InappReviewManager* m) { runner_ = Ref<InappReviewManager>(m); }
+void InappReviewManager::SetRunner(InappReviewManager* m) {
+    if (m) runner_.of(m->engine()) = Ref<InappReviewManager>(m);
+    else runner_ = nullptr;
+}
 
 void InappReviewManager::OnDestroy() {
-    if (runner_.get() == this) runner_ = {};
+    Ref<InappReviewManager>& runner = runner_.of(engine());
+    if (runner.get() == this) runner = {};
 }
 
 void InappReviewManager::showRateMenu() { StartCoroutine(requireRate()); }
@@ -30,6 +35,9 @@ struct ReviewFlow {
 
 Routine InappReviewManager::requireRate() {
     co_await WaitForSecondsRealtime{0.1};
+    // The store's sheet may be up from the request to the launch's end: no
+    // full-screen ad opens over it (the sheet itself stops the game).
+    ScreenOverlays::Open sheet = ScreenOverlays::of(engine()).open(ScreenOverlays::kRatingSheet);
     auto flow = std::make_shared<ReviewFlow>();
     StoreReviewService::current().requestReviewFlow([flow](ReviewErrorCode code, ReviewInfo info) {
         flow->code = code;

@@ -11,7 +11,7 @@ public:
 
     void showRateMenu();  // starts requireRate on this component
 
-    // The registered runner (the ad controller's), or null.
+    // The registered runner (the ad controller's), or null: one per engine.
     static InappReviewManager* Runner();
     static void SetRunner(InappReviewManager* m);
 
@@ -19,5 +19,5 @@ public:
 
 private:
     Routine requireRate();
-    static inline Ref<InappReviewManager> runner_;
+    static inline PerEngine<Ref<InappReviewManager>, InappReviewManager> runner_;
 };

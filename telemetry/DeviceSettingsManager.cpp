@@ -43,11 +43,11 @@ const char* boolText(bool b) { return b ? "True" : "False"; }
 void DeviceSettingsManager::Awake() {
     AdController* controller = GetComponent<AdController>();
     if (controller && controller->registered()) ApplyDeviceSettings();
-    else AdController::events(Engine::current()).controllerCreatedMethod.add(this, &DeviceSettingsManager::OnControllerCreated);
+    else AdController::events(engine()).controllerCreatedMethod.add(this, &DeviceSettingsManager::OnControllerCreated);
 }
 
 void DeviceSettingsManager::OnDestroy() {
-    AdController::events(Engine::current()).controllerCreatedMethod.remove(this, &DeviceSettingsManager::OnControllerCreated);
+    AdController::events(engine()).controllerCreatedMethod.remove(this, &DeviceSettingsManager::OnControllerCreated);
 }
 
 void DeviceSettingsManager::OnControllerCreated(AdController& controller) {

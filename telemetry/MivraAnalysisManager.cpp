@@ -115,7 +115,7 @@ const std::string kDefaultsStay = "Remote configuration not applied: the local d
 
 // ------------------------------------------------------------------ set-up
 
-RemoteSettings& MivraAnalysisManager::settings() const { return RemoteSettings::of(Engine::current()); }
+RemoteSettings& MivraAnalysisManager::settings() const { return RemoteSettings::of(engine()); }
 
 MivraAnalysisManager* MivraAnalysisManager::instance() {
     MivraAnalysisManager* m = Instance.get();
@@ -124,18 +124,19 @@ MivraAnalysisManager* MivraAnalysisManager::instance() {
 }
 
 void MivraAnalysisManager::Awake() {
-    MivraAnalysisManager* current = Instance.get();
+    Ref<MivraAnalysisManager>& instance = Instance.of(engine());
+    MivraAnalysisManager* current = instance.get();
     if (current && current != this && !current->isPendingDestroy()) {
         Destroy(&gameObject());
         return;
     }
-    Instance = Ref<MivraAnalysisManager>(this);
+    instance = Ref<MivraAnalysisManager>(this);
     registered_ = true;
 }
 
 void MivraAnalysisManager::OnEnable() {
     if (!registered_) return;
-    Engine& e = Engine::current();
+    Engine& e = engine();
     AdController::Events& ads = AdController::events(e);
     ads.adShownMethod.add(this, &MivraAnalysisManager::OnAdShown);
     ads.bannerShownMethod.add(this, &MivraAnalysisManager::OnBannerShown);
@@ -144,7 +145,7 @@ void MivraAnalysisManager::OnEnable() {
 }
 
 void MivraAnalysisManager::OnDisable() {
-    Engine& e = Engine::current();
+    Engine& e = engine();
     AdController::Events& ads = AdController::events(e);
     ads.adShownMethod.remove(this, &MivraAnalysisManager::OnAdShown);
     ads.bannerShownMethod.remove(this, &MivraAnalysisManager::OnBannerShown);

@@ -45,7 +45,7 @@ public:
     static void reflect(Reflector<MivraAnalysisManager>& r);
 
     // --- static ------------------------------------------------------------
-    static inline Ref<MivraAnalysisManager> Instance;
+    static inline PerEngine<Ref<MivraAnalysisManager>, MivraAnalysisManager> Instance;
     // `Instance`, with an error logged when there is none.
     static MivraAnalysisManager* instance();
 

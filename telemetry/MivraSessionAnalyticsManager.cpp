@@ -9,7 +9,7 @@ struct Milestone {
     SessionThreshold value;
     int minutes;
     bool MivraSessionAnalyticsManager::*enabled;
-    Event<>* event;
+    Event<> MivraSessionAnalyticsManager::Events::*event;
 };
 }  // namespace
 
@@ -29,25 +29,25 @@ void MivraSessionAnalyticsManager::reflect(Reflector<MivraSessionAnalyticsManage
         .field("currentMinutes", &MivraSessionAnalyticsManager::currentMinutes);
 }
 
-void MivraSessionAnalyticsManager::Awake() { Instance = Ref<MivraSessionAnalyticsManager>(this); }
+void MivraSessionAnalyticsManager::Awake() { Instance.of(engine()) = Ref<MivraSessionAnalyticsManager>(this); }
 
 void MivraSessionAnalyticsManager::Start() { StartCoroutine(Milestones()); }
 
 Routine MivraSessionAnalyticsManager::Milestones() {
     using M = MivraSessionAnalyticsManager;
     static const Milestone kMilestones[] = {
-        {SessionThreshold::Session_1_Minutes, 1, &M::for1minutes, &M::on1minuteMethod},
-        {SessionThreshold::Session_2_Minutes, 2, &M::for2minutes, &M::on2minuteMethod},
-        {SessionThreshold::Session_3_Minutes, 3, &M::for3minutes, &M::on3minuteMethod},
-        {SessionThreshold::Session_4_Minutes, 4, &M::for4minutes, &M::on4minuteMethod},
-        {SessionThreshold::Session_5_Minutes, 5, &M::for5minutes, &M::on5minuteMethod},
-        {SessionThreshold::Session_10_Minutes, 10, &M::for10minutes, &M::on10minuteMethod},
-        {SessionThreshold::Session_15_Minutes, 15, &M::for15minutes, &M::on15minuteMethod},
-        {SessionThreshold::Session_20_Minutes, 20, &M::for20minutes, &M::on20minuteMethod},
-        {SessionThreshold::Session_25_Minutes, 25, &M::for25minutes, &M::on25minuteMethod},
-        {SessionThreshold::Session_30_Minutes, 30, &M::for30minutes, &M::on30minuteMethod},
-        {SessionThreshold::Session_35_Minutes, 35, &M::for35minutes, &M::on35minuteMethod},
-        {SessionThreshold::Session_40_Minutes, 40, &M::for40minutes, &M::on40minuteMethod},
+        {SessionThreshold::Session_1_Minutes, 1, &M::for1minutes, &M::Events::on1minuteMethod},
+        {SessionThreshold::Session_2_Minutes, 2, &M::for2minutes, &M::Events::on2minuteMethod},
+        {SessionThreshold::Session_3_Minutes, 3, &M::for3minutes, &M::Events::on3minuteMethod},
+        {SessionThreshold::Session_4_Minutes, 4, &M::for4minutes, &M::Events::on4minuteMethod},
+        {SessionThreshold::Session_5_Minutes, 5, &M::for5minutes, &M::Events::on5minuteMethod},
+        {SessionThreshold::Session_10_Minutes, 10, &M::for10minutes, &M::Events::on10minuteMethod},
+        {SessionThreshold::Session_15_Minutes, 15, &M::for15minutes, &M::Events::on15minuteMethod},
+        {SessionThreshold::Session_20_Minutes, 20, &M::for20minutes, &M::Events::on20minuteMethod},
+        {SessionThreshold::Session_25_Minutes, 25, &M::for25minutes, &M::Events::on25minuteMethod},
+        {SessionThreshold::Session_30_Minutes, 30, &M::for30minutes, &M::Events::on30minuteMethod},
+        {SessionThreshold::Session_35_Minutes, 35, &M::for35minutes, &M::Events::on35minuteMethod},
+        {SessionThreshold::Session_40_Minutes, 40, &M::for40minutes, &M::Events::on40minuteMethod},
     };
     const double start = Time::realtimeSinceStartup();
     co_await WaitForSecondsRealtime{0.5};
@@ -62,7 +62,8 @@ Routine MivraSessionAnalyticsManager::Milestones() {
             if (i != m.minutes * 60 || !(this->*m.enabled)) continue;
             SendAnalytics(enumName(m.value));
             currentMinutes = m.minutes;
-            if (!m.event->empty()) m.event->raise();
+            Event<>& event = events(engine()).*m.event;
+            if (!event.empty()) event.raise();
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Session-time milestones: 1 to 40 minutes of real time after the component
 // starts, each enabled milestone is reported to analytics and attribution
-// (gated by MivraAnalysisManager::sendAnalytics) and raises its static event.
+// (gated by MivraAnalysisManager::sendAnalytics) and raises its event.
 #include <string>
 
 #include "engine/Prelude.h"
@@ -42,21 +42,27 @@ public:
 
     int currentMinutes = 0;  // minutes of the last milestone reported
 
-    static inline Ref<MivraSessionAnalyticsManager> Instance;  // the last one created
+    // The last one created, one per engine.
+    static inline PerEngine<Ref<MivraSessionAnalyticsManager>, MivraSessionAnalyticsManager> Instance;
 
-    // Subscribe with add(owner, &T::Handler), unsubscribe with remove.
-    static inline Event<> on1minuteMethod;
-    static inline Event<> on2minuteMethod;
-    static inline Event<> on3minuteMethod;
-    static inline Event<> on4minuteMethod;
-    static inline Event<> on5minuteMethod;
-    static inline Event<> on10minuteMethod;
-    static inline Event<> on15minuteMethod;
-    static inline Event<> on20minuteMethod;
-    static inline Event<> on25minuteMethod;
-    static inline Event<> on30minuteMethod;
-    static inline Event<> on35minuteMethod;
-    static inline Event<> on40minuteMethod;
+    // The milestone events, one set per engine: subscribe with add(owner,
+    // &T::Handler), unsubscribe with remove.
+    struct Events {
+        explicit Events(Engine&) {}
+        Event<> on1minuteMethod;
+        Event<> on2minuteMethod;
+        Event<> on3minuteMethod;
+        Event<> on4minuteMethod;
+        Event<> on5minuteMethod;
+        Event<> on10minuteMethod;
+        Event<> on15minuteMethod;
+        Event<> on20minuteMethod;
+        Event<> on25minuteMethod;
+        Event<> on30minuteMethod;
+        Event<> on35minuteMethod;
+        Event<> on40minuteMethod;
+    };
+    static Events& events(Engine& engine) { return engine.service<Events>(); }
 
     void Awake() override;
     void Start() override;

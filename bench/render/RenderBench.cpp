@@ -192,9 +192,9 @@ double median(std::vector<double> v) {
 // the ratio runs keep it off and one more run prices it).
 // adaptive: as shipped (quality chosen by the renderer, 4x at most), our frames only.
 Result run(int characters, int frames, int samples = 0, bool adaptive = false) {
-    Screen::set(kW, kH);
     EngineConfig cfg;
     Engine e(cfg);
+    Screen::set(kW, kH);
     AppOptions o;
     o.headless = true;
     std::string err;

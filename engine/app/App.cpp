@@ -320,13 +320,14 @@ int App::run(int argc, char** argv) {
     if (!folderNote.empty()) Log::warning(folderNote);
 
     Random::InitState(opt_.seed);
-    if (opt_.headless) commandLine_.has("--window") ? Screen::set(opt_.windowWidth, opt_.windowHeight) : Screen::set(1080, 1920);
     DeviceInfo::configure(cfg.settings.contains("device") ? cfg.settings["device"] : nlohmann::json(), "settings \"device\"");
+
+    Engine engine(cfg);
+    // The screen and the network are the engine's own (a replay's are the recorded ones).
+    if (opt_.headless) commandLine_.has("--window") ? Screen::set(opt_.windowWidth, opt_.windowHeight) : Screen::set(1080, 1920);
     Network::setOffline(opt_.offline);
     Network::setSwitchFile(opt_.dataDir + "/network");
     if (replay && !replay->prepareMachine(opt_.dataDir)) return 1;
-
-    Engine engine(cfg);
     engine.setBuildOrder(scenes);
     std::unique_ptr<Presenter> presenter;
     if (!opt_.headless || wantPicture) {

@@ -380,10 +380,12 @@ SceneObject* ContentLoader::buildTemplate(const nlohmann::json& doc, const std::
 std::vector<ContentError> ContentLoader::checkScene(Engine& e, const nlohmann::json& doc, const std::string& file,
                                                    bool warnings) {
     ContentLoader loader(e);
-    for (SceneObject* r : loader.buildScene(doc, file)) {
-        if (warnings) ContentChecks::report(*r, file);
-        e.FreeDetached(r);
-    }
+    // Every root is checked before any is freed: a check may follow a
+    // reference from one root into another (a manager to its camera).
+    std::vector<SceneObject*> roots = loader.buildScene(doc, file);
+    if (warnings)
+        for (SceneObject* r : roots) ContentChecks::report(*r, file);
+    for (SceneObject* r : roots) e.FreeDetached(r);
     return loader.errors_;
 }
 

@@ -4,9 +4,12 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/core/ClockHolds.h"
+#include "engine/core/Contract.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
+#include "engine/core/PerEngine.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -119,6 +122,7 @@ float Time::fixedDeltaTime() { return Engine::current().fixedDeltaTime(); }
 double Time::fixedTime() { return Engine::current().fixedTime(); }
 float Time::timeScale() { return Engine::current().timeScale(); }
 void Time::setTimeScale(float s) { Engine::current().setTimeScale(s); }
+void Engine::setTimeScale(float s) { ClockHolds::of(*this).setGameScale(s); }
 long Time::frameCount() { return Engine::current().frameCount(); }
 bool Time::inFixedStep() { return Engine::current().inFixedStep(); }
 std::tm Time::localNow() { return Engine::current().clock().localTime(); }
@@ -137,16 +141,24 @@ void DontDestroyOnLoad(SceneObject* o) {
 }
 
 namespace {
-int g_w = 1080, g_h = 1920;
-float g_dpi = 160;
+// Each engine's screen; with no engine yet, the headless defaults.
+struct ScreenFacts {
+    int width = 1080, height = 1920;
+    float dpi = 160;
+};
+const ScreenFacts& screenFacts() {
+    static const ScreenFacts none;
+    Engine* e = Engine::currentOrNull();
+    return e ? PerEngine<ScreenFacts, Screen>::of(*e) : none;
+}
 }  // namespace
-int Screen::width() { return g_w; }
-int Screen::height() { return g_h; }
-float Screen::dpi() { return g_dpi; }
+int Screen::width() { return screenFacts().width; }
+int Screen::height() { return screenFacts().height; }
+float Screen::dpi() { return screenFacts().dpi; }
 void Screen::set(int w, int h, float dpi) {
-    g_w = w;
-    g_h = h;
-    g_dpi = dpi;
+    Engine* e = Engine::currentOrNull();
+    if (!KB_CONTRACT(e, "Screen::set({}, {}): no engine is running to take the screen", w, h)) return;
+    PerEngine<ScreenFacts, Screen>::of(*e) = {w, h, dpi};
 }
 
 }  // namespace engine

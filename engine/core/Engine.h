@@ -117,7 +117,9 @@ public:
     Clock& clock() { return *clock_; }
     ManualClock* manualClock();  // null on the steady clock
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    // The scale frames run at: the game's own scale (set here or through
+    // Time::setTimeScale) under the holds of ClockHolds.
+    void setTimeScale(float s);
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
     float deltaTime() const { return inFixed_ ? fixedDelta_ : delta_; }
@@ -226,6 +228,7 @@ private:
     Engine* previous_ = nullptr;
     RandomState random_;
 
+    friend class ClockHolds;  // the one writer of timeScale_
     float timeScale_ = 1;
     double gameTime_ = 0, realTime_ = 0, lastClock_ = 0, fixedTime_ = 0, accumulator_ = 0;
     double nextStep_ = -1, frameStep_ = 0;
@@ -272,7 +275,8 @@ public:
     static SceneObject* Load(const std::string& name) { return Engine::current().LoadTemplate(name); }
 };
 
-// Fixed screen facts (headless: 1080 x 1920); the window updates them.
+// The current engine's screen facts (headless: 1080 x 1920); the window
+// updates them. Each engine has its own.
 class Screen {
 public:
     static int width();

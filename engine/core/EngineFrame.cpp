@@ -1,5 +1,10 @@
 #include "engine/core/Engine.h"
 
+#include <map>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
 #include "engine/core/EngineInternals.h"
 #include "engine/core/MainThread.h"
 
@@ -64,8 +69,16 @@ void Engine::removeHook(HookId id) {
 }
 
 size_t Engine::serviceSlotFor(const std::type_info& t) {
-    static std::map<std::type_index, size_t> slots;
-    return slots.emplace(std::type_index(t), slots.size()).first->second;
+    // A type by its name, so each library's copy of its type_info finds
+    // the same slot; a type of an unnamed namespace by its type_info, since
+    // two files may each have their own of one name (and not every compiler
+    // marks such names apart).
+    static std::map<std::string, size_t> byName;
+    static std::map<const std::type_info*, size_t> local;
+    const std::string_view name = t.name();
+    const size_t next = byName.size() + local.size();
+    if (name.find("_GLOBAL__N_") != std::string_view::npos) return local.emplace(&t, next).first->second;
+    return byName.emplace(std::string(name), next).first->second;
 }
 
 void Engine::Step() {

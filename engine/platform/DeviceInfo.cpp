@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Contract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PerEngine.h"
 #include "engine/core/RecordCodec.h"
 #include "engine/core/SafeFile.h"
 
@@ -101,20 +103,35 @@ void DeviceInfo::configure(const nlohmann::json& profile, const std::string& whe
 
 // ---------------------------------------------------------------- network
 namespace {
-bool g_offline = false;
-int g_reachOverride = -1;
-std::string g_switchFile;
+// Each engine's view of the network (its data folder's switch file, its
+// --offline, a recording's pins); with no engine yet, none of them.
+struct NetworkState {
+    bool offline = false;
+    int reachOverride = -1;
+    std::string switchFile;
+    bool pinned = false;
+    Network::Sources pins;
+    std::string saidError, warnedWord;  // each said once until it changes
+};
+NetworkState* networkState() {
+    Engine* e = Engine::currentOrNull();
+    return e ? &PerEngine<NetworkState, Network>::of(*e) : nullptr;
+}
+NetworkState& networkStateToSet(const char* call) {
+    static NetworkState none;  // written only when the contract is broken in a release build
+    NetworkState* n = networkState();
+    return KB_CONTRACT(n, "Network::{}: no engine is running to take it", call) ? *n : none;
+}
 
 // -1: no switch file (or an unreadable one), 0: "off", 1: "on".
-int switchState() {
-    if (g_switchFile.empty()) return -1;
+int switchState(NetworkState& n) {
+    if (n.switchFile.empty()) return -1;
     std::string text, error;
     bool missing = false;
     // Read every frame: a FIFO or a link here must neither block nor lead out of the folder.
-    if (!SafeFile::readText(g_switchFile, SafeFile::Links::Refuse, text, error, &missing, 64)) {
-        static std::string said;
-        if (!missing && said != error) Log::warningf("network switch {}; ignored", error);
-        said = missing ? std::string() : error;
+    if (!SafeFile::readText(n.switchFile, SafeFile::Links::Refuse, text, error, &missing, 64)) {
+        if (!missing && n.saidError != error) Log::warningf("network switch {}; ignored", error);
+        n.saidError = missing ? std::string() : error;
         return -1;
     }
     std::istringstream f(text);
@@ -122,18 +139,13 @@ int switchState() {
     if (!(f >> word)) return -1;
     if (word == "off") return 0;
     if (word == "on") return 1;
-    static std::string warned;
-    if (warned != word) {
-        warned = word;
-        Log::warningf("network switch {}: \"{}\" is neither \"on\" nor \"off\"; ignored", g_switchFile, word);
+    if (n.warnedWord != word) {
+        n.warnedWord = word;
+        Log::warningf("network switch {}: \"{}\" is neither \"on\" nor \"off\"; ignored", n.switchFile, word);
     }
     return -1;
 }
-}  // namespace
 
-namespace {
-bool g_pinned = false;
-Network::Sources g_pins;
 bool defaultRoute() {
     std::ifstream f("/proc/net/route");
     std::string line;
@@ -148,24 +160,33 @@ bool defaultRoute() {
 }
 }  // namespace
 
-Network::Sources Network::readSources() { return {switchState(), defaultRoute()}; }
+Network::Sources Network::readSources() {
+    NetworkState* n = networkState();
+    return {n ? switchState(*n) : -1, defaultRoute()};
+}
 void Network::pinSources(const Sources* s) {
-    g_pinned = s != nullptr;
-    if (s) g_pins = *s;
+    NetworkState& n = networkStateToSet("pinSources");
+    n.pinned = s != nullptr;
+    if (s) n.pins = *s;
 }
 
 NetworkReachability Network::reachability() {
-    int sw = g_pinned ? g_pins.switchFile : switchState();
+    NetworkState* n = networkState();
+    if (!n) return defaultRoute() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+    int sw = n->pinned ? n->pins.switchFile : switchState(*n);
     if (sw == 0) return NetworkReachability::NotReachable;
-    if (g_offline && sw != 1) return NetworkReachability::NotReachable;
-    if (g_reachOverride >= 0) return NetworkReachability(g_reachOverride);
-    bool route = g_pinned ? g_pins.route : defaultRoute();
+    if (n->offline && sw != 1) return NetworkReachability::NotReachable;
+    if (n->reachOverride >= 0) return NetworkReachability(n->reachOverride);
+    bool route = n->pinned ? n->pins.route : defaultRoute();
     return route ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
-void Network::setOffline(bool off) { g_offline = off; }
-bool Network::offline() { return g_offline; }
-void Network::setSwitchFile(const std::string& path) { g_switchFile = path; }
-void Network::setOverride(int reach) { g_reachOverride = reach; }
+void Network::setOffline(bool off) { networkStateToSet("setOffline").offline = off; }
+bool Network::offline() {
+    NetworkState* n = networkState();
+    return n && n->offline;
+}
+void Network::setSwitchFile(const std::string& path) { networkStateToSet("setSwitchFile").switchFile = path; }
+void Network::setOverride(int reach) { networkStateToSet("setOverride").reachOverride = reach; }
 
 // ---------------------------------------------------------------- memory
 namespace {

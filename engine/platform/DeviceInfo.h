@@ -54,6 +54,8 @@ public:
     // setOffline(true) (--offline, the debug menu) forces NotReachable. A
     // switch file, when set and present, decides over both: "off" (the
     // network is gone) or "on"; another process may write it at any time.
+    // Each engine has its own switch file, pins and flags (the setters need
+    // a running engine; with none, only the routing table answers).
     static NetworkReachability reachability();
     static void setOffline(bool off);
     static bool offline();

@@ -1,6 +1,8 @@
 #include "game/flow/GameManager.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 
 #include "ads/AdController.h"
@@ -21,6 +23,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelProgress.h"
 #include "game/flow/SavedKeys.h"
+#include "game/opponents/OpponentScript.h"
 #include "game/unlockables/MenuThemeSlider.h"
 #include "game/unlockables/PluginCallbackManager.h"
 #include "game/unlockables/ThemeSelectionMenu.h"
@@ -92,6 +95,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("DestroyMe", &GameManager::DestroyMe)
         .method("PlayConfetti", &GameManager::PlayConfetti)
         .method("_PlayConfetti", &GameManager::_PlayConfetti)
+        .method("CelebrateWin", &GameManager::CelebrateWin)
         .method("ChangeSkyBox", &GameManager::ChangeSkyBox)
         .method("SetMatrialValue", &GameManager::SetMatrialValue)
         .method("StartWorld", &GameManager::StartWorld)
@@ -113,6 +117,7 @@ void GameManager::Awake() {
     AdController::events(engine()).interstitialLeadMethod.add(this, &GameManager::ShowCongratulationForAd);
     GameState& state = GameState::of(engine());
     state.levelCleared.add(this, &GameManager::OnLevelCleared);
+    state.opponentDown.add(this, &GameManager::OnOpponentDown);
     state.themeReached.add(this, &GameManager::OnThemeReached);
     state.alertWanted.add(this, &GameManager::OnAlertWanted);
     ContentReload::of(engine()).templateReloaded.add(this, &GameManager::OnTemplateReloaded);
@@ -122,6 +127,7 @@ void GameManager::OnDestroy() {
     AdController::events(engine()).interstitialLeadMethod.remove(this, &GameManager::ShowCongratulationForAd);
     GameState& state = GameState::of(engine());
     state.levelCleared.remove(this, &GameManager::OnLevelCleared);
+    state.opponentDown.remove(this, &GameManager::OnOpponentDown);
     state.themeReached.remove(this, &GameManager::OnThemeReached);
     state.alertWanted.remove(this, &GameManager::OnAlertWanted);
     ContentReload::of(engine()).templateReloaded.remove(this, &GameManager::OnTemplateReloaded);
@@ -132,6 +138,8 @@ void GameManager::OnDestroy() {
 void GameManager::OnLevelCleared(LevelManager&) {
     if (instance.get() == this) EndLevel(1.5f, false);
 }
+
+void GameManager::OnOpponentDown(OpponentScript& o) { lastDown_ = &o; }
 
 void GameManager::OnThemeReached(ThemeType type) {
     if (instance.get() == this) OpenThemeMenu(true, type);
@@ -169,13 +177,13 @@ void GameManager::Start() {
 // --- remote entries ----------------------------------------------------
 
 namespace {
-RemoteSettings& remote() { return RemoteSettings::of(Engine::current()); }
+RemoteSettings& remote(const Component& c) { return RemoteSettings::of(c.engine()); }
 }  // namespace
 
-bool GameManager::RemoteInterstitialAtLevelEnd() { return remote().Show_Interstitial_Ad(); }
-bool GameManager::RemoteBanner() { return remote().Show_Banner_Ad(); }
-int GameManager::RemoteLevelThreshold() { return remote().Level_Threshold(); }
-int GameManager::RemoteWorldButtonLevel() { return remote().World_Button_Level(); }
+bool GameManager::RemoteInterstitialAtLevelEnd() { return remote(*this).Show_Interstitial_Ad(); }
+bool GameManager::RemoteBanner() { return remote(*this).Show_Banner_Ad(); }
+int GameManager::RemoteLevelThreshold() { return remote(*this).Level_Threshold(); }
+int GameManager::RemoteWorldButtonLevel() { return remote(*this).World_Button_Level(); }
 
 // --- levels ------------------------------------------------------------
 
@@ -201,8 +209,9 @@ void GameManager::DestroyCurrentLevel() {
 void GameManager::StartLevel() {
     if (skipBtn) skipBtn->SetActive(false);
     levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
-    const RemoteSettings& rv = remote();
+    const RemoteSettings& rv = remote(*this);
     AdPacing::AtLevelStart(rv.Show_Banner_Ad());
+    CancelInvoke(&GameManager::CelebrateWin);
     if (congratulationText) congratulationText->SetActive(false);
     if (confetti) confetti->SetActive(false);  // a won level's confetti ends with it
     if (currentLevelNo) currentLevelNo->setText("Level: " + std::to_string(levelNo));
@@ -244,11 +253,7 @@ void GameManager::EndLevel(float delay, bool resetStreak) {
         skipRoutine_ = {};
     }
     // A won level is celebrated during its wait; a skip moves on at once.
-    if (delay > 0 && !_previewLevel) {
-        if (congratulationText) congratulationText->SetActive(true);
-        if (confetti) confetti->SetActive(false);  // a play-on-enable burst starts again
-        _PlayConfetti();
-    }
+    if (delay > 0 && !_previewLevel) Invoke(&GameManager::CelebrateWin, std::min(kCelebrationDelay, delay));
     Invoke(&GameManager::StartNextLevel, delay);
 }
 
@@ -263,17 +268,21 @@ void GameManager::IncreaseLevel() {
     levelNo = b;
     int c = LevelProgress::NextListIndex(a, b, L);
 
-    const RemoteSettings& rv = remote();
+    const RemoteSettings& rv = remote(*this);
     AdPacing::AtLevelEnd(b, rv.Level_Threshold(), rv.Show_Interstitial_Ad());
     GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
     LevelProgress::Save(c, b);
     if (themeSlider) themeSlider->AddLevel(1.f);
-    if (AdPacing::RateDue(b)) ShowRateMenu();
+    if (AdPacing::RateDue(b)) rateAfterWin_ = true;
 }
 
 void GameManager::StartNextLevel() {
     DestroyCurrentLevel();
     if (!OfferPreview()) StartLevel();
+    if (rateAfterWin_) {
+        rateAfterWin_ = false;
+        ShowRateMenu();
+    }
 }
 
 void GameManager::RestartLevel() {
@@ -350,7 +359,9 @@ void GameManager::SkipLevelBtn() {
 
 Routine GameManager::ActivateSkip() {
     co_await WaitForSeconds{5.0};
-    if (skipBtn) skipBtn->SetActive(true);
+    // The tutorial level is not skipped, and the weapon offer's level is
+    // the offer itself: its panel covers play.
+    if (skipBtn && levelNo > 1 && !_previewLevel) skipBtn->SetActive(true);
 }
 
 void GameManager::ActivateTutorial(bool status) {
@@ -424,6 +435,21 @@ void GameManager::PlayConfetti(float delay) { Invoke(&GameManager::_PlayConfetti
 void GameManager::_PlayConfetti() {
     if (congratulationSound) congratulationSound->Play();
     if (confetti) confetti->SetActive(true);
+}
+
+void GameManager::CelebrateWin() {
+    if (congratulationText) congratulationText->SetActive(true);
+    if (confetti) {
+        confetti->SetActive(false);  // a play-on-enable burst starts again
+        if (OpponentScript* o = lastDown_.get()) {
+            // Never below the height the burst was laid out at.
+            if (!confettiHeight_) confettiHeight_ = confetti->transform().position().y;
+            Vec3 at = o->bodyCentre();
+            if (std::isfinite(at.x + at.y + at.z))
+                confetti->transform().setPosition(Vec3(at.x, std::max(at.y, *confettiHeight_), at.z));
+        }
+    }
+    _PlayConfetti();
 }
 
 // --- weapon in play ----------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class Text;
 
 class ArmController;
 class LevelManager;
+class OpponentScript;
 class MenuThemeSlider;
 class AlertMessage;
 
@@ -125,6 +127,10 @@ public:
     void DestroyMe();
     void PlayConfetti(float delay);
     void _PlayConfetti();
+    // A won level's "AWESOME!" and confetti, a moment after the last hit so
+    // the body is already flying; the burst is where that body is.
+    void CelebrateWin();
+    static constexpr float kCelebrationDelay = 0.3f;
 
     // --- weapon in play ------------------------------------------------
     void ChangePunch(bool preview, int index);
@@ -180,6 +186,7 @@ private:
     ArmController* currentArm() const;
     // What the pieces below hear from (GameState's events, the menus').
     void OnLevelCleared(LevelManager& level);
+    void OnOpponentDown(OpponentScript& o);
     void OnThemeReached(ThemeType type);
     void OnAlertWanted(const std::string& message);
     void OnThemeUnlockPlayed();
@@ -189,7 +196,10 @@ private:
     bool OfferPreview();
     int previewOfferedAt_ = 0;  // level number of the last offer
 
+    Ref<OpponentScript> lastDown_;         // the latest opponent counted down
+    std::optional<float> confettiHeight_;  // the burst's laid-out height, read at the first win
     bool nextLevelPending_ = false;
+    bool rateAfterWin_ = false;  // the rating prompt waits until the won level has played out
     bool firstManager_ = false;  // no live manager was registered at Awake
     Coroutine skipRoutine_;
     Coroutine previewRoutine_;  // a weapon preview's menu on its way

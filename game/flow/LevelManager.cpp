@@ -40,18 +40,15 @@ void LevelManager::FixedUpdate() {
     if (Time::fixedTime() < nextAreaCheck_) return;
     nextAreaCheck_ = Time::fixedTime() + 0.25;
     const Vec3 origin = transform().position();
-    // An arm aims by a ray from the camera as long as the arm: a body
-    // farther from the camera than that can never be struck by it.
-    const ArmController* arm = start_.arm.get();
-    const Transform* cam = start_.camera.get();
+    // Only a body that fell off the world or was flung off the floor is out:
+    // one merely beyond the arm's reach still stands to be hit (every level
+    // keeps its opponents within the shortest arm, a content check).
     for (OpponentScript* o : GetComponentsInChildren<OpponentScript>()) {
         if (o->isDead) continue;
         const Vec3 p = o->bodyCentre();
         const Vec3 d = p - origin;
         bool out = !std::isfinite(p.x + p.y + p.z) || p.y < origin.y - playAreaDepth ||
                    d.x * d.x + d.z * d.z > playAreaRadius * playAreaRadius;
-        // Half a metre: the nearest limb is that much closer than the centre.
-        if (arm && cam) out = out || glm::length(p - cam->position()) > arm->maxArmLength + 0.5f;
         if (!out) continue;
         Log::infof("{}: left the play area at ({:.1f}, {:.1f}, {:.1f}); counted as down", o->path(), p.x, p.y, p.z);
         o->MarkDead();

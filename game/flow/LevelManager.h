@@ -21,9 +21,8 @@ public:
     int totalEnemies = 1;  // opponents of this level that count
     bool showGround = true;
     // The play area around the level's origin, metres: an opponent whose
-    // body leaves it (flung over the floor's edge, falling for ever, or past
-    // the reach of the arm in play) can never be hit again, so it counts as
-    // down as a fall would.
+    // body leaves it (flung over the floor's edge, falling for ever) can
+    // never be hit again, so it counts as down as a fall would.
     float playAreaDepth = 20;   // below the origin
     // Across, from the origin: the weapon stands 10 m behind it and the
     // longest arm reaches 32 m, so past 50 m nothing can hit an opponent.

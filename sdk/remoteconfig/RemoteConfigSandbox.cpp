@@ -8,14 +8,15 @@
 #include "engine/core/JsonDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/PerEngine.h"
 #include "engine/core/SafeFile.h"
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/JsonLinesFile.h"
 
 namespace {
-std::string& overridePath() {
-    static std::string p;
-    return p;
-}
+// The engine's --remote-config path, made with the engine's first sandbox.
+struct SourceOverride {};
+std::string& overridePath() { return engine::PerEngine<std::string, SourceOverride>::of(engine::Engine::current()); }
 void later(double seconds, std::function<void()> fn) {
     if (seconds > 0) engine::Engine::current().After(seconds, std::move(fn), true);
     else engine::MainThread::post(std::move(fn));
@@ -88,6 +89,8 @@ void RemoteConfigSandbox::complete(int call, const Continuation& done) {
         fail(FetchFailureReason::Throttled, "fetch throttled (simulated)", now + 60000);
     } else if (simulate_ == Simulate::Error) {
         fail(FetchFailureReason::Error, "fetch failed (simulated)", 0);
+    } else if (engine::Network::reachability() == engine::NetworkReachability::NotReachable) {
+        fail(FetchFailureReason::Error, "fetch failed: no internet connection", 0);
     } else if (throttleSeconds_ > 0 && lastSuccessMs_ >= 0 &&
                now < lastSuccessMs_ + static_cast<long long>(throttleSeconds_ * 1000)) {
         fail(FetchFailureReason::Throttled, "fetch throttled: too many fetches",

@@ -33,8 +33,9 @@ public:
     const std::string& sourcePath() const { return source_; }
     int fetchCalls() const { return calls_; }
 
-    // Set by the --remote-config command-line option; used when the
-    // settings name no source. Empty: none.
+    // The current engine's --remote-config path (the option hands it to
+    // each engine as it is made); used when the settings name no source.
+    // Empty: none.
     static void setSourceOverride(const std::string& path);
     static const std::string& sourceOverride();
 

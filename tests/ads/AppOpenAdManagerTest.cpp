@@ -177,7 +177,6 @@ TEST_F(AppOpenAdManagerTest, TheFirstLoadOfALaunchShowsOnceInitialisationIsDone)
     auto ad = net->fillLoad();
     EXPECT_EQ(ad->shows, 1);
     EXPECT_FALSE(AppOpenAdLauncher::Instance()->showShowOpenAdOnOpen);
-    AdmobInitlizationManager::admobSdkInitializationAddition.clear();
 }
 
 TEST_F(AppOpenAdManagerTest, WithShowAppOpenOffTheLaunchShowsNothingButAReturnDoes) {

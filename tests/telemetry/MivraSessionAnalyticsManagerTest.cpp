@@ -48,12 +48,10 @@ TEST_F(MivraSessionAnalyticsManagerTest, AllTwelveInOrderOnScheduleThenTheRoutin
     MivraSessionAnalyticsManager* s = session();
     for (const char* f : kFlags) enable(s, f);
     std::vector<std::pair<int, double>> raised;  // minutes, real time
-    Event<>* events[] = {&MivraSessionAnalyticsManager::on1minuteMethod,  &MivraSessionAnalyticsManager::on2minuteMethod,
-                         &MivraSessionAnalyticsManager::on3minuteMethod,  &MivraSessionAnalyticsManager::on4minuteMethod,
-                         &MivraSessionAnalyticsManager::on5minuteMethod,  &MivraSessionAnalyticsManager::on10minuteMethod,
-                         &MivraSessionAnalyticsManager::on15minuteMethod, &MivraSessionAnalyticsManager::on20minuteMethod,
-                         &MivraSessionAnalyticsManager::on25minuteMethod, &MivraSessionAnalyticsManager::on30minuteMethod,
-                         &MivraSessionAnalyticsManager::on35minuteMethod, &MivraSessionAnalyticsManager::on40minuteMethod};
+    MivraSessionAnalyticsManager::Events& ev = MivraSessionAnalyticsManager::events(*engine);
+    Event<>* events[] = {&ev.on1minuteMethod,  &ev.on2minuteMethod,  &ev.on3minuteMethod,  &ev.on4minuteMethod,
+                         &ev.on5minuteMethod,  &ev.on10minuteMethod, &ev.on15minuteMethod, &ev.on20minuteMethod,
+                         &ev.on25minuteMethod, &ev.on30minuteMethod, &ev.on35minuteMethod, &ev.on40minuteMethod};
     for (int i = 0; i < 12; ++i)
         events[i]->add(this, [this, &raised, i] { raised.push_back({kMinutes[i], engine->realTime()}); });
     frames(1);
@@ -84,10 +82,10 @@ TEST_F(MivraSessionAnalyticsManagerTest, WithAnalyticsOffMilestonesStillCountAnd
     analytics->holdDependencyCheck = true;  // the start-up would switch it back on
     enable(s, "for1minutes");
     int raised = 0;
-    MivraSessionAnalyticsManager::on1minuteMethod.add(this, [&] { ++raised; });
+    MivraSessionAnalyticsManager::events(*engine).on1minuteMethod.add(this, [&] { ++raised; });
     frames(1);
     seconds(62);
-    MivraSessionAnalyticsManager::on1minuteMethod.removeAll(this);
+    MivraSessionAnalyticsManager::events(*engine).on1minuteMethod.removeAll(this);
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(s->currentMinutes, 1);
     EXPECT_TRUE(analytics->events.empty());
@@ -98,10 +96,10 @@ TEST_F(MivraSessionAnalyticsManagerTest, NoMilestonesWithoutAnAnalysisManager) {
     MivraSessionAnalyticsManager* s = session(false);
     enable(s, "for1minutes");
     int raised = 0;
-    MivraSessionAnalyticsManager::on1minuteMethod.add(this, [&] { ++raised; });
+    MivraSessionAnalyticsManager::events(*engine).on1minuteMethod.add(this, [&] { ++raised; });
     frames(1);
     seconds(62);
-    MivraSessionAnalyticsManager::on1minuteMethod.removeAll(this);
+    MivraSessionAnalyticsManager::events(*engine).on1minuteMethod.removeAll(this);
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(s->currentMinutes, 0);
     EXPECT_TRUE(analytics->events.empty());

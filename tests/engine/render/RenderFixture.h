@@ -25,8 +25,8 @@ protected:
     static constexpr int W = 270, H = 480;
 
     void SetUp() override {
-        engine::Screen::set(W, H);
         EngineFixture::SetUp();
+        engine::Screen::set(W, H);
         engine::AppOptions o;
         o.headless = true;
         std::string err;
@@ -37,7 +37,6 @@ protected:
     void TearDown() override {
         window.reset();
         EngineFixture::TearDown();
-        engine::Screen::set(1080, 1920);
     }
 
     engine::Renderer& renderer() { return engine->service<engine::Renderer>(); }

@@ -32,10 +32,6 @@ public:
 
 class UiTest : public testing_support::EngineFixture {
 protected:
-    void TearDown() override {
-        EngineFixture::TearDown();
-        Screen::set(1080, 1920);
-    }
     SceneObject* canvas() {
         auto* c = make("Canvas");
         c->AddComponent<Canvas>();

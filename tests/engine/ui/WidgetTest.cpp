@@ -22,8 +22,8 @@ namespace {
 class WidgetTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
-        Screen::set(1080, 1920);
         EngineFixture::SetUp();
+        Screen::set(1080, 1920);
         cv = make("Canvas");
         cv->AddComponent<Canvas>();
     }

@@ -32,11 +32,11 @@ struct Outcome {
 Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::function<void()> saved = {},
              nlohmann::json settings = nlohmann::json::object()) {
     Random::InitState(seed);
-    Screen::set(1080, 1920);
     EngineConfig cfg;
     cfg.contentDir = KB_CONTENT_DIR;
     cfg.settings = std::move(settings);
     auto e = std::make_unique<Engine>(cfg);
+    Screen::set(1080, 1920);
     AutoplayBot* bot = Autoplay::Start(*e, o, seed);
     Outcome r;
     bot->onFinished = [&r](AutoplayBot& b) {

@@ -73,6 +73,10 @@ protected:
         return templ({{"name", name},
                       {"components", {{{"type", "LevelManager"}, {"totalEnemies", enemies}, {"showGround", showGround}}}}});
     }
+    // A template child that stands as an opponent, at `at` in its level.
+    static Json opponent(const char* name, const Vec3& at = Vec3(0)) {
+        return Json{{"name", name}, {"position", {at.x, at.y, at.z}}, {"components", {{{"type", "OpponentScript"}}}}};
+    }
     SceneObject* weaponTemplate(const std::string& id) {
         return templ({{"name", "Weapon_" + id},
                       {"components", {{{"type", "WeaponData"}, {"weaponID", id}}}},

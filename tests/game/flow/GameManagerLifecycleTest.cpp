@@ -1,5 +1,6 @@
 // One level's end, the skip button's timing, saved indices that no longer
 // fit, the debug level jump and the remote entries' fallback.
+#include "game/opponents/OpponentScript.h"
 #include "tests/game/flow/GameFlowFixture.h"
 
 namespace {
@@ -26,7 +27,10 @@ TEST_F(Lifecycle, TwoCausesFinishingOneLevelAdvanceOnce) {
 
 TEST_F(Lifecycle, SkipButtonShowsFiveSecondsIntoEachLevelOnly) {
     startGame(5);
-    seconds(4.9);
+    seconds(10);
+    EXPECT_FALSE(gm->skipBtn->activeSelf()) << "the tutorial level offers no skip";
+    winLevel();  // ends 0.1 s into level 2
+    seconds(4.8);
     EXPECT_FALSE(gm->skipBtn->activeSelf());
     seconds(0.2);
     EXPECT_TRUE(gm->skipBtn->activeSelf());
@@ -180,9 +184,14 @@ TEST_F(Lifecycle, WonLevelIsCelebratedUntilTheNextStarts) {
     gm->confetti = make("Confetti");
     gm->confetti->SetActive(false);
     gm->currentLevel->ManageEnemies();
+    // Not as the glove lands: once the body has had time to fly.
+    EXPECT_FALSE(gm->congratulationText->activeSelf());
+    seconds(GameManager::kCelebrationDelay - 0.05);
+    EXPECT_FALSE(gm->congratulationText->activeSelf());
+    seconds(0.1);
     EXPECT_TRUE(gm->congratulationText->activeSelf());
     EXPECT_TRUE(gm->confetti->activeSelf());
-    seconds(1.6);
+    seconds(1.5);
     EXPECT_FALSE(gm->congratulationText->activeSelf());
     EXPECT_FALSE(gm->confetti->activeSelf()) << "a won level's confetti ends with it";
     // A paid skip moves on without the celebration.
@@ -190,6 +199,29 @@ TEST_F(Lifecycle, WonLevelIsCelebratedUntilTheNextStarts) {
     gm->EndLevel(0, true);
     EXPECT_FALSE(gm->congratulationText->activeSelf());
     EXPECT_FALSE(gm->confetti->activeSelf());
+}
+
+// The burst goes off where the last opponent went down, never under the floor.
+TEST_F(Lifecycle, ConfettiBurstsAtTheLastKnockout) {
+    startGame(3);
+    gm->confetti = make("Confetti");
+    gm->confetti->transform().setPosition(Vec3(0, 1, -6));
+    gm->confetti->SetActive(false);
+    struct Case {
+        Vec3 body, burst;
+    };
+    for (Case c : {Case{Vec3(2, 3, -4), Vec3(2, 3, -4)}, Case{Vec3(-1, 0.2f, -2), Vec3(-1, 1, -2)}}) {
+        SceneObject* o = make("Last");
+        o->transform().SetParent(&gm->currentLevel->transform());
+        o->transform().setPosition(c.body - Vec3(0, 1, 0));  // a body not yet set up centres 1 m above its feet
+        auto* script = o->AddComponent<OpponentScript>();
+        ASSERT_TRUE(script->MarkDead());
+        seconds(0.5);
+        EXPECT_TRUE(gm->confetti->activeSelf());
+        Vec3 at = gm->confetti->transform().position();
+        EXPECT_NEAR(glm::length(at - c.burst), 0, 0.01f) << at.x << " " << at.y << " " << at.z;
+        seconds(1.2);
+    }
 }
 
 TEST_F(Lifecycle, ConfettiPlaysAfterItsDelay) {

@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/Prelude.h"
-#include "engine/render/Camera.h"
 #include "engine/audio/AudioService.h"
 #include "engine/input/InputFeed.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
-#include "game/flow/PausePanel.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/OpponentReachCheck.h"
+#include "game/flow/PausePanel.h"
 #include "game/opponents/OpponentScript.h"
 #include "game/unlockables/WeaponData.h"
 #include "tests/support/EngineFixture.h"
@@ -216,6 +217,17 @@ TEST_F(ShippedGame, CrowdedLevelsSpawnOpponentsApart) {
                     << t.name << ": " << opponents[i]->gameObject().name() << " and " << opponents[j]->gameObject().name();
             }
     }
+}
+
+// The shortest arm of the catalogue reaches every opponent of every level.
+TEST_F(ShippedGame, EveryOpponentStandsWithinTheShortestArm) {
+    ASSERT_TRUE(engine->LoadSceneNow("GameScene"));
+    frames(1);
+    GameManager* gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_GT(OpponentReachCheck::shortestReach(*gm), 10);
+    for (auto& m : OpponentReachCheck::misses(*gm))
+        ADD_FAILURE() << m.level << ": " << m.opponent << " at " << m.distance << " m, reach " << m.reach;
 }
 
 }  // namespace

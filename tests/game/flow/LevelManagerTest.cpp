@@ -6,11 +6,7 @@
 
 namespace {
 
-class Levels : public GameFlowFixture {
-protected:
-    // A template child that stands as an opponent.
-    static Json opponent(const char* name) { return Json{{"name", name}, {"components", {{{"type", "OpponentScript"}}}}}; }
-};
+class Levels : public GameFlowFixture {};
 
 TEST_F(Levels, EndsOnTheLastEnemyAndNeverAgain) {
     makeRemote({});
@@ -142,9 +138,9 @@ TEST_F(Levels, AnOpponentThatLeavesThePlayAreaCountsAsDown) {
     EXPECT_TRUE(gm->nextLevelPending());
 }
 
-// An arm aims by a ray from the camera as long as the arm: an opponent
-// pushed farther than that is out of play for that weapon.
-TEST_F(Levels, AnOpponentPastTheArmsReachCountsAsDown) {
+// An opponent pushed beyond the arm's reach still stands: only a fall off
+// the world counts it down, so no level is won without a hit.
+TEST_F(Levels, AnOpponentPastTheArmsReachStaysInPlay) {
     makeRemote({});
     makeAds();
     makeGame(0);
@@ -165,8 +161,9 @@ TEST_F(Levels, AnOpponentPastTheArmsReachCountsAsDown) {
     auto find = [&](const char* n) { return lvl->transform().Find(n)->gameObject().GetComponent<OpponentScript>(); };
     find("Far")->transform().setPosition(Vec3(3.4f, 0.1f, 5.9f));   // 20.8 m from the camera
     find("Near")->transform().setPosition(Vec3(2.0f, 0.0f, -0.1f)); // 14.6 m
-    seconds(0.5);
-    EXPECT_TRUE(find("Far")->isDead);
+    seconds(2);
+    EXPECT_FALSE(find("Far")->isDead);
     EXPECT_FALSE(find("Near")->isDead);
-    EXPECT_EQ(lvl->totalEnemies, 1);
+    EXPECT_EQ(lvl->totalEnemies, 2);
+    EXPECT_EQ(logged(LogKind::Info, "counted as down"), 0);
 }

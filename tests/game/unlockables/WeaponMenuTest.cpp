@@ -153,6 +153,8 @@ TEST_F(WeaponMenu, PreviewUnlocksItsWeaponForOneAd) {
     EXPECT_FALSE(gm->mainMenu->activeSelf());
     ASSERT_TRUE(gm->currentPunch);
     EXPECT_EQ(gm->currentPunchIndex, offered);
+    seconds(5);
+    EXPECT_FALSE(gm->skipBtn->activeSelf()) << "no skip behind the offer's panel";
     // A finished preview level does not advance progress.
     winLevel();
     EXPECT_EQ(saved(SavedKeys::levleNo_UI, 0), 2);
