@@ -6,8 +6,8 @@
 #include "ads/AdsIds.h"
 #include "sdk/consent/ConsentFormService.h"
 #include "shell/InappReviewManager.h"
-#include "shell/NativeAndroidRateDialogListener.h"
 #include "shell/RemoteSettings.h"
+#include "shell/NativeAndroidRateDialogListener.h"
 
 void AdController::reflect(Reflector<AdController>& r) {
     r.field("isAdaptiveBanner", &AdController::isAdaptiveBanner)

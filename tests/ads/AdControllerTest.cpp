@@ -1,13 +1,13 @@
 #include <fstream>
 
-#include "ads/AdConstants.h"
-#include "ads/AdController.h"
 #include "sdk/consent/ConsentFormHost.h"
 #include "sdk/consent/ScriptedConsentForm.h"
+#include "ads/AdConstants.h"
+#include "ads/AdController.h"
+#include "shell/RemoteSettings.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
 #include "shell/InappReviewManager.h"
-#include "shell/RemoteSettings.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
