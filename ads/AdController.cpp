@@ -7,7 +7,7 @@
 #include "sdk/consent/ConsentFormService.h"
 #include "shell/InappReviewManager.h"
 #include "shell/RemoteSettings.h"
-#include "shell/NativeAndroidRateDialogListener.h"
+#include "shell/ScreenOverlays.h"
 
 void AdController::reflect(Reflector<AdController>& r) {
     r.field("isAdaptiveBanner", &AdController::isAdaptiveBanner)
@@ -239,9 +239,11 @@ void AdController::ResetInterstitialTime() { currentTime_Interstitial = now(); }
 
 void AdController::UpdateGame_Sounds_Banners(bool status) { UpdateGameSound(status); }
 
-void AdController::UpdateGameSound(bool status) {
+void AdController::UpdateGameSound(bool status) { GameSound(engine(), status); }
+
+void AdController::GameSound(Engine& engine, bool status) {
     Log::info(std::string("-------- Game Sound => ") + (status ? "ON" : "OFF") + " --------");
-    events().updateGameSoundMethod.raise(status);
+    events(engine).updateGameSoundMethod.raise(status);
 }
 
 int AdController::InterstitialCooldown() const { return RemoteSettings::of(Engine::current()).Interstitial_Cooldown(); }
@@ -278,8 +280,15 @@ void AdController::ShowInterstitial() {
         Log::info("Interstitial on Cooldown Delay = " + std::to_string(cooldown));
         return;
     }
+    // Dropped, not held back: the next level end asks again, where a held
+    // ad would open at some later moment in the middle of play.
+    if (ScreenOverlays& screen = ScreenOverlays::of(engine()); screen.any()) {
+        Log::info("-------- Interstitial dropped: " + screen.list() + " open --------");
+        return;
+    }
     events().adShownMethod.raise(AdType::INTERSTITIAL);
-    FullScreenRequested();
+    FullScreenRequested(interstitial_, ScreenOverlays::kInterstitial);
+    interstitialLead_ = true;
     interstitialDelayCoroutine = StartCoroutine(_ShowInterstitial());
     events().interstitialLeadMethod.raise();
 }
@@ -287,7 +296,21 @@ void AdController::ShowInterstitial() {
 Routine AdController::_ShowInterstitial() {
     // Real time: a game frozen by a time scale of 0 still gets its ad.
     co_await WaitForSecondsRealtime{kInterstitialLead};
+    interstitialLead_ = false;
+    // Something opened during the lead (the rating sheet, the weapon offer, a theme unlock).
+    if (ScreenOverlays& screen = ScreenOverlays::of(engine()); screen.anyBut(ScreenOverlays::kInterstitial)) {
+        FullScreenEnded(interstitial_,
+                        "-------- Interstitial dropped: " + screen.list(ScreenOverlays::kInterstitial) + " open --------");
+        co_return;
+    }
     ShowWatched(interstitial_, &MediationSdk::showInterstitial);
+}
+
+void AdController::DropInterstitialLead(const std::string& why) {
+    if (!interstitialLead_) return;
+    interstitialLead_ = false;
+    StopCoroutine(interstitialDelayCoroutine);
+    FullScreenEnded(interstitial_, "-------- Interstitial dropped: " + why + " --------");
 }
 
 void AdController::InterstitialOnAdReadyEvent(const AdInfo&) {
@@ -356,7 +379,9 @@ void AdController::ShowRewardedAd() {
         return;
     }
     events().adShownMethod.raise(AdType::REWARDED);
-    FullScreenRequested();
+    FullScreenRequested(rewarded_, ScreenOverlays::kRewarded);
+    // The player asked for this one: an interstitial still in its lead gives way.
+    DropInterstitialLead("a rewarded ad comes first");
     rewardedInFlight_ = true;
     ShowWatched(rewarded_, &MediationSdk::showRewardedVideo);
 }
@@ -408,21 +433,30 @@ bool AdController::ForegroundElapsed(double since, double seconds) const {
     return !appPaused_ && now() - std::max(since, resumedAt_) >= seconds;
 }
 
-void AdController::FullScreenRequested() {
-    UpdateGameSound(false);
+void AdController::FullScreenRequested(AdSlot& slot, const char* overlay) {
+    slot.HoldScreen(engine(), overlay);
     adConstants().resumeFromAds = true;
 }
 
 void AdController::ShowWatched(AdSlot& slot, void (MediationSdk::*show)()) {
-    slot.Watch(Time::timeScale());
+    // The game stands from the show to the end, lost ads included, whatever
+    // the SDK does with its own pause.
+    slot.HoldClock(engine());
+    slot.Watch();
     (sdk().*show)();
 }
 
 void AdController::FullScreenEnded(AdSlot& slot, const std::string& line) {
     slot.StopWatch();
-    adConstants().resumeFromAds = false;
+    // The flag stays while the other full-screen format is still asked for or open.
+    adConstants().resumeFromAds =
+        (interstitial_.holdsScreen() && &slot != &interstitial_) || (rewarded_.holdsScreen() && &slot != &rewarded_);
     Log::info(line);
-    UpdateGameSound(true);
+    slot.ReleaseScreen();
+    if (rateAfterAd_ && !interstitial_.holdsScreen() && !rewarded_.holdsScreen()) {
+        rateAfterAd_ = false;
+        PromptRateMenu(false);
+    }
 }
 
 void AdController::RewardedOnAdShowFailedEvent(const MediationError&, const AdInfo&) {
@@ -439,7 +473,7 @@ void AdController::RewardedOnAdShowFailedEvent(const MediationError&, const AdIn
 void AdController::ResetRewardedTime() {
     currentTime_Rewarded = now();
     // An interstitial still in its lead is not shown after a rewarded ad.
-    if (interstitialDelayCoroutine) StopCoroutine(interstitialDelayCoroutine);
+    DropInterstitialLead("a rewarded ad closed during its lead");
 }
 
 void AdController::DecideForReward() {
@@ -481,15 +515,19 @@ void AdController::ImpressionDataReadyEvent(const ImpressionData& data) { events
 
 void AdController::PromptRateMenu(bool /*ratePopUp*/) {
     if (!adConstants().shouldDisplayRateMenu()) return;
+    // Never over a full-screen ad: the prompt follows the ad's end.
+    if (interstitial_.holdsScreen() || rewarded_.holdsScreen()) {
+        rateAfterAd_ = true;
+        return;
+    }
     HideBanner();
     StartRatingRoutine();
 }
 
 void AdController::StartRatingRoutine() {
-    // The star dialog comes first: only a player who picks a star past the
-    // third goes on to the store's review flow, and that choice is what
-    // closes the rating key, so a player who rated is not asked again.
-    NativeAndroidRateDialogListener::Open();
+    // Straight to the store's review flow: the store decides whether its
+    // sheet shows, and asking for a rating first would filter who gets it.
+    if (InappReviewManager* m = iapInstance.get()) m->showRateMenu();
 }
 
 void AdController::OnFirebaseCompleteFetching(const RemoteValues& fetchValue) {

@@ -140,6 +140,8 @@ public:
     void DecideForReward();
     void NoAdAvailable();
     void UpdateGame_Sounds_Banners(bool status);
+    // The game-sound line and event (FullScreenSound says it at its turns).
+    static void GameSound(Engine& engine, bool status);
 
     // The remote-configuration manager hands over the applied values.
     void OnFirebaseCompleteFetching(const RemoteValues& fetchValue);
@@ -183,10 +185,13 @@ private:
     int InterstitialCooldown() const;
     Routine RewardGrace();
     // Where every full-screen request starts and every full-screen ad ends
-    // (closed, failed, or lost): the game's sound and the app-open gate
+    // (closed, failed, lost or dropped): the slot's holds of the game's
+    // sound, the screen and (from the show) the clock, and the app-open gate
     // (resumeFromAds); an end also stops the slot's watch. `line` is the
     // end's log line, said before the sound comes back.
-    void FullScreenRequested();
+    void FullScreenRequested(AdSlot& slot, const char* overlay);
+    // Stops an interstitial in its lead and ends its request.
+    void DropInterstitialLead(const std::string& why);
     void FullScreenEnded(AdSlot& slot, const std::string& line);
     // Asks the SDK to show, watched from here on.
     void ShowWatched(AdSlot& slot, void (MediationSdk::*show)());
@@ -219,6 +224,8 @@ private:
     bool registered_ = false;        // this controller is `instance` (a duplicate is not)
     bool rewardedInFlight_ = false;  // a rewarded show was asked for and is not decided yet
     Coroutine graceRoutine_;
+    bool interstitialLead_ = false;  // an interstitial waits in its lead
+    bool rateAfterAd_ = false;       // a rating prompt waits for the full-screen ad to end
     bool appPaused_ = false;
     double resumedAt_ = -1e300;  // real time of the last resume
 };

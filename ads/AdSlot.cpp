@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "ads/AdController.h"
+#include "ads/FullScreenSound.h"
 #include "engine/core/Contract.h"
+#include "shell/ScreenOverlays.h"
 
 AdSlot::AdSlot(AdController& owner, Step retry, Closed closed, const char* name)
     : owner_(owner), retry_(retry), closed_(closed), name_(name) {}
@@ -28,10 +30,10 @@ void AdSlot::Failed(bool retry) {
     if (retry) owner_.Invoke(retry_, RetryDelay(retryAttempt_));
 }
 
-void AdSlot::Watch(float timeScale) {
+void AdSlot::Watch() {
     if (!KB_CONTRACT(closed_, "{}: a watched ad slot needs its close handler", owner_.path())) return;
     StopWatch();
-    watch_ = owner_.StartCoroutine(WatchRoutine(timeScale));
+    watch_ = owner_.StartCoroutine(WatchRoutine());
 }
 
 void AdSlot::StopWatch() {
@@ -39,12 +41,26 @@ void AdSlot::StopWatch() {
     watch_ = {};
 }
 
-Routine AdSlot::WatchRoutine(float timeScale) {
+Routine AdSlot::WatchRoutine() {
     const double since = Time::realtimeSinceStartup();
     while (!owner_.ForegroundElapsed(since, AdController::kFullScreenTimeout)) co_await NextFrame{};
     watch_ = {};
     Log::warning(std::string("-------- ") + name_ + " neither closed nor failed: taken as closed --------");
-    // The SDK's pause of the game ends with the close that never came.
-    Time::setTimeScale(timeScale);
     (owner_.*closed_)(AdInfo{});
+}
+
+void AdSlot::HoldScreen(Engine& e, const char* overlay) {
+    // The new holds before the old ones go: a repeated request turns nothing off and on.
+    HoldSet::Hold sound = FullScreenSound::of(e).hold(overlay);
+    HoldSet::Hold screen = ScreenOverlays::of(e).open(overlay);
+    sound_ = std::move(sound);
+    screen_ = std::move(screen);
+}
+
+void AdSlot::HoldClock(Engine& e) { clock_ = ClockHolds::of(e).hold(std::string(name_) + " open"); }
+
+void AdSlot::ReleaseScreen() {
+    clock_.release();
+    screen_.release();
+    sound_.release();
 }

@@ -36,13 +36,20 @@ public:
     void LoadFailed(bool retry = true);
     void ShowFailed();
 
-    // The full-screen ad is on its way; `timeScale` is the game clock's
-    // before the show, which a lost ad gives back.
-    void Watch(float timeScale);
+    // The full-screen ad is on its way.
+    void Watch();
     void StopWatch();
 
+    // What a full-screen ad of this format holds from its request to its
+    // end: the game's sound and the screen (`overlay` names it); from the
+    // show on, the game clock too.
+    void HoldScreen(Engine& e, const char* overlay);
+    void HoldClock(Engine& e);
+    void ReleaseScreen();
+    bool holdsScreen() const { return bool(screen_); }
+
 private:
-    Routine WatchRoutine(float timeScale);
+    Routine WatchRoutine();
     void Failed(bool retry);
 
     AdController& owner_;
@@ -52,4 +59,5 @@ private:
     bool loading_ = false;
     int retryAttempt_ = 0;
     Coroutine watch_;
+    HoldSet::Hold sound_, screen_, clock_;
 };

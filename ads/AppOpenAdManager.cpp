@@ -6,8 +6,10 @@
 #include "ads/AdController.h"
 #include "ads/AdsIds.h"
 #include "ads/AppOpenAdLauncher.h"
+#include "ads/FullScreenSound.h"
 #include "sdk/appopen/AppOpenAdSdk.h"
 #include "shell/RemoteSettings.h"
+#include "shell/ScreenOverlays.h"
 
 double AppOpenAdManager::now() const {
     if (utcNow) return utcNow();
@@ -59,6 +61,17 @@ void AppOpenAdManager::ShowAdIfAvailable() {
     // Bound once per ad: a second set would close (and reload) twice.
     Subscribe(*ad);
     if (!constants.canShowAOA) return;
+    // Never over another ad (one asked for, or on screen).
+    ScreenOverlays& screen = ScreenOverlays::of(engine_);
+    for (const char* kind : {ScreenOverlays::kInterstitial, ScreenOverlays::kRewarded, ScreenOverlays::kAppOpen})
+        if (screen.has(kind)) {
+            Log::infof("-------- App open ad not shown: {} open --------", kind);
+            return;
+        }
+    // From the show to its close or failure: the screen, the game's sound and its clock.
+    showing_.screen = screen.open(ScreenOverlays::kAppOpen);
+    showing_.sound = FullScreenSound::of(engine_).hold(ScreenOverlays::kAppOpen);
+    showing_.clock = ClockHolds::of(engine_).hold("app-open ad open");
     Event<AdController::AdType>& shown = AdController::events(engine_).adShownMethod;
     if (shown.size() > 0) {
         Log::info("-------- Showing app open ad --------");
@@ -82,6 +95,7 @@ void AppOpenAdManager::HandleAdOpened() {
 }
 
 void AppOpenAdManager::HandleAdClosed() {
+    showing_ = {};
     ad.reset();
     isShowingAd = false;
     LoadAOA();
@@ -89,6 +103,7 @@ void AppOpenAdManager::HandleAdClosed() {
 
 void AppOpenAdManager::HandleAdFailed(const AppOpenAdError& e) {
     Log::errorf("Failed to present the ad (reason: {})", e.message);
+    showing_ = {};
     ad.reset();
     LoadAOA();
 }

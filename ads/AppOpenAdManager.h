@@ -53,6 +53,9 @@ private:
     void HandlePaid(const AppOpenAdValue& v);
 
     Engine& engine_;
+    struct Showing {
+        HoldSet::Hold screen, sound, clock;
+    } showing_;
     // Load answers that arrive after the manager is gone are dropped.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

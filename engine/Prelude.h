@@ -1,6 +1,7 @@
 #pragma once
 // The game-side prelude: what game, ads, telemetry and shell code sees of
 // the engine core. Engine code itself never includes this file.
+#include "engine/core/ClockHolds.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"

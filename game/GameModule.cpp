@@ -1,5 +1,6 @@
 #include "game/GameModule.h"
 
+#include "engine/app/App.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/combat/ArmController.h"
@@ -16,6 +17,7 @@
 #include "game/flow/ButtonClickSound.h"
 #include "game/flow/DestroyScript.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameSound.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelManager_Preview.h"
 #include "game/flow/OpponentReachCheck.h"
@@ -68,4 +70,7 @@ void GameModule::registerAll(engine::App& app) {
         FollowScale, Gate, TestingRBDRAG, TrapScript, WhackAMole, biplane, burn, elevator, gatescript, gojira, rotate>();
     OpponentReachCheck::registerCheck();
     Autoplay::registerOptions(app);
+    // The mixer follows the ad layer's game sound from the first scene on.
+    static const char kSoundHook = 0;
+    app.onEngineReady().add(&kSoundHook, [](Engine& e) { GameSound::of(e); });
 }

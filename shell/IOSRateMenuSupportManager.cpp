@@ -16,13 +16,12 @@ void show(const Ref<Text>& t, bool on) {
 }  // namespace
 
 void IOSRateMenuSupportManager::Start() {
-    Time::setTimeScale(0);
+    clockHold_ = ClockHolds::of(engine()).hold("rating wait panel");
     show(txt_Loading, true);
     show(txt_Ok, false);
 }
 
 void IOSRateMenuSupportManager::Update() {
-    Time::setTimeScale(0);
     if (timer < 0) return;
     timer -= 1.2f * Time::unscaledDeltaTime();
     if (timer < 0) {
@@ -32,6 +31,6 @@ void IOSRateMenuSupportManager::Update() {
 }
 
 void IOSRateMenuSupportManager::okButtonCLicked() {
-    Time::setTimeScale(1);
+    clockHold_.release();
     Destroy(&gameObject());
 }

@@ -18,4 +18,7 @@ public:
     void Start() override;
     void Update() override;
     void okButtonCLicked();
+
+private:
+    ClockHolds::Hold clockHold_;  // the game stands while the panel is up
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "sdk/storereview/StoreReviewService.h"
+#include "shell/ScreenOverlays.h"
 
 void InappReviewManager::reflect(Reflector<InappReviewManager>& r) {
     r.method("showRateMenu", &InappReviewManager::showRateMenu);
@@ -34,6 +35,9 @@ struct ReviewFlow {
 
 Routine InappReviewManager::requireRate() {
     co_await WaitForSecondsRealtime{0.1};
+    // The store's sheet may be up from the request to the launch's end: no
+    // full-screen ad opens over it (the sheet itself stops the game).
+    ScreenOverlays::Open sheet = ScreenOverlays::of(engine()).open(ScreenOverlays::kRatingSheet);
     auto flow = std::make_shared<ReviewFlow>();
     StoreReviewService::current().requestReviewFlow([flow](ReviewErrorCode code, ReviewInfo info) {
         flow->code = code;

@@ -5,8 +5,9 @@ void InternetCheckDialogue::reflect(Reflector<InternetCheckDialogue>& r) {
 }
 
 void InternetCheckDialogue::OnEnable() {
-    orignalTime = Time::timeScale();
-    Time::setTimeScale(0);
+    ClockHolds& clock = ClockHolds::of(engine());
+    orignalTime = clock.gameScale();
+    if (!clockHold_) clockHold_ = clock.hold("connectivity dialog");
 }
 
-void InternetCheckDialogue::OnDisable() { Time::setTimeScale(orignalTime); }
+void InternetCheckDialogue::OnDisable() { clockHold_.release(); }

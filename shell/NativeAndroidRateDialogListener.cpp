@@ -34,7 +34,7 @@ NativeAndroidRateDialogListener* NativeAndroidRateDialogListener::Open() {
 }
 
 void NativeAndroidRateDialogListener::Start() {
-    Time::setTimeScale(0);
+    clockHold_ = ClockHolds::of(engine()).hold("rating dialog");
     if (Button* b = rateButton.get()) b->interactable = false;
     if (Text* t = title.get()) t->setText("Enjoying " + DeviceInfo::facts().productName);
 }
@@ -70,6 +70,6 @@ void NativeAndroidRateDialogListener::rateInStoreClicked() {
 }
 
 void NativeAndroidRateDialogListener::laterBtnClicked() {
-    Time::setTimeScale(1);
+    clockHold_.release();
     Destroy(&gameObject());
 }

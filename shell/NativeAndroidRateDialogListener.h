@@ -41,4 +41,7 @@ public:
     void starsClicked(Ref<SceneObject> starIndex);
     void rateInStoreClicked();
     void laterBtnClicked();
+
+private:
+    ClockHolds::Hold clockHold_;  // the game stands while the dialog is up
 };

@@ -84,11 +84,13 @@ void AudioService::update() {
         int want = int(latency_ * kRate) - device_->queuedFrames();
         if (want <= 0) return;
         scratch_.resize(size_t(want) * 2);
-        mixer_.mix(scratch_.data(), want);
+        if (silenced()) std::fill(scratch_.begin(), scratch_.end(), 0.f);
+        else mixer_.mix(scratch_.data(), want);
         device_->queue(scratch_.data(), want);
         return;
     }
     // No device: time passes for the voices as it does for the game.
+    if (silenced()) return;
     carry_ += double(engine_.unscaledDeltaTime()) * kRate;
     int n = int(std::floor(carry_));
     carry_ -= n;

@@ -37,6 +37,13 @@ public:
     AudioMixer::VoiceId play(AudioSource* src, std::shared_ptr<const AudioClip> clip, float volumeScale, bool oneShot);
     void stopSource(AudioSource* src, bool oneShotsToo);
 
+    // Holds of silence (a full-screen ad over the game): while any is held
+    // the output is silent and every voice waits where it was; releases
+    // past the last hold do nothing.
+    void holdSilence() { ++silence_; }
+    void releaseSilence() { silence_ = silence_ > 0 ? silence_ - 1 : 0; }
+    bool silenced() const { return silence_ > 0; }
+
     // One frame's sync and output (the hook runs it).
     void update();
 
@@ -57,6 +64,7 @@ private:
     double latency_ = 0.06;
     float musicVolume_ = 0.3f;
     double carry_ = 0;  // fractional frames of the null output
+    int silence_ = 0;
     std::vector<float> scratch_;
 };
 

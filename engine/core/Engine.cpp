@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/core/ClockHolds.h"
 #include "engine/core/Contract.h"
 #include "engine/core/EngineInternals.h"
 #include "engine/core/JsonDocument.h"
@@ -121,6 +122,7 @@ float Time::fixedDeltaTime() { return Engine::current().fixedDeltaTime(); }
 double Time::fixedTime() { return Engine::current().fixedTime(); }
 float Time::timeScale() { return Engine::current().timeScale(); }
 void Time::setTimeScale(float s) { Engine::current().setTimeScale(s); }
+void Engine::setTimeScale(float s) { ClockHolds::of(*this).setGameScale(s); }
 long Time::frameCount() { return Engine::current().frameCount(); }
 bool Time::inFixedStep() { return Engine::current().inFixedStep(); }
 std::tm Time::localNow() { return Engine::current().clock().localTime(); }

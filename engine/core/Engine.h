@@ -109,7 +109,9 @@ public:
     Clock& clock() { return *clock_; }
     ManualClock* manualClock();  // null on the steady clock
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    // The scale frames run at: the game's own scale (set here or through
+    // Time::setTimeScale) under the holds of ClockHolds.
+    void setTimeScale(float s);
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
     float deltaTime() const { return inFixed_ ? fixedDelta_ : delta_; }
@@ -218,6 +220,7 @@ private:
     Engine* previous_ = nullptr;
     RandomState random_;
 
+    friend class ClockHolds;  // the one writer of timeScale_
     float timeScale_ = 1;
     double gameTime_ = 0, realTime_ = 0, lastClock_ = 0, fixedTime_ = 0, accumulator_ = 0;
     double nextStep_ = -1, frameStep_ = 0;

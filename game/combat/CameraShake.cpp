@@ -2,22 +2,17 @@
 
 void CameraShake::reflect(Reflector<CameraShake>&) {}
 
-void CameraShake::Awake() {
-    startRotation = transform().localRotation();
-    startTimeScale = Time::timeScale();
-}
+void CameraShake::Awake() { startRotation = transform().localRotation(); }
 
 namespace {
 // Ends a shake that is cut short (its runner disabled or destroyed) as a
-// finished one ends, so the game never stays in slow motion.
+// finished one ends: the camera back in place; the slow motion is a clock
+// hold, dropped with the routine.
 struct ShakeEnd {
     Ref<CameraShake> shake;
-    Engine* engine = nullptr;  // the shake's: it outlives every routine it runs
-    float timeScale = 1;
     bool done = false;
     ~ShakeEnd() {
         if (done) return;
-        if (engine) engine->setTimeScale(timeScale);
         if (CameraShake* s = shake.get()) s->transform().setLocalRotation(s->startRotation);
     }
 };
@@ -28,12 +23,10 @@ Routine CameraShake::Shake(float duration, float magnitude) {
     // is checked after every wait before this component is touched again.
     ShakeEnd end;
     end.shake = this;
-    end.engine = &engine();
-    end.timeScale = startTimeScale;
     Ref<CameraShake> self(this);
     Quat base = transform().localRotation();
     float elapsed = 0;
-    Time::setTimeScale(0.2f);  // slow motion while shaking
+    ClockHolds::Hold slow = ClockHolds::of(engine()).hold("hit slow motion", kSlowMotion);
     while (elapsed < duration) {
         float r1 = Random::Range(-1.f, 1.f);
         float r2 = Random::Range(-1.f, 1.f);
@@ -44,9 +37,8 @@ Routine CameraShake::Shake(float duration, float magnitude) {
         transform().setLocalRotation(q);
         elapsed += Time::deltaTime();
         co_await NextFrame{};
-        if (!self) co_return;  // the camera is gone: `end` restores the time scale
+        if (!self) co_return;  // the camera is gone: `slow` ends with the routine
     }
     end.done = true;
     transform().setLocalRotation(startRotation);
-    Time::setTimeScale(startTimeScale);
 }

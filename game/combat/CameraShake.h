@@ -10,11 +10,11 @@ public:
     void Awake() override;
 
     // The shake routine; the caller runs it (arm->StartCoroutine(shake->Shake(d, m))).
-    // Sets the time scale to 0.2 while it runs, so `duration` seconds of game
-    // time last duration / 0.2 seconds of real time.
+    // Holds the clock at 0.2 of the game's scale while it runs, so `duration`
+    // seconds of game time last duration / 0.2 seconds of real time.
     Routine Shake(float duration, float magnitude);
+    static constexpr float kSlowMotion = 0.2f;
 
-    // Recorded at set-up; every shake ends by restoring them.
+    // Recorded at set-up; every shake ends by restoring it.
     Quat startRotation{1, 0, 0, 0};
-    float startTimeScale = 1;
 };

@@ -270,12 +270,16 @@ void GameManager::IncreaseLevel() {
     GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
     LevelProgress::Save(c, b);
     if (themeSlider) themeSlider->AddLevel(1.f);
-    if (AdPacing::RateDue(b)) ShowRateMenu();
+    if (AdPacing::RateDue(b)) rateAfterWin_ = true;
 }
 
 void GameManager::StartNextLevel() {
     DestroyCurrentLevel();
     if (!OfferPreview()) StartLevel();
+    if (rateAfterWin_) {
+        rateAfterWin_ = false;
+        ShowRateMenu();
+    }
 }
 
 void GameManager::RestartLevel() {

@@ -198,6 +198,7 @@ private:
     Ref<OpponentScript> lastDown_;         // the latest opponent counted down
     std::optional<float> confettiHeight_;  // the burst's laid-out height, read at the first win
     bool nextLevelPending_ = false;
+    bool rateAfterWin_ = false;  // the rating prompt waits until the won level has played out
     bool firstManager_ = false;  // no live manager was registered at Awake
     Coroutine skipRoutine_;
     Coroutine previewRoutine_;  // a weapon preview's menu on its way

@@ -15,15 +15,6 @@ void PausePanel::Update() {
     else Pause();
 }
 
-void PausePanel::LateUpdate() {
-    // A routine that ends a slow motion on real time may set the scale while
-    // paused: that is the scale to go back to, and the game stays frozen.
-    if (paused_ && Time::timeScale() != 0) {
-        resumeScale_ = Time::timeScale();
-        Time::setTimeScale(0);
-    }
-}
-
 void PausePanel::OnDisable() {
     if (paused_) Resume();
 }
@@ -31,15 +22,14 @@ void PausePanel::OnDisable() {
 void PausePanel::Pause() {
     if (paused_) return;
     paused_ = true;
-    resumeScale_ = Time::timeScale();
-    Time::setTimeScale(0);
+    clockHold_ = ClockHolds::of(engine()).hold("pause panel");
     if (panel) panel->SetActive(true);
 }
 
 void PausePanel::Resume() {
     if (!paused_) return;
     paused_ = false;
-    Time::setTimeScale(resumeScale_);
+    clockHold_.release();
     if (panel) panel->SetActive(false);
 }
 

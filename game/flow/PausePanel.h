@@ -10,7 +10,6 @@ public:
 
     static void reflect(Reflector<PausePanel>& r);
     void Update() override;
-    void LateUpdate() override;
     void OnDisable() override;
 
     void Pause();
@@ -20,5 +19,5 @@ public:
 
 private:
     bool paused_ = false;
-    float resumeScale_ = 1;  // the time scale play had (a hit's slow motion included)
+    ClockHolds::Hold clockHold_;
 };

@@ -3,6 +3,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/platform/DeviceInfo.h"
+
+namespace {
+bool offline() { return engine::Network::reachability() == engine::NetworkReachability::NotReachable; }
+// Real seconds between looks at the network while events wait.
+constexpr double kRetrySeconds = 1;
+}  // namespace
 
 AnalyticsSandbox::AnalyticsSandbox(const std::string& dataDir, const nlohmann::json& settings)
     : file_(dataDir, "analytics.jsonl") {
@@ -46,7 +53,36 @@ void AnalyticsSandbox::logEvent(const std::string& name, const std::vector<Analy
         else p[a.name] = a.number();
     }
     nlohmann::ordered_json line;
+    line["t"] = JsonLinesFile::nowMs();
     line["event"] = name;
     line["params"] = std::move(p);
-    file_.append(line);
+    send(std::move(line));
+}
+
+void AnalyticsSandbox::send(nlohmann::ordered_json line) {
+    if (queue_.empty() && !offline()) {
+        file_.append(line);
+        return;
+    }
+    if (queue_.empty()) {
+        engine::Log::info("[analytics sandbox] offline: events wait for the network");
+        queue_.push_back(std::move(line));
+        flushWhenOnline();
+        return;
+    }
+    queue_.push_back(std::move(line));
+}
+
+void AnalyticsSandbox::flushWhenOnline() {
+    std::weak_ptr<bool> alive = alive_;
+    engine::Engine::current().After(
+        kRetrySeconds,
+        [this, alive] {
+            if (alive.expired()) return;
+            if (offline()) return flushWhenOnline();
+            engine::Log::infof("[analytics sandbox] online again: {} waiting event(s) sent", queue_.size());
+            for (auto& l : queue_) file_.append(l);
+            queue_.clear();
+        },
+        true);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/mediation/SandboxAdOverlay.h"
 
 using engine::Log;
@@ -95,6 +96,8 @@ void SandboxAppOpen::load(const std::string& unit,
     bool fills = !failing && std::uniform_real_distribution<double>(0, 1)(rng_) < cfg_.fill;
     std::weak_ptr<bool> alive = alive_;
     after(cfg_.loadSeconds, [this, alive, unit, fills, done = std::move(done)] {
+        if (engine::Network::reachability() == engine::NetworkReachability::NotReachable)
+            return done(nullptr, AppOpenAdError{2, "Network error: no internet connection"});
         if (!fills) return done(nullptr, AppOpenAdError{3, "No fill (sandbox)"});
         done(std::make_shared<SandboxAppOpenAd>(this, alive, unit), std::nullopt);
     });

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/mediation/SandboxAdOverlay.h"
 
 using engine::Log;
@@ -19,6 +20,10 @@ const AdInfo kRewardedInfo{"rewarded_video", "sandbox", "Bidding"};
 const MediationError kNotInitialised{508, "Init failure: load called before the SDK was initialised"};
 const MediationError kNotReady{520, "Show called while no ad is ready"};
 const MediationError kBusy{521, "Show called while another full-screen ad is open"};
+const MediationError kNoNetwork{606, "No internet connection"};
+
+// The engine's reachability decides every load as it ends (--offline, the network switch file).
+bool offline() { return engine::Network::reachability() == engine::NetworkReachability::NotReachable; }
 
 template <class V>
 void readNumber(const nlohmann::json& j, const std::string& where, const char* key, V& out, double lo, double hi) {
@@ -221,6 +226,7 @@ void SandboxMediation::loadBanner(const BannerSize& size, BannerPosition positio
     after(cfg_.banner.loadSeconds, [this, id] {
         if (id != bannerLoadId_) return;  // destroyed or replaced meanwhile
         if (!initialized_) return deliver([this] { onBannerLoadFailed.raise(kNotInitialised); });
+        if (offline()) return deliver([this] { onBannerLoadFailed.raise(kNoNetwork); });
         if (!decideLoad(cfg_.banner)) return deliver([this, e = noFill(cfg_.banner)] { onBannerLoadFailed.raise(e); });
         bannerLoaded_ = true;
         deliver([this] { onBannerLoaded.raise(kBannerInfo); });
@@ -256,6 +262,7 @@ void SandboxMediation::loadInterstitial() {
     after(cfg_.interstitial.loadSeconds, [this] {
         interstitialLoading_ = false;
         if (!initialized_) return deliver([this] { onInterstitialLoadFailed.raise(kNotInitialised); });
+        if (offline()) return deliver([this] { onInterstitialLoadFailed.raise(kNoNetwork); });
         if (!decideLoad(cfg_.interstitial))
             return deliver([this, e = noFill(cfg_.interstitial)] { onInterstitialLoadFailed.raise(e); });
         interstitialReady_ = true;
@@ -286,7 +293,7 @@ void SandboxMediation::loadRewarded() {
     rewardedLoading_ = true;
     after(cfg_.rewarded.loadSeconds, [this] {
         rewardedLoading_ = false;
-        if (!decideLoad(cfg_.rewarded)) {
+        if (offline() || !decideLoad(cfg_.rewarded)) {
             // The SDK retries by itself.
             after(cfg_.rewarded.loadSeconds * 4, [this] { loadRewarded(); });
             return;
@@ -348,10 +355,7 @@ void SandboxMediation::payReward() {
 void SandboxMediation::openFullScreen(FullScreen kind, const Format& f) {
     fullScreen_ = kind;
     int id = ++showId_;
-    if (pauseOnFullScreen_) {
-        timeScaleBefore_ = engine_.timeScale();
-        engine_.setTimeScale(0);
-    }
+    if (pauseOnFullScreen_) pause_ = engine::ClockHolds::of(engine_).hold("mediation full-screen ad");
     const bool rewarded = kind == FullScreen::Rewarded;
     Log::infof("[mediation sandbox] {} open ({})", rewarded ? "rewarded" : "interstitial",
                autoClose_ ? fmt::format("closes itself after {} s", rewarded ? std::max(f.showSeconds, f.rewardSeconds) : f.showSeconds)
@@ -389,8 +393,11 @@ void SandboxMediation::strikeDuringAd(int id, double length) {
 }
 
 // The network is gone mid-ad: the ad disappears and neither its close nor a
-// reward still to come is reported; the game stays paused as the ad left it.
+// reward still to come is reported. Its pause goes with its view; the ad
+// controller, which never hears the close, keeps the game standing until it
+// takes the ad as lost.
 void SandboxMediation::dropFullScreen() {
+    pause_.release();
     const bool rewarded = fullScreen_ == FullScreen::Rewarded;
     Log::infof("[mediation sandbox] fault: the network drops the open {}", rewarded ? "rewarded ad" : "interstitial");
     droppedShow_ = showId_;
@@ -405,7 +412,7 @@ void SandboxMediation::closeFullScreen() {
     if (was == FullScreen::None) return;
     fullScreen_ = FullScreen::None;
     ++showId_;  // stale timers of this show do nothing now
-    if (pauseOnFullScreen_) engine_.setTimeScale(timeScaleBefore_);
+    pause_.release();
     if (overlay_) overlay_->closeFullScreen();
     if (was == FullScreen::Interstitial) {
         Log::info("[mediation sandbox] interstitial closed");

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/ClockHolds.h"
 #include "engine/core/Ref.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/mediation/SandboxFaults.h"
@@ -147,7 +148,7 @@ private:
     FullScreen fullScreen_ = FullScreen::None;
     int showId_ = 0;
     bool rewardEarned_ = false;
-    float timeScaleBefore_ = 1;
+    engine::ClockHolds::Hold pause_;  // the game stands while a full-screen ad is open
     SandboxFaults faults_;
     bool paused_ = false;
     bool holding_ = false;  // this pause holds callbacks until the resume

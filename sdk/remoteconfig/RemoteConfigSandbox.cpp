@@ -10,6 +10,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/PerEngine.h"
 #include "engine/core/SafeFile.h"
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/JsonLinesFile.h"
 
 namespace {
@@ -88,6 +89,8 @@ void RemoteConfigSandbox::complete(int call, const Continuation& done) {
         fail(FetchFailureReason::Throttled, "fetch throttled (simulated)", now + 60000);
     } else if (simulate_ == Simulate::Error) {
         fail(FetchFailureReason::Error, "fetch failed (simulated)", 0);
+    } else if (engine::Network::reachability() == engine::NetworkReachability::NotReachable) {
+        fail(FetchFailureReason::Error, "fetch failed: no internet connection", 0);
     } else if (throttleSeconds_ > 0 && lastSuccessMs_ >= 0 &&
                now < lastSuccessMs_ + static_cast<long long>(throttleSeconds_ * 1000)) {
         fail(FetchFailureReason::Throttled, "fetch throttled: too many fetches",

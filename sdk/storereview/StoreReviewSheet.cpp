@@ -16,6 +16,7 @@ void StoreReviewSheet::reflect(engine::Reflector<StoreReviewSheet>& r) {
 }
 
 void StoreReviewSheet::Start() {
+    clock_ = engine::ClockHolds::of(engine()).hold("store review sheet");
     if (engine::Button* b = submitButton.get()) b->interactable = false;
 }
 
@@ -37,6 +38,7 @@ void StoreReviewSheet::NotNow() { close("dismissed"); }
 void StoreReviewSheet::close(const char* how) {
     if (closed_) return;
     closed_ = true;
+    clock_.release();
     engine::Log::infof("[store review sandbox] review sheet {} ({} stars; the game is not told)", how, rating_);
     engine::Destroy(&gameObject());
     if (onClosed) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Assets.h"
+#include "engine/core/ClockHolds.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -36,4 +37,5 @@ private:
     void close(const char* how);
     int rating_ = 0;
     bool closed_ = false;
+    engine::ClockHolds::Hold clock_;  // the game stands behind the sheet
 };

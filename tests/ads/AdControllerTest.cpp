@@ -1,13 +1,14 @@
 #include <fstream>
 
-#include "sdk/consent/ConsentFormHost.h"
-#include "sdk/consent/ScriptedConsentForm.h"
 #include "ads/AdConstants.h"
 #include "ads/AdController.h"
-#include "shell/RemoteSettings.h"
+#include "sdk/consent/ConsentFormHost.h"
+#include "sdk/consent/ScriptedConsentForm.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
 #include "shell/InappReviewManager.h"
+#include "shell/RemoteSettings.h"
+#include "shell/ScreenOverlays.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -591,7 +592,7 @@ TEST_F(AdControllerTest, PausePassesToTheSdk) {
 namespace {
 
 TEST_F(AdControllerTest, ARewardedAdThatNeverEndsIsTakenAsClosedAfterTheBound) {
-    // A network lost mid-ad: no close, no failure. The SDK froze the game at the show.
+    // A network lost mid-ad: no close, no failure. The controller holds the game from the show.
     struct Case {
         const char* what;
         bool rewardBeforeTheLoss;
@@ -607,7 +608,7 @@ TEST_F(AdControllerTest, ARewardedAdThatNeverEndsIsTakenAsClosedAfterTheBound) {
         rewardedReady();
         engine->setTimeScale(0.5f);  // slow motion when the player asked
         c->ShowAd(AdType::REWARDED);
-        engine->setTimeScale(0);
+        EXPECT_FLOAT_EQ(engine->timeScale(), 0.f) << "the game stands while the ad is open";
         if (k.rewardBeforeTheLoss) rewardNow();
         seconds(60);
         engine->SendApplicationPause(true);  // time in the background does not count
@@ -616,6 +617,7 @@ TEST_F(AdControllerTest, ARewardedAdThatNeverEndsIsTakenAsClosedAfterTheBound) {
         seconds(AdController::kFullScreenTimeout - 1);
         EXPECT_TRUE(outcomes.empty());
         EXPECT_TRUE(c->rewardedDecisionPending());
+        EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
         seconds(2);
         EXPECT_EQ(outcomes, std::vector<std::string>{k.expected});
         EXPECT_FALSE(c->rewardedDecisionPending());
@@ -640,9 +642,10 @@ TEST_F(AdControllerTest, AnInterstitialThatNeverEndsGivesBackClockSoundAndTheApp
     c->ShowAd(AdType::INTERSTITIAL);
     seconds(AdController::kInterstitialLead + 0.1);
     ASSERT_EQ(sdk->count("showInterstitial"), 1);
-    engine->setTimeScale(0);
+    EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
     seconds(AdController::kFullScreenTimeout - 1);
     EXPECT_TRUE(AdConstants::of(*engine).resumeFromAds);
+    EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
     seconds(2);
     EXPECT_FLOAT_EQ(engine->timeScale(), 1.f);
     EXPECT_EQ(sound, (std::vector<bool>{false, true}));
@@ -666,6 +669,73 @@ TEST_F(AdControllerTest, AClosedAdsRewardHeldWhileTheAppIsAwayStillPays) {
     rewardNow();
     seconds(1);
     EXPECT_EQ(outcomes, std::vector<std::string>{"reward"});
+}
+
+TEST_F(AdControllerTest, AnInterstitialNeverOpensOverAnotherOverlayAndIsDropped) {
+    // Open before the request: nothing starts. Opened during the lead: the
+    // request ends there, sound back on, the app-open gate free again.
+    AdController* c = started();
+    listen();
+    for (const char* kind : {ScreenOverlays::kRatingSheet, ScreenOverlays::kWeaponOffer, ScreenOverlays::kThemeUnlock,
+                             ScreenOverlays::kRewarded, ScreenOverlays::kAppOpen}) {
+        for (bool duringLead : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (duringLead ? ", opened during the lead" : ", open before"));
+            sound.clear();
+            sdk->calls.clear();
+            interstitialReady();
+            ScreenOverlays::Open overlay;
+            if (!duringLead) overlay = ScreenOverlays::of(*engine).open(kind);
+            c->ShowAd(AdType::INTERSTITIAL);
+            if (duringLead) overlay = ScreenOverlays::of(*engine).open(kind);
+            seconds(AdController::kInterstitialLead + 0.1);
+            EXPECT_EQ(sdk->count("showInterstitial"), 0);
+            EXPECT_TRUE(logged(std::string("-------- Interstitial dropped: ") + kind + " open --------"));
+            EXPECT_EQ(sound, duringLead ? (std::vector<bool>{false, true}) : std::vector<bool>{});
+            EXPECT_FALSE(AdConstants::of(*engine).resumeFromAds);
+            EXPECT_EQ(engine->timeScale(), 1.f);
+        }
+    }
+    interstitialReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(AdController::kInterstitialLead + 0.1);
+    EXPECT_EQ(sdk->count("showInterstitial"), 1) << "a free screen gets its ad";
+}
+
+TEST_F(AdControllerTest, ARewardedRequestCancelsAnInterstitialLeadAndTheSoundStaysOffUntilItCloses) {
+    AdController* c = started();
+    listen();
+    interstitialReady();
+    rewardedReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    seconds(0.5);
+    c->ShowAd(AdType::REWARDED);
+    seconds(AdController::kInterstitialLead);
+    EXPECT_EQ(sdk->count("showInterstitial"), 0);
+    EXPECT_EQ(sdk->count("showRewardedVideo"), 1);
+    EXPECT_TRUE(logged("-------- Interstitial dropped: a rewarded ad comes first --------"));
+    EXPECT_EQ(sound, std::vector<bool>{false}) << "one hold handed to the next: no ON in between";
+    EXPECT_TRUE(AdConstants::of(*engine).resumeFromAds) << "the rewarded ad is still open";
+    EXPECT_EQ(engine->timeScale(), 0.f);
+    rewardNow();
+    closeRewarded();
+    seconds(1);
+    EXPECT_EQ(sound, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(AdConstants::of(*engine).resumeFromAds);
+    EXPECT_EQ(engine->timeScale(), 1.f);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"reward"});
+}
+
+TEST_F(AdControllerTest, TheRatingPromptWaitsForTheFullScreenAdToEnd) {
+    AdController* c = started();
+    listen();
+    interstitialReady();
+    c->ShowAd(AdType::INTERSTITIAL);
+    c->PromptRateMenu(false);
+    seconds(AdController::kInterstitialLead + 0.1);
+    EXPECT_EQ(loggedCount("-------- Hiding Banner ad --------"), 0) << "not over the ad";
+    EXPECT_EQ(sdk->count("showInterstitial"), 1) << "the rating waits; the ad does not drop for it";
+    closeInterstitial();
+    EXPECT_EQ(loggedCount("-------- Hiding Banner ad --------"), 1) << "the prompt follows the close";
 }
 
 }  // namespace

@@ -125,18 +125,20 @@ TEST_F(RatingPromptTest, TheReviewFlowLaunchesOnlyWhenTheStoreGrantsIt) {
     EXPECT_TRUE(AdConstants::of(*engine).shouldDisplayRateMenu()) << "the flow itself never closes the rating key";
 }
 
-TEST_F(RatingPromptTest, TheControllersRatingEntryOffersTheDialogWhileTheKeyIsOpen) {
-    controller->PromptRateMenu(false);
-    frames(1);
-    auto* d = engine::FindObjectOfType<NativeAndroidRateDialogListener>();
-    ASSERT_NE(d, nullptr);
-    d->laterBtnClicked();
-    frames(1);
-
+TEST_F(RatingPromptTest, TheControllersRatingEntryGoesStraightToTheStoreWhileTheKeyIsOpen) {
+    // No star dialog in between: the store alone decides whether a sheet shows.
+    for (int round = 1; round <= 2; ++round) {
+        controller->PromptRateMenu(false);
+        seconds(0.2);
+        EXPECT_EQ(engine::FindObjectOfType<NativeAndroidRateDialogListener>(), nullptr);
+        EXPECT_EQ(store->requests, round) << "the key stays open: the store's quota limits the sheets";
+        while (store->completeRequest()) {}
+        while (store->completeLaunch()) {}
+    }
     AdConstants::of(*engine).userHasRatedApp();
     controller->PromptRateMenu(false);
-    frames(1);
-    EXPECT_EQ(engine::FindObjectOfType<NativeAndroidRateDialogListener>(), nullptr);
+    seconds(0.2);
+    EXPECT_EQ(store->requests, 2);
 }
 
 TEST_F(RatingPromptTest, TheWaitingPanelTurnsToOkAfterAboutEightTenthsOfASecondOfRealTime) {

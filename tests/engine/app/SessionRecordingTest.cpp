@@ -216,7 +216,7 @@ TEST(SessionReplay, RecordedBotRunReplaysToTheSameStateHash) {
     kept.pop_back();
     writeFile(file, kept);
     std::string lastCheck;
-    std::istringstream lines(kept);
+    std::istringstream lines(kept.substr(0, kept.rfind('\n') + 1));  // finished lines only
     for (std::string l; std::getline(lines, l);)
         if (auto at = l.find("\"check\":\""); at != std::string::npos) lastCheck = l.substr(at + 9, 16);
     ASSERT_EQ(lastCheck.size(), 16u);

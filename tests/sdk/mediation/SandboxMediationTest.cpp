@@ -391,7 +391,7 @@ TEST_F(SandboxMediationTest, WhileTheApplicationIsPausedCallbacksAreHeldUntilThe
     }
 }
 
-TEST_F(SandboxMediationTest, ADroppedAdEndsWithoutItsCloseAndLeavesTheGamePaused) {
+TEST_F(SandboxMediationTest, ADroppedAdEndsWithoutItsCloseAndItsPauseGoesWithIt) {
     auto& s = ready(faultsOnly([](SandboxFaults::Config& f) { f.dropRate = 1; }));
     s.setPauseGameOnFullScreenAds(true);
     Recorder r(s);
@@ -402,7 +402,7 @@ TEST_F(SandboxMediationTest, ADroppedAdEndsWithoutItsCloseAndLeavesTheGamePaused
     EXPECT_EQ(std::count(e.begin(), e.end(), "rewarded opened"), 1);
     EXPECT_FALSE(s.fullScreenOpen());
     EXPECT_FALSE(s.overlay()->fullScreenShown());
-    EXPECT_FLOAT_EQ(engine->timeScale(), 0.f);
+    EXPECT_FLOAT_EQ(engine->timeScale(), 1.f) << "the controller, not the lost view, keeps the game standing";
     EXPECT_EQ(s.faults().tally().drops, 1);
     seconds(1.1);
     EXPECT_TRUE(s.isRewardedVideoAvailable()) << "the network comes back with a new ad";
