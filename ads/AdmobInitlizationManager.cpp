@@ -33,7 +33,7 @@ void AdmobInitlizationManager::StartNetwork() {
         sdk.setAppPauseOnBackground(true);
         sdk.setRaiseAdEventsOnMainThread(true);
         // The network is the engine's own, so its answer never outlives it.
-        sdk.initialize([e = &engine()](std::optional<AppOpenInitStatus>) {
+        sdk.initialize([e = &engine()](const std::optional<AppOpenInitStatus>&) {
             AdConstants::of(*e).isAdmobSDKInitilized = true;
             admobSdkInitializationAddition.of(*e).raise();
         });
