@@ -246,7 +246,7 @@ void AdController::GameSound(Engine& engine, bool status) {
     events(engine).updateGameSoundMethod.raise(status);
 }
 
-int AdController::InterstitialCooldown() const { return RemoteSettings::of(Engine::current()).Interstitial_Cooldown(); }
+int AdController::InterstitialCooldown() const { return RemoteSettings::of(engine()).Interstitial_Cooldown(); }
 
 // --- interstitials
 

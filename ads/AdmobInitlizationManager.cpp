@@ -35,7 +35,7 @@ void AdmobInitlizationManager::StartNetwork() {
         sdk.setRaiseAdEventsOnMainThread(true);
         sdk.setConsent(ConsentFormService::current().mediationConsent());
         // The network is the engine's own, so its answer never outlives it.
-        sdk.initialize([e = &engine()](std::optional<AppOpenInitStatus>) {
+        sdk.initialize([e = &engine()](const std::optional<AppOpenInitStatus>&) {
             AdConstants::of(*e).isAdmobSDKInitilized = true;
             admobSdkInitializationAddition.of(*e).raise();
         });

@@ -94,6 +94,8 @@ struct CurveDesc {
             .field("keys", &CurveDesc::keys);
     }
 };
+// Its JSON member's destructor may allocate to free deep values: tidy takes that for a throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct EventDesc {
     float time = 0;
     std::string function;

@@ -37,6 +37,8 @@ namespace {
 
 // The file's shape, declared once: the record codec checks members, types
 // and ranges; the steps below resolve names into indices.
+// Its JSON member's destructor may allocate to free deep values: tidy takes that for a throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct ParameterDesc {
     std::string name;
     AnimatorParameterType type = AnimatorParameterType::Float;
@@ -45,6 +47,8 @@ struct ParameterDesc {
         r.field("name", &ParameterDesc::name).field("type", &ParameterDesc::type).field("default", &ParameterDesc::defaultValue);
     }
 };
+// Its JSON member's destructor may allocate to free deep values: tidy takes that for a throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct StateDesc {
     std::string name;
     Json clip;  // a clip name, or null / absent for none

@@ -106,7 +106,7 @@ void AudioMixer::limit(float* out, int frames) {
     // so two hits summed duck the mix instead of clipping their 8 ms burst.
     const float release = 1.f - std::exp(-1.f / (0.08f * float(rate_)));
     for (int i = 0; i < frames; ++i) {
-        float peak = std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1]));
+        float peak = std::max(std::fabs(out[2 * size_t(i)]), std::fabs(out[2 * size_t(i) + 1]));
         float want = peak * gain_ > kLimiterCeiling ? kLimiterCeiling / peak : 1.f;
         gain_ = want < gain_ ? want : std::min(1.f, gain_ + (want - gain_) * release);
         for (int ch = 0; ch < 2; ++ch)

@@ -33,7 +33,7 @@ LoadContext RecordCodec::collecting(const std::string& where, std::vector<std::s
         out.push_back(line + ": " + msg);
     };
     // Records read this way hold no object references.
-    ctx.resolvePath = [&out, where](const std::string& path, std::function<void(SceneObject*)>) {
+    ctx.resolvePath = [&out, where](const std::string& path, const std::function<void(SceneObject*)>&) {
         out.push_back(where + ": object paths (\"" + path + "\") are not allowed here");
     };
     return ctx;

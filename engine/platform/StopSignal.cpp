@@ -18,7 +18,7 @@ void onStop(int sig) {
     // Only async-signal-safe calls here.
     itimerval grace{};
     grace.it_value.tv_sec = StopSignal::kGraceMs / 1000;
-    grace.it_value.tv_usec = (StopSignal::kGraceMs % 1000) * 1000;
+    grace.it_value.tv_usec = suseconds_t(StopSignal::kGraceMs % 1000) * 1000;
     ::setitimer(ITIMER_REAL, &grace, nullptr);
 }
 }  // namespace

@@ -174,13 +174,13 @@ void GameManager::Start() {
 // --- remote entries ----------------------------------------------------
 
 namespace {
-RemoteSettings& remote() { return RemoteSettings::of(Engine::current()); }
+RemoteSettings& remote(const Component& c) { return RemoteSettings::of(c.engine()); }
 }  // namespace
 
-bool GameManager::RemoteInterstitialAtLevelEnd() { return remote().Show_Interstitial_Ad(); }
-bool GameManager::RemoteBanner() { return remote().Show_Banner_Ad(); }
-int GameManager::RemoteLevelThreshold() { return remote().Level_Threshold(); }
-int GameManager::RemoteWorldButtonLevel() { return remote().World_Button_Level(); }
+bool GameManager::RemoteInterstitialAtLevelEnd() { return remote(*this).Show_Interstitial_Ad(); }
+bool GameManager::RemoteBanner() { return remote(*this).Show_Banner_Ad(); }
+int GameManager::RemoteLevelThreshold() { return remote(*this).Level_Threshold(); }
+int GameManager::RemoteWorldButtonLevel() { return remote(*this).World_Button_Level(); }
 
 // --- levels ------------------------------------------------------------
 
@@ -206,7 +206,7 @@ void GameManager::DestroyCurrentLevel() {
 void GameManager::StartLevel() {
     if (skipBtn) skipBtn->SetActive(false);
     levelNo = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
-    const RemoteSettings& rv = remote();
+    const RemoteSettings& rv = remote(*this);
     AdPacing::AtLevelStart(rv.Show_Banner_Ad());
     CancelInvoke(&GameManager::CelebrateWin);
     if (congratulationText) congratulationText->SetActive(false);
@@ -265,7 +265,7 @@ void GameManager::IncreaseLevel() {
     levelNo = b;
     int c = LevelProgress::NextListIndex(a, b, L);
 
-    const RemoteSettings& rv = remote();
+    const RemoteSettings& rv = remote(*this);
     AdPacing::AtLevelEnd(b, rv.Level_Threshold(), rv.Show_Interstitial_Ad());
     GameEvents::Send("Levels", {AnalyticsParameter("LevelStarted", std::to_string(b))});
     LevelProgress::Save(c, b);

@@ -185,7 +185,7 @@ void OpponentScript::ChangeRagdollLayers(int layer) {
     }
 }
 
-void OpponentScript::PlayReactionAnimation(Asset<AnimationClip> reaction) {
+void OpponentScript::PlayReactionAnimation(const Asset<AnimationClip>& reaction) {
     Animator* a = animator.get();
     if (!a) return;
     if (animatorOverrideController) animatorOverrideController->set("Reaction", reaction);

@@ -56,7 +56,7 @@ public:
     void BreakRagDoll();             // destroys every joint below the root, shows the broken parts
     void MainBodyOffWithDelay();     // hides mainMat's object
     void ChangeRagdollLayers(int layer);  // limbs to `layer`, root collider off
-    void PlayReactionAnimation(Asset<AnimationClip> reaction);  // "Reaction" clip once, via "PlayReaction"
+    void PlayReactionAnimation(const Asset<AnimationClip>& reaction);  // "Reaction" clip once, via "PlayReaction"
     void DelayedRigSetup();          // alwaysLook -> rig weight
     Routine _LookAtDead();
     void Shake(Vec3 direction, float force);  // endless random jolts every 0.2 s

@@ -36,12 +36,12 @@ const Binding kBindings[] = {
 }  // namespace
 
 void PluginCallbackManager::OnEnable() {
-    AdController::Events& events = AdController::events(Engine::current());
+    AdController::Events& events = AdController::events(engine());
     for (const Binding& b : kBindings) (events.*b.event).add(this, b.handler);
 }
 
 void PluginCallbackManager::OnDisable() {
-    AdController::Events& events = AdController::events(Engine::current());
+    AdController::Events& events = AdController::events(engine());
     for (const Binding& b : kBindings) (events.*b.event).remove(this, b.handler);
 }
 

@@ -109,7 +109,7 @@ void SandboxAppOpen::load(const std::string& unit,
     });
 }
 
-void SandboxAppOpen::present(std::shared_ptr<AppOpenAd> ad, const std::string& unit) {
+void SandboxAppOpen::present(const std::shared_ptr<AppOpenAd>& ad, const std::string& unit) {
     if (showing_) {
         return engine::MainThread::post(
             [ad] { ad->onAdFullScreenContentFailed.raise(AppOpenAdError{4, "Another app-open ad is on screen"}); });

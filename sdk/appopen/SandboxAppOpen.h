@@ -51,7 +51,7 @@ public:
     bool adOnScreen() const { return showing_; }
 
     // For the ads it hands out.
-    void present(std::shared_ptr<AppOpenAd> ad, const std::string& adUnitId);
+    void present(const std::shared_ptr<AppOpenAd>& ad, const std::string& adUnitId);
     void after(double seconds, std::function<void()> fn);
 
 private:

@@ -27,7 +27,7 @@ void ScriptedAppOpen::load(const std::string& id, std::function<void(std::shared
     loads_.push_back(std::move(done));
 }
 
-void ScriptedAppOpen::finishInit(std::optional<AppOpenInitStatus> status) {
+void ScriptedAppOpen::finishInit(const std::optional<AppOpenInitStatus>& status) {
     if (auto fn = std::exchange(init_, nullptr)) fn(status);
 }
 

@@ -32,7 +32,7 @@ public:
               std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AppOpenAdError>)> done) override;
 
     // Ends the held initialisation.
-    void finishInit(std::optional<AppOpenInitStatus> status);
+    void finishInit(const std::optional<AppOpenInitStatus>& status);
     // Ends the oldest held load: with a new ad (returned), or with `error`.
     std::shared_ptr<ScriptedAppOpenAd> fillLoad();
     void failLoad(const std::string& message = "No fill");

@@ -32,12 +32,12 @@ void ScriptedConsentForm::reset() {
 
 bool ScriptedConsentForm::has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
-void ScriptedConsentForm::finishUpdate(std::optional<FormError> error) {
+void ScriptedConsentForm::finishUpdate(const std::optional<FormError>& error) {
     if (!error) status = statusAfterUpdate;
     if (auto fn = std::exchange(update_, nullptr)) fn(error);
 }
 
-void ScriptedConsentForm::finishLoad(bool withForm, std::optional<FormError> error) {
+void ScriptedConsentForm::finishLoad(bool withForm, const std::optional<FormError>& error) {
     std::shared_ptr<ConsentForm> form;
     if (withForm)
         form = std::make_shared<HeldForm>([this](std::function<void(std::optional<FormError>)> d) {
@@ -47,7 +47,7 @@ void ScriptedConsentForm::finishLoad(bool withForm, std::optional<FormError> err
     if (auto fn = std::exchange(load_, nullptr)) fn(form, error);
 }
 
-void ScriptedConsentForm::dismiss(std::optional<FormError> error, std::optional<ConsentChoice> answer) {
+void ScriptedConsentForm::dismiss(const std::optional<FormError>& error, std::optional<ConsentChoice> answer) {
     if (!error && answer) {
         stored = answer;
         status = ConsentInformationStatus::Obtained;

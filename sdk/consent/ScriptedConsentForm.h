@@ -18,11 +18,11 @@ public:
     std::optional<ConsentChoice> choice() const override { return stored; }
 
     // Ends the held update; the status moves to `statusAfterUpdate` without an error.
-    void finishUpdate(std::optional<FormError> error = std::nullopt);
+    void finishUpdate(const std::optional<FormError>& error = std::nullopt);
     // Ends the held load with a form (withForm) or none, and `error`.
-    void finishLoad(bool withForm, std::optional<FormError> error = std::nullopt);
+    void finishLoad(bool withForm, const std::optional<FormError>& error = std::nullopt);
     // Ends the held show: `answer` is stored when there is no error.
-    void dismiss(std::optional<FormError> error, std::optional<ConsentChoice> answer = std::nullopt);
+    void dismiss(const std::optional<FormError>& error, std::optional<ConsentChoice> answer = std::nullopt);
 
     // Scripted state.
     ConsentInformationStatus status = ConsentInformationStatus::Unknown;

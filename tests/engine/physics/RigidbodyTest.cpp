@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -44,6 +45,107 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityByTheirRule) {
         engine->Destroy(o);
         engine->Step();
     }
+}
+
+// Spin and off-centre pushes: a 1 m cube of mass 6 has the inertia 1 about
+// each axis, so an angular impulse J gives dw = J, and a push at a point
+// adds the turn (point - centre) x push.
+TEST_F(RigidbodyTest, TorqueRelativeAndOffCentreForcesFollowTheirRule) {
+    const Quat yaw90 = glm::angleAxis(glm::radians(90.f), Vec3(0, 1, 0));
+    struct Case {
+        const char* call;
+        bool kinematic;
+        std::function<void(Rigidbody&)> apply;
+        Vec3 velocity, spin;
+    } cases[] = {
+        {"AddRelativeForce",
+         false,
+         [](Rigidbody& b) {
+             b.AddRelativeForce({0, 0, 3}, ForceMode::VelocityChange);
+         },
+         {3, 0, 0},
+         {0, 0, 0}},
+        {"AddTorque VelocityChange",
+         false,
+         [](Rigidbody& b) {
+             b.AddTorque({0, 2, 0}, ForceMode::VelocityChange);
+         },
+         {0, 0, 0},
+         {0, 2, 0}},
+        {"AddTorque Impulse",
+         false,
+         [](Rigidbody& b) {
+             b.AddTorque({1, 0, 0}, ForceMode::Impulse);
+         },
+         {0, 0, 0},
+         {1, 0, 0}},
+        {"AddTorque Acceleration",
+         false,
+         [](Rigidbody& b) {
+             b.AddTorque({0, 0, 50}, ForceMode::Acceleration);
+         },
+         {0, 0, 0},
+         {0, 0, 50 * dt}},
+        {"AddForceAtPosition",
+         false,
+         [](Rigidbody& b) {
+             b.AddForceAtPosition({0, 0, 6}, b.worldCenterOfMass() + Vec3(0.5f, 0, 0), ForceMode::Impulse);
+         },
+         {0, 0, 1},
+         {0, -3, 0}},
+        {"AddTorque on a kinematic body",
+         true,
+         [](Rigidbody& b) {
+             b.AddTorque({0, 2, 0}, ForceMode::VelocityChange);
+         },
+         {0, 0, 0},
+         {0, 0, 0}},
+        {"AddForceAtPosition on a kinematic body",
+         true,
+         [](Rigidbody& b) {
+             b.AddForceAtPosition({0, 0, 6}, b.worldCenterOfMass() + Vec3(0.5f, 0, 0), ForceMode::Impulse);
+         },
+         {0, 0, 0},
+         {0, 0, 0}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        SceneObject* o = box("Body", {0, 10, 0}, Vec3(1), 6, c.kinematic);
+        o->transform().setRotation(yaw90);
+        rb(o)->setUseGravity(false);
+        steps(1);
+        c.apply(*rb(o));
+        steps(1);
+        const Vec3 v = rb(o)->velocity(), w = rb(o)->angularVelocity();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(v[k], c.velocity[k], 1e-3f) << "velocity " << k;
+            EXPECT_NEAR(w[k], c.spin[k], 0.01f * std::abs(c.spin[k]) + 1e-3f) << "spin " << k;  // angular drag 0.05/s
+        }
+        engine->Destroy(o);
+        engine->Step();
+    }
+}
+
+// A kinematic platform is driven by MovePosition and MoveRotation: the
+// body goes along, so what falls on it lands where it now is.
+TEST_F(RigidbodyTest, MovePositionAndMoveRotationCarryAKinematicBody) {
+    SceneObject* platform = box("Platform", {0, 0, 0}, {4, 1, 1}, 1, true);
+    steps(1);
+    const Quat yaw90 = glm::angleAxis(glm::radians(90.f), Vec3(0, 1, 0));
+    rb(platform)->MovePosition({10, 0, 0});
+    rb(platform)->MoveRotation(yaw90);
+    steps(1);
+    EXPECT_NEAR(glm::distance(rb(platform)->position(), Vec3(10, 0, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(rb(platform)->rotation(), yaw90)), 1.f, 1e-5f);
+    // Turned a quarter, the 4 m side runs along z: a ray 1.5 m off its centre in z hits it, one in x does not.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10, 5, 1.5f}, {0, -1, 0}, hit, 10));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Platform");
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({11.5f, 5, 0}, {0, -1, 0}, hit, 10));
+    SceneObject* crate = box("Crate", {10, 2, 1.5f}, Vec3(0.5f));
+    steps(100);
+    EXPECT_NEAR(crate->transform().position().y, 0.75f, 0.02f);
 }
 
 TEST_F(RigidbodyTest, ForceWakesASleepingBodyAndKinematicBodiesIgnoreForces) {

@@ -62,19 +62,35 @@ TEST_F(RendererTest, MaterialChangesShow) {
     EXPECT_NE(sky0.r, sky1.r) << "sky contrast changed the sky";
 }
 
+// Each fog mode: the near box keeps its colour, the far one goes toward the
+// fog's (linear between two distances, the exponential modes by density).
 TEST_F(RendererTest, FogTurnsDistanceToTheFogColour) {
     cam = addCamera({0, 1, -5}, {0, 0, 0});
     addLight();
-    RenderSettings::setFog(true);
-    RenderSettings::setFogColor(Color(0.05f, 0.05f, 0.05f));
-    RenderSettings::setFogDistances(5, 60);
     addMesh("Near", "Box", {-1, 1, -1}, Color(1, 1, 1));
     addMesh("Far", "Box", {1.5f, 1, 40}, Color(1, 1, 1), {3, 3, 3});
-    shoot();
-    Vec3 n = cam->WorldToScreenPoint({-1, 1, -1.5f}), f = cam->WorldToScreenPoint({1.5f, 1, 38.5f});
-    Pixel pn = at(int(n.x), int(n.y)), pf = at(int(f.x), int(f.y));
-    EXPECT_GT(pn.r, 150);
-    EXPECT_LT(pf.r, pn.r - 80) << "the far box is darkened toward the fog colour";
+    struct Case {
+        FogMode mode;
+        float density;
+    } cases[] = {{FogMode::Linear, 0}, {FogMode::Exponential, 0.05f}, {FogMode::ExponentialSquared, 0.03f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(enumName(c.mode));
+        RenderSettings::setFog(true);
+        RenderSettings::setFogMode(c.mode);
+        RenderSettings::setFogColor(Color(0.05f, 0.05f, 0.05f));
+        RenderSettings::setFogDistances(5, 60);
+        RenderSettings::setFogDensity(c.density);
+        EXPECT_EQ(RenderSettings::fogMode(), c.mode);
+        EXPECT_FLOAT_EQ(RenderSettings::fogColor().g, 0.05f);
+        shoot();
+        Vec3 n = cam->WorldToScreenPoint({-1, 1, -1.5f}), f = cam->WorldToScreenPoint({1.5f, 1, 38.5f});
+        Pixel pn = at(int(n.x), int(n.y)), pf = at(int(f.x), int(f.y));
+        EXPECT_GT(pn.r, 150);
+        EXPECT_LT(pf.r, pn.r - 80) << "the far box is darkened toward the fog colour";
+        RenderSettings::setFog(false);
+        shoot();
+        EXPECT_GT(at(int(f.x), int(f.y)).r, pf.r + 40) << "without fog the far box is lit";
+    }
 }
 
 TEST_F(RendererTest, ScreenPointsAndRaysRoundTrip) {
