@@ -172,7 +172,7 @@ DeviceSettingsJson DeviceSettingsCodec::toReadable(const DeviceSettings& s, bool
 }
 
 DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, DeviceSettingsJson& out, std::string& error,
-                                                     std::vector<std::string>* missingSets) {
+                                                    std::vector<std::string>* missingSets) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Read::NoObject;
     json doc;
     if (!engine::JsonDocument::parse(text, doc, error)) return Read::Error;

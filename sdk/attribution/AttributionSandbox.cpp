@@ -7,9 +7,10 @@ AttributionSandbox::AttributionSandbox(const std::string& dataDir) : file_(dataD
 void AttributionSandbox::setConsent(const ConsentChoice& c) {
     adUserData_ = c.adUserData;
     saidWithheld_ = false;
-    engine::Log::infof("[attribution sandbox] consent received: ad user data {}, analytics storage {}, ad personalisation {}, ad storage {}",
-                       c.adUserData ? "granted" : "denied", c.analyticsStorage ? "granted" : "denied",
-                       c.adPersonalization ? "granted" : "denied", c.adStorage ? "granted" : "denied");
+    engine::Log::infof(
+        "[attribution sandbox] consent received: ad user data {}, analytics storage {}, ad personalisation {}, ad storage {}",
+        c.adUserData ? "granted" : "denied", c.analyticsStorage ? "granted" : "denied",
+        c.adPersonalization ? "granted" : "denied", c.adStorage ? "granted" : "denied");
 }
 
 bool AttributionSandbox::allowed() {

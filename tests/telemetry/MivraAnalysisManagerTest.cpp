@@ -75,10 +75,11 @@ TEST_F(MivraAnalysisManagerTest, StartupPassesThePlayersAnswerToAttribution) {
         std::optional<ConsentChoice> answer;
         ConsentChoice expected;
     };
-    for (const Case& c : {Case{"no consent needed", ConsentInformationStatus::NotRequired, std::nullopt, ConsentChoice::all(true)},
-                          Case{"declined", ConsentInformationStatus::Obtained, ConsentChoice::all(false), ConsentChoice::all(false)},
-                          Case{"some kinds", ConsentInformationStatus::Obtained, someOf, someOf},
-                          Case{"not answered yet", ConsentInformationStatus::Required, std::nullopt, ConsentChoice::all(false)}}) {
+    for (const Case& c :
+         {Case{"no consent needed", ConsentInformationStatus::NotRequired, std::nullopt, ConsentChoice::all(true)},
+          Case{"declined", ConsentInformationStatus::Obtained, ConsentChoice::all(false), ConsentChoice::all(false)},
+          Case{"some kinds", ConsentInformationStatus::Obtained, someOf, someOf},
+          Case{"not answered yet", ConsentInformationStatus::Required, std::nullopt, ConsentChoice::all(false)}}) {
         SCOPED_TRACE(c.what);
         freshEngine();
         consentForm->status = c.status;

@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsHost.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/analytics/CrashReporterSandbox.h"
-#include "engine/platform/DeviceInfo.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "sdk/attribution/AttributionHost.h"
 #include <filesystem>
+#include "sdk/attribution/AttributionHost.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "sdk/mediation/MediationHost.h"
-#include "engine/ui/Button.h"
-#include "sdk/mediation/SandboxAdOverlay.h"
-#include "engine/platform/DeviceInfo.h"
-#include "sdk/mediation/SandboxMediation.h"
 #include <algorithm>
 #include <fstream>
+#include "engine/platform/DeviceInfo.h"
+#include "engine/ui/Button.h"
+#include "sdk/mediation/MediationHost.h"
+#include "sdk/mediation/SandboxAdOverlay.h"
+#include "sdk/mediation/SandboxMediation.h"
 
 #include <nlohmann/json.hpp>
 

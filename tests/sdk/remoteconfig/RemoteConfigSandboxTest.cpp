@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 
-#include "sdk/remoteconfig/RemoteConfigHost.h"
 #include "engine/platform/DeviceInfo.h"
+#include "sdk/remoteconfig/RemoteConfigHost.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
