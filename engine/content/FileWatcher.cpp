@@ -23,7 +23,9 @@ namespace {
 // out after this many polls, about half a second of frames.
 constexpr int kMaxHeldPolls = 30;
 
+#ifdef KB_HAS_INOTIFY
 std::string join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
+#endif
 }  // namespace
 
 bool FileWatcher::supported() {
@@ -42,12 +44,12 @@ bool FileWatcher::scratchName(const std::string& n) {
 }
 
 FileWatcher::FileWatcher(std::string root) : root_(std::move(root)) {
-#ifdef KB_HAS_INOTIFY
     std::error_code ec;
     if (!fs::is_directory(root_, ec)) {
         error_ = root_ + ": not a folder";
         return;
     }
+#ifdef KB_HAS_INOTIFY
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
         error_ = std::string("file notifications unavailable: ") + std::strerror(errno);
