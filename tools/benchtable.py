@@ -79,7 +79,9 @@ def game(table, seconds, runs, levels):
     _, start_max = find(r"instantiate\): median ([\d.]+) ms, max ([\d.]+) ms", out, "level start line")
     # 1.27-1.30 today: the guard holds that level until the goal is met.
     table.add("game/raw (headless game with the bot)", ratio, 1.10, "max", guard=1.30)
-    table.add("level start, 10 opponents, max ms", start_max, 1.0, "max", ratio=False)
+    wall_max, preempted, starts = find(r"wall time max ([\d.]+) ms, (\d+) of (\d+) starts preempted", out, "level start wall line")
+    table.add("level start, 10 opponents, max CPU ms", start_max, 1.0, "max", ratio=False,
+              note="wall max %.3f ms, %d of %d starts preempted" % (wall_max, preempted, starts))
     if levels >= 1000:
         wall, = find(r"after \d+ \(.*\) \[(\d+) s\]", out, "memory run line")
         table.add("%d autoplayed levels, s" % levels, wall, 75, "max", ratio=False)

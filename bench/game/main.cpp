@@ -1,7 +1,8 @@
 // tools/bench game [--seconds S] [--levels N] [--runs R]
 //
-// 1. Starting a 10-opponent level: the time to instantiate it (median of 50,
-//    the best run's).
+// 1. Starting a 10-opponent level: the thread's CPU time to instantiate it
+//    (median of 50, the best run's; the worst of all runs), and the worst
+//    wall time with how many starts another process preempted.
 // 2. Memory: resident size after 10 and after N (1000) autoplayed levels of
 //    the shipped level list, started from build index 0 like every run, in
 //    a process of its own (--memory-only).
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -391,19 +394,47 @@ struct CostResult {
     bool ok = false;
 };
 
-double instantiateMedian(Engine& e, SceneObject* proto, double& maxMs) {
+// The thread's CPU time: a level start preempted by another process on a
+// busy machine is not the game's cost (wall time is kept beside it).
+double cpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+long involuntarySwitches() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nivcsw;
+}
+
+struct StartTimes {
+    double median = 0, max = 0;  // CPU ms
+    double wallMax = 0;
+    int preempted = 0;  // starts the scheduler switched away from
+};
+
+StartTimes instantiateTimes(Engine& e, SceneObject* proto) {
+    StartTimes r;
     std::vector<double> t;
     for (int i = 0; i < 51; ++i) {
-        auto t0 = Clock::now();
+        long sw0 = involuntarySwitches();
+        auto w0 = Clock::now();
+        double c0 = cpuMs();
         SceneObject* lvl = e.Instantiate(*proto);
-        double ms = msSince(t0);
-        if (i > 0) t.push_back(ms);  // the first one loads the template's assets
+        double ms = cpuMs() - c0, wall = msSince(w0);
+        if (i > 0) {  // the first one loads the template's assets
+            t.push_back(ms);
+            r.wallMax = std::max(r.wallMax, wall);
+            r.preempted += involuntarySwitches() != sw0;
+        }
         Destroy(lvl);
         e.Step();
     }
     std::sort(t.begin(), t.end());
-    maxMs = t.back();
-    return t[t.size() / 2];
+    r.max = t.back();
+    r.median = t[t.size() / 2];
+    return r;
 }
 
 // What the game did, for the bare world to replay: every opponent body's
@@ -499,7 +530,7 @@ void describeGloveAndFloor(GameManager& gm, GloveDesc& glove, Ref<Rigidbody>& gl
         }
 }
 
-CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
+CostResult gameCost(double simSeconds, StartTimes& starts) {
     CostResult r;
     Engine e(headlessConfig());
     Random::InitState(12345);
@@ -507,7 +538,7 @@ CostResult gameCost(double simSeconds, double& instMedian, double& instMax) {
     GameManager* gm = GameManager::instance.get();
     SceneObject* proto = tenOpponentLevel(e);
     if (!proto) return r;
-    instMedian = instantiateMedian(e, proto, instMax);
+    starts = instantiateTimes(e, proto);
 
     AutoplayOptions o;
     o.levels = 1 << 30;
@@ -655,22 +686,27 @@ int main(int argc, char** argv) {
     // Several whole runs, each playing the game and replaying it in the bare
     // world chunk by chunk. Each run's ratio compares two measurements taken
     // side by side; the median run stands, so one disturbed run moves nothing.
-    double instMedian = 1e9, instMax = 0;
+    StartTimes starts;
+    starts.median = 1e9;
     std::vector<CostResult> results;
     for (int run = 0; run < runs; ++run) {
-        double med = 0, mx = 0;
-        CostResult r = gameCost(seconds, med, mx);
+        StartTimes st;
+        CostResult r = gameCost(seconds, st);
         if (!r.ok) return 1;
-        instMedian = std::min(instMedian, med);
-        instMax = std::max(instMax, mx);
+        starts.median = std::min(starts.median, st.median);
+        starts.max = std::max(starts.max, st.max);
+        starts.wallMax = std::max(starts.wallMax, st.wallMax);
+        starts.preempted += st.preempted;
         std::printf("  run %d: game %.1f ms, raw %.1f ms, game/raw %.3f\n", run + 1, r.gameMs, r.rawMs, r.gameMs / r.rawMs);
         results.push_back(r);
     }
     std::sort(results.begin(), results.end(),
               [](const CostResult& a, const CostResult& b) { return a.gameMs / a.rawMs < b.gameMs / b.rawMs; });
     const CostResult& c = results[results.size() / 2];
-    std::printf("start a 10-opponent level (instantiate): median %.3f ms, max %.3f ms (target < 2 ms)\n", instMedian,
-                instMax);
+    std::printf(
+        "start a 10-opponent level (instantiate): median %.3f ms, max %.3f ms of CPU time (goal max <= 1 ms); "
+        "wall time max %.3f ms, %d of %d starts preempted\n",
+        starts.median, starts.max, starts.wallMax, starts.preempted, 50 * runs);
     std::printf("game (median run): %.1f simulated s (%ld steps, %d levels, %d kills) in %.1f ms: %.2f ms per simulated s\n",
                 c.simSeconds, c.steps, c.levels, c.kills, c.gameMs, c.gameMs / c.simSeconds);
     std::printf("  of which physics steps (Bullet and its adapter) %.1f ms, animation %.1f ms, the rest %.1f ms\n",

@@ -334,7 +334,8 @@ Rigidbody* WorldImpl::attachedBody(int colliderSlot) const {
 void WorldImpl::frameBegin() {
     sinceStep_ += double(engine_.deltaTime());
     // Put the stepped poses back, unless someone moved the object since.
-    std::vector<int> restore;
+    std::vector<int>& restore = slotScratch_;
+    restore.clear();
     for (int slot : order_) {
         if (slot >= int(bodies_.size()) || !bodies_[size_t(slot)]) continue;
         auto& b = *bodies_[size_t(slot)];
@@ -344,7 +345,7 @@ void WorldImpl::frameBegin() {
     }
     for (int slot : restore) {
         auto& b = *bodies_[size_t(slot)];
-        setObjectPose(*b.tr, b.body->getWorldTransform(), b.com);
+        setObjectPose(*b.tr, b.body->getWorldTransform(), b.comInv);
     }
     if (!drawPosesIn_) return;
     drawPosesIn_ = false;
@@ -365,7 +366,8 @@ void WorldImpl::endOfFrame() {
     if (!engine_.renderEnabled()) return;
     float alpha = dt > 0 ? float(sinceStep_ / dt) : 1.f;
     alpha = Mathf::Clamp01(alpha);
-    std::vector<int> done;
+    std::vector<int>& done = slotScratch_;
+    done.clear();
     for (int slot : order_) {
         if (slot >= int(bodies_.size()) || !bodies_[size_t(slot)]) continue;
         auto& b = *bodies_[size_t(slot)];
@@ -380,7 +382,7 @@ void WorldImpl::endOfFrame() {
             for (auto& cp : colliders_)
                 if (cp) cp->inSyncAtDraw = cp->tr && cp->tr->version() == cp->version;
         }
-        setObjectPose(*b.tr, lerpPose(b.prev, b.body->getWorldTransform(), alpha), b.com);
+        setObjectPose(*b.tr, lerpPose(b.prev, b.body->getWorldTransform(), alpha), b.comInv);
         done.push_back(slot);
     }
     for (int slot : done) {

@@ -82,6 +82,7 @@ struct BodyRec {
     std::vector<int> solids;    // attached solid colliders (slots)
     std::vector<int> triggers;  // attached trigger colliders
     btTransform com;            // body frame in the object's unscaled frame
+    btTransform comInv;         // its inverse, for the write back of every step
     uint32_t comVersion = 0;
     uint64_t version = 0;       // tr version after our last write or read
     Vec3 scale{1};
@@ -208,8 +209,14 @@ private:
     void writeBack();
     void collectContacts(std::vector<Event>& out);
     // The steps of collectContacts.
-    struct Touch;
+    struct Touch {
+        uint64_t key;
+        int manifold, point;
+        int c0, c1;  // colliders of the manifold's body0 and body1
+    };
     void gatherTouches(std::vector<Touch>& touches);
+    bool startsTouching(uint64_t key);
+    void rehashPairs(size_t more);
     void pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, std::vector<Event>& out);
     Event contactEvent(const ColliderRec& self, const ColliderRec& other, bool trigger, const std::vector<Touch>& touches,
                        size_t first, size_t end);
@@ -219,7 +226,7 @@ private:
     void dispatch(std::vector<Event>& events);
     void computeOrder();
     btTransform objectPose(const Transform& t) const;
-    void setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& com);
+    void setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& comInv);
     void updateTriggers(BodyRec& b);
     int colliderOf(const btCollisionObject* o, int childIndex) const;
     void fillHit(RaycastHit& h, int collider, const btVector3& point, const btVector3& normal, float distance) const;
@@ -260,15 +267,25 @@ private:
     double sinceStep_ = 0;        // scaled seconds since the last step, for interpolation
     bool drawPosesIn_ = false;    // transforms hold drawing poses until the next frame begins
 
-    std::vector<uint64_t> prevPairs_, curPairs_;
+    // Collider pairs by the step they last touched in: a pair is new when
+    // it did not touch in the step before. Open addressing, key 0 empty.
+    struct PairSlot {
+        uint64_t key = 0;
+        long step = -1;
+        bool fresh = false;  // started touching in `step`
+    };
+    std::vector<PairSlot> pairs_;
+    size_t pairsUsed_ = 0;
+    std::vector<Touch> touches_;  // this step's touches
+    std::vector<Touch> fresh_;    // those of pairs that started touching
     struct SweptTouch {
         int c0, c1;          // the swept body's collider, the one it passed through
         btVector3 point;
         btVector3 normalOn1; // from c1 toward c0
     };
     std::vector<SweptTouch> swept_;
-    size_t touchReserve_ = 0;
     std::vector<int> hooks_;
+    std::vector<int> slotScratch_;  // the frame's interpolated bodies, kept to spare an allocation a frame
 };
 
 }  // namespace engine::detail

@@ -40,8 +40,8 @@ btTransform WorldImpl::objectPose(const Transform& t) const {
     return btTransform(bt(t.rotation()), bt(t.position()));
 }
 
-void WorldImpl::setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& com) {
-    btTransform o = bodyPose * com.inverse();
+void WorldImpl::setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& comInv) {
+    btTransform o = bodyPose * comInv;
     t.setPositionAndRotation(vec(o.getOrigin()), quat(o.getRotation()));
 }
 
@@ -236,6 +236,7 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     BodyShape s = bodyShape(b, locals, mass);
     if (!(s.com == b.com)) ++b.comVersion;
     b.com = s.com;
+    b.comInv = s.com.inverse();
     setBodyShape(b, s, mass, full);
     btTransform pose = obj * s.com;
     placeBody(b, slot, pose, full);

@@ -82,7 +82,7 @@ void WorldImpl::writeBack() {
             b.moved = false;
             continue;
         }
-        setObjectPose(*b.tr, b.body->getWorldTransform(), b.com);
+        setObjectPose(*b.tr, b.body->getWorldTransform(), b.comInv);
         b.moved = true;
         b.version = b.tr->version();
         for (auto* list : {&b.solids, &b.triggers})
@@ -121,37 +121,80 @@ uint64_t pairKey(uint64_t a, uint64_t b) { return a < b ? (a << 32 | b) : (b << 
 
 }  // namespace
 
-struct WorldImpl::Touch {
-    uint64_t key;
-    int manifold, point;
-    int c0, c1;  // colliders of the manifold's body0 and body1
-};
-
 void WorldImpl::collectContacts(std::vector<Event>& out) {
-    std::vector<Touch> touches;
-    touches.reserve(touchReserve_);
-    gatherTouches(touches);
-    curPairs_.clear();
-    for (auto& t : touches)
-        if (curPairs_.empty() || curPairs_.back() != t.key) curPairs_.push_back(t.key);
-
-    size_t p = 0;
-    for (size_t i = 0; i < touches.size();) {
+    touches_.clear();
+    gatherTouches(touches_);
+    // Room for every touch before the first is looked up: the table never
+    // grows within a step.
+    if ((pairsUsed_ + touches_.size()) * 2 > pairs_.size()) rehashPairs(touches_.size());
+    fresh_.clear();
+    for (const Touch& t : touches_)
+        if (startsTouching(t.key)) fresh_.push_back(t);
+    std::sort(fresh_.begin(), fresh_.end(), [](const Touch& x, const Touch& y) {
+        if (x.key != y.key) return x.key < y.key;
+        if (x.manifold != y.manifold) return x.manifold < y.manifold;
+        return x.point < y.point;
+    });
+    for (size_t i = 0; i < fresh_.size();) {
         size_t j = i;
-        while (j < touches.size() && touches[j].key == touches[i].key) ++j;
-        uint64_t key = touches[i].key;
-        while (p < prevPairs_.size() && prevPairs_[p] < key) ++p;
-        bool isNew = p >= prevPairs_.size() || prevPairs_[p] != key;
-        if (isNew) pairEvents(touches, i, j, out);
+        while (j < fresh_.size() && fresh_[j].key == fresh_[i].key) ++j;
+        pairEvents(fresh_, i, j, out);
         i = j;
     }
-    prevPairs_.swap(curPairs_);
     swept_.clear();
-    touchReserve_ = std::max(touchReserve_, touches.size());
 }
 
-// This step's touching points by collider pair, sorted by pair, manifold and
-// point: from the manifolds, then from the sweeps of fast kinematic bodies.
+namespace {
+size_t pairSlot(uint64_t key, size_t mask) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+}  // namespace
+
+// Marks a pair as touching in this step; true when it did not touch in the
+// step before (then every touch of it this step answers true).
+bool WorldImpl::startsTouching(uint64_t key) {
+    const long s = steps_;
+    const size_t mask = pairs_.size() - 1;
+    PairSlot* stale = nullptr;  // a slot of a pair that stopped touching, free for reuse
+    size_t i = pairSlot(key, mask);
+    for (;; i = (i + 1) & mask) {
+        PairSlot& p = pairs_[i];
+        if (p.key == key) {
+            if (p.step != s) {
+                p.fresh = p.step != s - 1;
+                p.step = s;
+            }
+            return p.fresh;
+        }
+        if (p.key == 0) break;
+        if (!stale && p.step < s - 1) stale = &p;
+    }
+    if (!stale) {
+        stale = &pairs_[i];
+        ++pairsUsed_;
+    }
+    *stale = {key, s, true};
+    return true;
+}
+
+// Before a step's touches: keeps the pairs that touched in the step before,
+// in a table with room for `more`, then a third full at most.
+void WorldImpl::rehashPairs(size_t more) {
+    const long s = steps_;
+    std::vector<PairSlot> live;
+    for (const PairSlot& p : pairs_)
+        if (p.key != 0 && p.step >= s - 1) live.push_back(p);
+    size_t size = 64;
+    while (size < (live.size() + more) * 3) size *= 2;
+    pairs_.assign(size, PairSlot{});
+    pairsUsed_ = live.size();
+    for (const PairSlot& p : live) {
+        size_t i = pairSlot(p.key, size - 1);
+        while (pairs_[i].key != 0) i = (i + 1) & (size - 1);
+        pairs_[i] = p;
+    }
+}
+
+// This step's touching points by collider pair, in manifold and point order:
+// from the manifolds, then from the sweeps of fast kinematic bodies.
 void WorldImpl::gatherTouches(std::vector<Touch>& touches) {
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -182,11 +225,6 @@ void WorldImpl::gatherTouches(std::vector<Touch>& touches) {
         if (!r0 || !r1 || !r0->c || !r1->c || sw.c0 == sw.c1) continue;
         touches.push_back({pairKey(r0->id, r1->id), n + int(i), 0, sw.c0, sw.c1});
     }
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-        if (x.key != y.key) return x.key < y.key;
-        if (x.manifold != y.manifold) return x.manifold < y.manifold;
-        return x.point < y.point;
-    });
 }
 
 // A pair that started touching (touches[first, end)): an event for each

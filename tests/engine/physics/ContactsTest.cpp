@@ -182,6 +182,36 @@ TEST_F(ContactsTest, BothSidesHearOfATouchWithTheBodyAndColliderObjects) {
     EXPECT_GT(rootLog->collisions[0].relativeVelocity.y, 2.f);
 }
 
+// Enough resting pairs to outgrow the table of touching pairs, and more
+// landing while they rest: each is heard once however long it rests, and
+// again after it parted.
+TEST_F(ContactsTest, ManyRestingPairsAreEachHeardOncePerTouch) {
+    floor();
+    std::vector<SceneObject*> boxes;
+    std::vector<ContactLog*> logs;
+    auto grid = [&](float z0) {
+        for (int i = 0; i < 150; ++i) {
+            Vec3 at(float(i % 15) * 1.5f - 10.5f, 0.6f, z0 + float(i / 15) * 1.5f);
+            boxes.push_back(box("Box" + std::to_string(boxes.size()), at));
+            logs.push_back(logOn(boxes.back()));
+        }
+    };
+    grid(-18);
+    steps(100);
+    for (size_t i = 0; i < logs.size(); ++i) {
+        ASSERT_EQ(logs[i]->collisions.size(), 1u) << boxes[i]->name();
+        EXPECT_EQ(logs[i]->collisions[0].other, "Floor");
+    }
+    for (size_t i = 0; i < 150; i += 2) {
+        boxes[i]->transform().setPosition(boxes[i]->transform().position() + Vec3(0, 2, 0));
+        rb(boxes[i])->WakeUp();
+    }
+    grid(3);
+    steps(100);
+    for (size_t i = 0; i < logs.size(); ++i)
+        EXPECT_EQ(logs[i]->collisions.size(), i < 150 && i % 2 == 0 ? 2u : 1u) << boxes[i]->name();
+}
+
 // Destroys what it touches and switches itself off: the rest of the dispatch goes on.
 class Destroyer : public Component {
 public:

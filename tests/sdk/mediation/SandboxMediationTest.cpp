@@ -1,9 +1,10 @@
-#include "sdk/mediation/MediationHost.h"
-#include "engine/ui/Button.h"
-#include "sdk/mediation/SandboxAdOverlay.h"
-#include "sdk/mediation/SandboxMediation.h"
 #include <algorithm>
 #include <fstream>
+#include "engine/platform/DeviceInfo.h"
+#include "engine/ui/Button.h"
+#include "sdk/mediation/MediationHost.h"
+#include "sdk/mediation/SandboxAdOverlay.h"
+#include "sdk/mediation/SandboxMediation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -434,6 +435,46 @@ TEST_F(SandboxMediationTest, InjectedFailuresDuplicatesAndLateRewardsShowInTheEv
     EXPECT_EQ(rf.take(), V{"interstitial failed 509"}) << "a full fill fails all the same";
     EXPECT_FALSE(f.isRewardedVideoAvailable());
     EXPECT_GE(f.faults().tally().loadFailures, 2);
+}
+
+TEST_F(SandboxMediationTest, OfflineEveryLoadFailsAndTheNextOneBackOnlineFills) {
+    auto& s = ready();
+    Recorder r(s);
+    engine::Network::setOffline(true);
+    s.showRewardedVideo();  // a loaded ad still shows; its reload after the close fails
+    seconds(10);
+    r.take();
+    s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
+    s.loadInterstitial();
+    seconds(1.1);
+    EXPECT_EQ(r.take(), (V{"banner failed 606", "interstitial failed 606"}));
+    EXPECT_FALSE(s.isRewardedVideoAvailable()) << "the network's own reload fails too";
+    engine::Network::setOffline(false);
+    s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
+    s.loadInterstitial();
+    seconds(5);
+    EXPECT_EQ(r.take(), (V{"banner loaded", "interstitial ready", "rewarded available"})) << "no restart needed";
+}
+
+TEST_F(SandboxMediationTest, TheBannerStaysUnderEveryFullScreenAd) {
+    auto& s = ready();
+    s.setPauseGameOnFullScreenAds(true);
+    s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
+    s.loadInterstitial();
+    seconds(1.1);
+    s.displayBanner();
+    for (bool rewarded : {false, true}) {
+        SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+        if (rewarded) s.showRewardedVideo();
+        else s.showInterstitial();
+        frames(1);
+        ASSERT_TRUE(s.fullScreenOpen());
+        EXPECT_TRUE(s.bannerVisible());
+        EXPECT_TRUE(s.overlay()->bannerShown());
+        seconds(7);
+        EXPECT_FALSE(s.fullScreenOpen());
+        EXPECT_TRUE(s.overlay()->bannerShown()) << "back in view after the ad";
+    }
 }
 
 }  // namespace
