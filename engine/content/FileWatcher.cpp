@@ -79,7 +79,8 @@ void FileWatcher::addTree(const std::string& rel, bool markFiles) {
         std::string dir = todo.back();
         todo.pop_back();
         std::string full = join(root_, dir);
-        int wd = inotify_add_watch(fd_, full.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE | IN_ONLYDIR);
+        int wd = inotify_add_watch(fd_, full.c_str(),
+                                   IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE | IN_ONLYDIR);
         if (wd < 0) {
             Log::warningf("content watch: {} is not watched: {}", full, std::strerror(errno));
             continue;
