@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include "engine/platform/DeviceInfo.h"
 #include "engine/ui/Button.h"
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/ContentReload.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "tests/support/EngineFixture.h"
@@ -202,6 +204,35 @@ TEST_F(SandboxMediationTest, ShowingWithNothingReadyOrAConfiguredFailureFails) {
     frames(1);
     EXPECT_EQ(r.take(), V{"interstitial show failed 1037"});
     EXPECT_FALSE(s.fullScreenOpen());
+}
+
+TEST_F(SandboxMediationTest, ASavedSettingsFileRetunesTheRunningSandbox) {
+    testing_support::TempDir content;
+    std::filesystem::create_directories(content.path / "settings");
+    auto saveFill = [&](double fill) {
+        nlohmann::json doc = {{"sandbox", {{"interstitial", {{"fill", fill}, {"loadSeconds", 1}}}, {"initSeconds", 0.5}}}};
+        std::ofstream(content.path / "settings" / "mediation.json") << doc.dump();
+        return doc;
+    };
+    engine::EngineConfig c;
+    c.contentDir = content.str();
+    c.settings["mediation"] = saveFill(1);
+    engine::Engine e(c);
+    auto* s = dynamic_cast<SandboxMediation*>(&e.service<MediationHost>().sdk());
+    ASSERT_NE(s, nullptr);
+    s->init("1c0f9e3a7");
+    e.RunFor(0.6);
+    Recorder r(*s);
+    saveFill(0);
+    engine::ContentReload::of(e).apply({"settings/mediation.json"});
+    EXPECT_DOUBLE_EQ(s->config().interstitial.fill, 0);
+    s->loadInterstitial();
+    e.RunFor(1.1);
+    V events = r.take();
+    EXPECT_NE(std::find(events.begin(), events.end(), "interstitial failed 509"), events.end())
+        << "the next load no longer fills";
+    EXPECT_EQ(std::find(events.begin(), events.end(), "interstitial ready"), events.end());
+    EXPECT_EQ(&e.service<MediationHost>().sdk(), s) << "the same sandbox, initialised once";
 }
 
 TEST_F(SandboxMediationTest, NoFillFailsEveryLoadWithItsCode) {
