@@ -7,18 +7,18 @@
 #include <optional>
 
 #include "ads/AdConstants.h"
+#include "ads/AppOpenAdManager.h"
 #include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/analytics/CrashReporter.h"
 #include "sdk/attribution/AttributionService.h"
-#include "sdk/mediation/MediationSdk.h"
-#include "ads/AppOpenAdManager.h"
 #include "sdk/consent/ConsentFormService.h"
+#include "sdk/mediation/MediationSdk.h"
 #include "sdk/remoteconfig/RemoteConfigService.h"
+#include "shell/RemoteSettings.h"
 #include "telemetry/DeviceSettingsCodec.h"
 #include "telemetry/DeviceSettingsManager.h"
-#include "shell/RemoteSettings.h"
 
 void MivraAnalysisManager::FirebaseRemoteData::reflect(Reflector<FirebaseRemoteData>& r) {
     r.field("name", &FirebaseRemoteData::name)

@@ -9,8 +9,8 @@
 #include "game/unlockables/PluginCallbackManager.h"
 #include "game/unlockables/ThemeLook.h"
 #include "game/unlockables/ThemeType.h"
-#include "shell/ScreenOverlays.h"
 #include "game/world/WorldMode.h"
+#include "shell/ScreenOverlays.h"
 
 namespace engine {
 class AudioSource;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
 #include "sdk/remoteconfig/RemoteConfigSandbox.h"
@@ -11,7 +12,6 @@
 #include "telemetry/DeviceSettingsCodec.h"
 #include "telemetry/DeviceSettingsManager.h"
 #include "telemetry/SetRemoteVarible.h"
-#include "engine/platform/DeviceInfo.h"
 #include "tests/telemetry/TelemetryFixture.h"
 
 using namespace telemetry_test;
