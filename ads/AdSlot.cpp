@@ -27,7 +27,14 @@ void AdSlot::ShowFailed() { Failed(true); }
 
 void AdSlot::Failed(bool retry) {
     ++retryAttempt_;
-    if (retry) owner_.Invoke(retry_, RetryDelay(retryAttempt_));
+    if (retry) owner_.StartCoroutine(RetryAfter(RetryDelay(retryAttempt_)));
+}
+
+Routine AdSlot::RetryAfter(float seconds) {
+    // Real time: the network comes back whether or not the game stands (the
+    // no-connection dialog stops it), and the retry should find it.
+    co_await WaitForSecondsRealtime{seconds};
+    (owner_.*retry_)();
 }
 
 void AdSlot::Watch() {

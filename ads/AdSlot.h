@@ -2,7 +2,7 @@
 // One ad format as the ad controller drives it, written once for banners,
 // interstitials and rewarded ads: whether a load is in flight, the failures
 // since the last success with the capped doubling back-off before the retry
-// (2, 4, ... 64 s), and, for the full-screen formats, the watch that takes
+// (2, 4, ... 64 s of real time), and, for the full-screen formats, the watch that takes
 // an ad that neither closes nor fails within AdController::kFullScreenTimeout
 // of foreground time as closed.
 #include "engine/Prelude.h"
@@ -50,6 +50,7 @@ public:
 
 private:
     Routine WatchRoutine();
+    Routine RetryAfter(float seconds);
     void Failed(bool retry);
 
     AdController& owner_;

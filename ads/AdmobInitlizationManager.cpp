@@ -2,6 +2,7 @@
 
 #include "ads/AdConstants.h"
 #include "sdk/appopen/AppOpenAdSdk.h"
+#include "sdk/consent/ConsentFormService.h"
 
 void AdmobInitlizationManager::reflect(Reflector<AdmobInitlizationManager>&) {}
 
@@ -32,6 +33,7 @@ void AdmobInitlizationManager::StartNetwork() {
         AppOpenAdSdk& sdk = AppOpenAdSdk::current();
         sdk.setAppPauseOnBackground(true);
         sdk.setRaiseAdEventsOnMainThread(true);
+        sdk.setConsent(ConsentFormService::current().mediationConsent());
         // The network is the engine's own, so its answer never outlives it.
         sdk.initialize([e = &engine()](const std::optional<AppOpenInitStatus>&) {
             AdConstants::of(*e).isAdmobSDKInitilized = true;

@@ -5,6 +5,7 @@
 #include "ads/GoogleAppTrackingConstants.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/appopen/AppOpenAdSdk.h"
+#include "sdk/attribution/AttributionService.h"
 #include "sdk/consent/ConsentFormService.h"
 #include "sdk/mediation/MediationSdk.h"
 
@@ -38,6 +39,7 @@ void GoogleAppTracking::initializeAdmob() {
     sdk.setAppPauseOnBackground(true);
     sdk.setRaiseAdEventsOnMainThread(true);
     sdk.setRequestConfiguration(testDeviceIds());
+    sdk.setConsent(ConsentFormService::current().mediationConsent());
     Log::info("Initializing the app-open ad SDK.");
     Ref<GoogleAppTracking> self(this);
     sdk.initialize([self](std::optional<AppOpenInitStatus> status) {
@@ -108,7 +110,10 @@ void GoogleAppTracking::ShowConsentForm() {
             Log::error("Failed to show consent form with error: " + error->message);
         } else {
             // The player's answer, not a blanket grant.
-            AnalyticsService::current().setConsent(ConsentFormService::current().analyticsConsent());
+            ConsentFormService& consent = ConsentFormService::current();
+            AnalyticsService::current().setConsent(consent.analyticsConsent());
+            AttributionService::current().setConsent(consent.effectiveConsent());
+            AppOpenAdSdk::current().setConsent(consent.mediationConsent());
             GoogleAppTrackingConstants::setAppTracking(true);
         }
         t->switchToPluginScene();

@@ -46,6 +46,7 @@
 #include "game/props/gatescript.h"
 #include "game/props/gojira.h"
 #include "game/props/rotate.h"
+#include "game/unlockables/CardRowSwipe.h"
 #include "game/unlockables/MenuThemeSlider.h"
 #include "game/unlockables/PluginCallbackManager.h"
 #include "game/unlockables/ThemeCardData.h"
@@ -62,7 +63,7 @@ void GameModule::registerAll(engine::App& app) {
     engine::TypeRegistry::add<
         AlertMessage, ButtonClickSound, DestroyScript, GameManager, LevelManager, LevelManager_Preview, PausePanel,
         ViewportMarker, ArmController, BulletManager, CameraShake, EatTrigger, KillScript, PunchCollider, PunchFollowBeam,
-        PunchFollowScript, TimeToLive, Weapons, MenuThemeSlider, PluginCallbackManager, ThemeCardData, ThemeData,
+        PunchFollowScript, TimeToLive, Weapons, CardRowSwipe, MenuThemeSlider, PluginCallbackManager, ThemeCardData, ThemeData,
         ThemeSelectionMenu, WeaponCardTemplate, WeaponData, WeaponSelectionMenu, ExpressionsManager, MaterialRandomizer,
         OpponentScript, RandomMaterialScript, LevelManager_LvlCutscene, LevelManager_WorldMode, WorldCameraControl, AutoplayBot,
         ActivateRigidbody, AltEnemy, Bomb, CircularMovement, ::Clock, DemoAnimationSelector, DragonExample, ExplosionBlast,

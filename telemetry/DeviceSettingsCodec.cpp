@@ -171,7 +171,8 @@ DeviceSettingsJson DeviceSettingsCodec::toReadable(const DeviceSettings& s, bool
     return out;
 }
 
-DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, DeviceSettingsJson& out, std::string& error) {
+DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, DeviceSettingsJson& out, std::string& error,
+                                                    std::vector<std::string>* missingSets) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Read::NoObject;
     json doc;
     if (!engine::JsonDocument::parse(text, doc, error)) return Read::Error;
@@ -179,6 +180,11 @@ DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, Dev
     try {
         expectObject(doc, "(root)");
         DeviceSettingsJson r;
+        r.allDevicesSettings = out.allDevicesSettings;
+        r.lowEndDeviceSettings = out.lowEndDeviceSettings;
+        r.limitadsettings = out.limitadsettings;
+        r.lowMemorySettings = out.lowMemorySettings;
+        std::vector<std::string> missing;
         const json* platform = member(doc, "platform");
         if (platform) r.platform = readEnum<DeviceType>(*platform, "platform", "DeviceType");
         r.androidSettings = readRules<AndroidOS>(doc, "androidSettings", "AndroidOS");
@@ -187,9 +193,11 @@ DeviceSettingsCodec::Read DeviceSettingsCodec::read(const std::string& text, Dev
                                 {"lowEndDeviceSettings", &r.lowEndDeviceSettings},
                                 {"limitadsettings", &r.limitadsettings}, {"lowMemorySettings", &r.lowMemorySettings}})
             if (const json* c = member(doc, key)) *set = readRecord<AdsControl>(*c, key);
+            else missing.push_back(key);
         // Checked last, so that a bad member elsewhere is named first.
         if (!platform) throw BadJson("platform: missing (a DeviceType value name or number)");
         out = std::move(r);
+        if (missingSets) *missingSets = std::move(missing);
         return Read::Ok;
     } catch (const BadJson& e) {
         error = e.what();

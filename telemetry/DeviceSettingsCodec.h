@@ -29,8 +29,10 @@ public:
     enum class Read { Ok, NoObject, Error };
     // Reads either form. "platform" and each "os" are resolved against their
     // enumeration by exact value name or by number (a JSON number or digits
-    // in text) and stored as value names. Missing keys keep their defaults.
-    // On Error, `error` names the key and the fault.
-    static Read read(const std::string& text, DeviceSettingsJson& out, std::string& error);
+    // in text) and stored as value names. Missing keys keep their defaults;
+    // a missing switch set keeps the one `out` held, and its key is added to
+    // `missingSets` when given. On Error, `error` names the key and the fault.
+    static Read read(const std::string& text, DeviceSettingsJson& out, std::string& error,
+                     std::vector<std::string>* missingSets = nullptr);
     static Read readLowEnd(const std::string& text, LowEndDevices& out, std::string& error);
 };

@@ -102,7 +102,14 @@ std::vector<Device> devicesFrom(const std::vector<Entry>& entries) {
 bool DeviceSettingsManager::ReadIntoCopy(const std::string& json, DeviceSettingsJson& read) {
     if (!_adsSettings) return false;
     std::string error;
-    switch (DeviceSettingsCodec::read(json, read, error)) {
+    // A switch set the JSON leaves out keeps the shipped one (the template's).
+    const DeviceSettings& shipped = _adsSettings->deviceSettings;
+    read.allDevicesSettings = shipped.allDevicesSettings;
+    read.lowEndDeviceSettings = shipped.lowEndDeviceSettings;
+    read.limitadsettings = shipped.limitadsettings;
+    read.lowMemorySettings = shipped.lowMemorySettings;
+    std::vector<std::string> missing;
+    switch (DeviceSettingsCodec::read(json, read, error, &missing)) {
         case DeviceSettingsCodec::Read::NoObject: return false;
         case DeviceSettingsCodec::Read::Error:
             // Nothing is applied: every flag keeps its value.
@@ -111,6 +118,9 @@ bool DeviceSettingsManager::ReadIntoCopy(const std::string& json, DeviceSettings
             return false;
         case DeviceSettingsCodec::Read::Ok: break;
     }
+    for (const std::string& key : missing)
+        Log::warning("========== Device settings JSON has no " + key + " (" + path() +
+                     ".deviceSettingsJson); its shipped values are kept =============");
     // The reader resolved every name, so these parses cannot fail.
     DeviceSettings& ds = _adsSettings->deviceSettings;
     ds.platform = enumParse<DeviceType>(read.platform).value_or(DeviceType::Android);

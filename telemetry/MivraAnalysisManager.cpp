@@ -174,6 +174,7 @@ void MivraAnalysisManager::AnalyticsStartup() {
         AnalyticsService& analytics = AnalyticsService::current();
         // The player's stored answer (granted where no consent is required).
         analytics.setConsent(ConsentFormService::current().analyticsConsent());
+        AttributionService::current().setConsent(ConsentFormService::current().effectiveConsent());
         Log::info("Checking Dependencies");
         Ref<MivraAnalysisManager> self(this);
         analytics.checkAndFixDependencies([self](DependencyStatus status) {

@@ -6,7 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/DeviceInfo.h"
-#include "tests/support/Modules.h"
+#include "tests/support/BenchmarkMain.h"
 
 using namespace engine;
 
@@ -86,11 +86,4 @@ void BM_HousekeepingFrameAbove128MiB(benchmark::State& st) {
 BENCHMARK(BM_HousekeepingFrameAbove128MiB)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    testing_support::registerModules();  // what the program links, as the game's main does
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return testing_support::benchmarkMain(argc, argv); }

@@ -413,15 +413,31 @@ constexpr DocumentFolder kDocumentFolders[] = {
 };
 
 void checkAsset(const DocumentFolder& f, const fs::path& root, const fs::path& file, std::vector<ContentError>& out) {
-    // lexically: a link loop is the loader's error to name, not an exception here.
-    std::string name = file.lexically_relative(root).replace_extension().generic_string();
-    std::string why;
-    if (Assets::loadKind(f.kind, name, why)) return;
-    std::string prefix = file.string() + ": ";
-    if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
-    out.push_back({file.string(), "", "", why});
+    LoadAssetFile(f.kind, root.string(), file.string(), false, out);
 }
 
+}  // namespace
+
+const char* ContentAssetKind(const std::string& folder, const std::string& ext) {
+    for (const DocumentFolder& f : kDocumentFolders)
+        if (folder == f.sub && ext == f.ext) return f.kind;
+    return nullptr;
+}
+
+bool LoadAssetFile(const std::string& kind, const std::string& folder, const std::string& file, bool reload,
+                   std::vector<ContentError>& out) {
+    // lexically: a link loop is the loader's error to name, not an exception here.
+    std::string name = fs::path(file).lexically_relative(folder).replace_extension().generic_string();
+    std::string why;
+    bool inPlace = kind == "material" || kind == "clip";  // plain data: users see the new values at once
+    if (reload ? Assets::reloadKind(kind, name, inPlace, why) : Assets::loadKind(kind, name, why)) return true;
+    std::string prefix = file + ": ";
+    if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
+    out.push_back({file, "", "", why});
+    return false;
+}
+
+namespace {
 // Every document and asset file under dir, loaded once each, in name order.
 std::vector<ContentError> checkDocuments(Engine& engine, const std::string& dir) {
     std::vector<ContentError> out;

@@ -51,6 +51,15 @@ private:
     friend struct ContentBuild;
 };
 
+// The asset kind ("material", "clip", "sound", ...) of a file in a content
+// folder by its folder ("materials") and extension; null for scenes,
+// templates and anything else.
+const char* ContentAssetKind(const std::string& folder, const std::string& ext);
+// Loads one asset file (under `folder`, the kind's folder) as the checker
+// does, or again over the cached one with `reload`; its error, if any, in out.
+bool LoadAssetFile(const std::string& kind, const std::string& folder, const std::string& file, bool reload,
+                   std::vector<ContentError>& out);
+
 // Loads every scene and template under dir; returns every error found.
 std::vector<ContentError> CheckContent(const std::string& dir);
 

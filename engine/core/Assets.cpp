@@ -49,6 +49,28 @@ bool Assets::loadKind(const std::string& kind, const std::string& name, std::str
     return false;
 }
 
+bool Assets::reloadKind(const std::string& kind, const std::string& name, bool inPlace, std::string& error) {
+    for (auto& [t, raw] : entries()) {
+        auto* e = static_cast<Entry*>(raw);
+        if (e->kind != kind) continue;
+        auto it = e->cache.find(name);
+        std::shared_ptr<void> old = it == e->cache.end() ? nullptr : it->second;
+        if (old) e->cache.erase(it);
+        std::shared_ptr<void> fresh = loadErased(t, name, &error);
+        if (!fresh) {
+            if (old) e->cache[name] = old;  // the running asset stays
+            return false;
+        }
+        if (old && inPlace && e->assign) {
+            e->assign(old.get(), fresh.get());
+            e->cache[name] = old;
+        }
+        return true;
+    }
+    error = "no loader for " + kind + " assets";
+    return false;
+}
+
 void Assets::clearCache() {
     for (auto& [t, e] : entries()) static_cast<Entry*>(e)->cache.clear();
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 
 namespace engine {
@@ -30,6 +31,8 @@ public:
         auto& e = entry(typeid(T));
         e.kind = std::move(kind);
         e.load = [loader](const std::string& n, std::string& err) -> std::shared_ptr<void> { return loader(n, err); };
+        if constexpr (std::is_move_assignable_v<T>)
+            e.assign = [](void* to, void* from) { *static_cast<T*>(to) = std::move(*static_cast<T*>(from)); };
     }
     // Cached by type and name; null (and error set) when it cannot be loaded.
     template <class T>
@@ -50,11 +53,17 @@ public:
     // tools that check every asset file without knowing its type.
     static bool loadKind(const std::string& kind, const std::string& name, std::string& error);
     static void clearCache();
+    // Loads an asset of a kind again from its file. On success the cache
+    // holds the new one; with `inPlace` (plain data such as materials and
+    // clips) it is moved into the object already shared, so its users see
+    // it at once. On failure the cached one stays and error says why.
+    static bool reloadKind(const std::string& kind, const std::string& name, bool inPlace, std::string& error);
 
 private:
     struct Entry {
         std::string kind;
         std::function<std::shared_ptr<void>(const std::string&, std::string&)> load;
+        std::function<void(void* to, void* from)> assign;  // move-assignment, where the type has one
         std::map<std::string, std::shared_ptr<void>> cache;
     };
     static Entry& entry(std::type_index t);

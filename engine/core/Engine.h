@@ -73,6 +73,8 @@ public:
     const nlohmann::json& settings() const { return cfg_.settings; }
     // A service's settings section ({} when absent).
     const nlohmann::json& settings(const std::string& section) const;
+    // Replaces one settings section (a settings file saved while running).
+    void setSettings(const std::string& section, nlohmann::json value) { cfg_.settings[section] = std::move(value); }
 
     // --- objects -------------------------------------------------------
     // A new active object at the root of the active scene (or under parent).
@@ -104,6 +106,12 @@ public:
 
     // Templates by name from content/resources/ (kept as inactive prototypes).
     SceneObject* LoadTemplate(const std::string& name);
+    // Builds a template again from `file`; its users' refs reach the new
+    // tree. Returns the errors ("file: path: field: message"); on any, the
+    // template in use stays as it was.
+    std::vector<std::string> ReloadTemplate(const std::string& name, const std::string& file);
+    // The templates built so far: name and file of each.
+    std::vector<std::pair<std::string, std::string>> loadedTemplates() const;
 
     // --- time ----------------------------------------------------------
     Clock& clock() { return *clock_; }

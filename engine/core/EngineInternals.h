@@ -37,6 +37,9 @@ struct Engine::Internals {
     std::map<std::string, SceneObject*> templates;      // prototypes by name
     std::map<std::string, std::string> resourceIndex;   // template name -> file
     bool resourceIndexBuilt = false;
+    // The file of a template by name (the index is built on first use); null when none.
+    const std::string* templateFile(const std::string& name);
+    void adoptHandles(SceneObject& old, SceneObject& fresh);
     std::string pendingScene;
     bool hasPendingScene = false;
     bool compactComponents = false;

@@ -39,4 +39,8 @@ void HandleTable::remove(Handle h) {
     --live_;
 }
 
+void HandleTable::retarget(Handle h, Object* o) {
+    if (h.table == id_ && resolve(h)) slots_[h.index].ptr = o;
+}
+
 }  // namespace engine

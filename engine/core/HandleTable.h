@@ -23,6 +23,9 @@ public:
     // A fresh handle for o (a slot freed earlier is reused, one generation on).
     Handle add(Object* o);
     void remove(Handle h);
+    // Points a live handle at another object (a template rebuilt behind the
+    // handles its users hold); a stale or foreign handle is left alone.
+    void retarget(Handle h, Object* o);
     Object* resolve(Handle h) const {
         if (h.index >= slots_.size()) return nullptr;
         const Slot& s = slots_[h.index];

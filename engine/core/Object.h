@@ -42,6 +42,8 @@ protected:
     bool pendingDestroy_ = false;
     void bind(HandleTable& table);  // takes a slot of the table
     void unbind();
+    // Each takes the other's slot: what referred to one now reaches the other.
+    static void swapHandles(Object& a, Object& b);
 
 private:
     Handle handle_;

@@ -67,6 +67,7 @@ void ArmController::reflect(Reflector<ArmController>& r) {
         .field("shakeIntensity", &ArmController::shakeIntensity)
         .field("weaponAnimator", &ArmController::weaponAnimator)
         .field("crosshair", &ArmController::crosshair)
+        .field("touchAimLift", &ArmController::touchAimLift)
         .field("targetLayerMask", &ArmController::targetLayerMask)
         .field("isExtending", &ArmController::isExtending)
         .field("isRetracting", &ArmController::isRetracting)
@@ -199,6 +200,10 @@ void ArmController::FollowMouse() {
     Vec3 screen = Input::mousePosition();
     if (followTarget) {
         if (mousePosition) screen = mousePosition->position();
+    } else if (Input::touchCount() > 0 && !Input::GetTouch(0).fromMouse) {
+        // A finger hides what is under it: a touch aims (and shows its
+        // crosshair) a little above the fingertip.
+        screen.y += touchAimLift * float(Screen::height());
     }
     Ray ray = _cam->ScreenPointToRay(screen);
 

@@ -74,6 +74,7 @@ public:
     Ref<Transform> mousePosition;   // internal: the aim marker of followTarget, handed with it
     Ref<Camera> _cam;               // internal
     Ref<SceneObject> crosshair;
+    float touchAimLift = 0.05f;     // a touch aims this fraction of the screen's height above the finger
     int targetLayerMask = ~0;       // layers the aim ray can hit
     Vec3 targetPosition{0};         // internal; zero = not set yet
     bool isExtending = false;

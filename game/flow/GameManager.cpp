@@ -7,6 +7,7 @@
 
 #include "ads/AdController.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/ContentReload.h"
 #include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
@@ -119,6 +120,7 @@ void GameManager::Awake() {
     state.opponentDown.add(this, &GameManager::OnOpponentDown);
     state.themeReached.add(this, &GameManager::OnThemeReached);
     state.alertWanted.add(this, &GameManager::OnAlertWanted);
+    ContentReload::of(engine()).templateReloaded.add(this, &GameManager::OnTemplateReloaded);
 }
 
 void GameManager::OnDestroy() {
@@ -128,6 +130,7 @@ void GameManager::OnDestroy() {
     state.opponentDown.remove(this, &GameManager::OnOpponentDown);
     state.themeReached.remove(this, &GameManager::OnThemeReached);
     state.alertWanted.remove(this, &GameManager::OnAlertWanted);
+    ContentReload::of(engine()).templateReloaded.remove(this, &GameManager::OnTemplateReloaded);
 }
 
 // Levels, the theme slider and the menus report here by event; only the
@@ -293,6 +296,21 @@ void GameManager::RebuildLevel() {
     if (!currentLevel) return;
     DestroyCurrentLevel();
     StartLevel();
+}
+
+// A template saved while the game runs: the level or weapon in play made
+// from it is made again from the new one, the saved progress untouched.
+void GameManager::OnTemplateReloaded(const std::string& name) {
+    if (instance.get() != this) return;
+    if (currentLevel && !worldMode() && (_previewLevel || !levels.empty())) {
+        const TemplateRef& level = _previewLevel ? previewLevelObj : levels[size_t(savedListIndex())];
+        if (level.name == name) RebuildLevel();
+    }
+    if (currentPunch && currentPunchIndex >= 0 && currentPunchIndex < int(punchesVariations.size()) &&
+        punchesVariations[size_t(currentPunchIndex)].name == name) {
+        auto* data = currentPunch->GetComponent<WeaponData>();
+        ChangePunch(data && data->controller && data->controller->previewMode, currentPunchIndex);
+    }
 }
 
 void GameManager::StartCustomLevel(SceneObject* lvl, bool destroyPunch) {

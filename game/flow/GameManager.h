@@ -190,6 +190,7 @@ private:
     void OnThemeReached(ThemeType type);
     void OnAlertWanted(const std::string& message);
     void OnThemeUnlockPlayed();
+    void OnTemplateReloaded(const std::string& name);
     void OnWeaponsMenuClosed();
     // Starts the weapon preview at this level start when its turn has come.
     bool OfferPreview();

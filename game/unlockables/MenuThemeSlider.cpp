@@ -22,11 +22,15 @@ void MenuThemeSlider::reflect(Reflector<MenuThemeSlider>& r) {
         .method("AddLevel", static_cast<void (MenuThemeSlider::*)()>(&MenuThemeSlider::AddLevel));
 }
 
-void MenuThemeSlider::SetUpSlider(bool resetSlider) {
+void MenuThemeSlider::SetUpSlider(bool /*resetSlider*/) {
     if (themeData.empty()) return;
     // The level number in play: the game manager saves it as it changes.
     int level = PreferenceStore::GetInt(SavedKeys::levleNo_UI, SavedKeys::levleNo_UIDefault);
-    int n = level + (resetSlider ? 1 : 0);
+    // A level number on an entry's condition has reached that theme (the bar
+    // filled there), at a launch as right after the fill: both show the next
+    // entry, so the bar and its icon read the same from one launch to the
+    // next, and a bar full at a launch cannot stick there.
+    int n = level + 1;
     currentThemeIndex = 0;
     for (const auto& e : themeData) {
         if (e.unlockCondition >= n) break;

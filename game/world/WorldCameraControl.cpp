@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/VirtualCamera.h"
+#include "engine/ui/Text.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SavedKeys.h"
 
@@ -14,12 +15,14 @@ void WorldCameraControl::reflect(Reflector<WorldCameraControl>& r) {
     r.field("buildings", &WorldCameraControl::buildings)
         .field("mainVC", &WorldCameraControl::mainVC)
         .field("playBtn", &WorldCameraControl::playBtn)
+        .field("lockNote", &WorldCameraControl::lockNote)
         .field("minSwipeDistance", &WorldCameraControl::minSwipeDistance)
         .method("OnSwipeRight", &WorldCameraControl::OnSwipeRight)
         .method("OnSwipeLeft", &WorldCameraControl::OnSwipeLeft)
         .method("PlayLvlBtn", &WorldCameraControl::PlayLvlBtn)
         .method("BackBtn", &WorldCameraControl::BackBtn)
-        .method("IncreaseCompletedBuilding", &WorldCameraControl::IncreaseCompletedBuilding);
+        .method("IncreaseCompletedBuilding", &WorldCameraControl::IncreaseCompletedBuilding)
+        .method("SkipTour", &WorldCameraControl::SkipTour);
 }
 
 namespace {
@@ -47,7 +50,9 @@ void WorldCameraControl::Start() {
         setActive(b.travelCam, false);
     }
     currentBuilding = buildingLength - maxBuildings;
+    ShowLockNote(nullptr);
     setActive(mainVC, true);
+    touring_ = true;
     swipeCoroutine = StartCoroutine(EnableUI());
 }
 
@@ -60,14 +65,40 @@ Routine WorldCameraControl::EnableUI() {
         x.SetGreyscale(0);
         co_await WaitForSeconds{kTravelSeconds};
         if (x.buildingNumber != maxBuildings) continue;
-        setActive(x.previewCam, true);
-        currentBuilding = int(i);
-        TweenSky(x.skyBoxValue);
-        if (playBtn) playBtn->SetActive(true);
-        TweenColour(x);
+        Arrive(i);
         break;
     }
+    touring_ = false;
     swipeCoroutine = {};
+}
+
+void WorldCameraControl::Arrive(size_t position) {
+    const BuildingData& x = buildings[position];
+    setActive(x.previewCam, true);
+    currentBuilding = int(position);
+    TweenSky(x.skyBoxValue);
+    if (playBtn) playBtn->SetActive(true);
+    TweenColour(x);
+}
+
+void WorldCameraControl::SkipTour() {
+    if (!touring_) return;
+    StopRunning();
+    touring_ = false;
+    // What the flight would have shown on its way: every lock, the grey.
+    for (const BuildingData& b : buildings) {
+        b.ShowLock();
+        b.SetGreyscale(0);
+    }
+    for (size_t i = 0; i < buildings.size(); ++i)
+        if (buildings[i].buildingNumber == maxBuildings) Arrive(i);
+}
+
+void WorldCameraControl::ShowLockNote(const BuildingData* locked) {
+    Text* note = lockNote.get();
+    if (!note) return;
+    note->gameObject().SetActive(locked != nullptr);
+    if (locked) note->setText("OPENS AT LEVEL " + std::to_string(locked->unlockLevel));
 }
 
 void WorldCameraControl::TweenColour(const BuildingData& b) {
@@ -111,7 +142,10 @@ void WorldCameraControl::DetectSwipe() {
 
 void WorldCameraControl::CheckSwipe() {
     float dx = endTouchPosition.x - startTouchPosition.x;
-    if (std::abs(dx) < minSwipeDistance) return;
+    if (std::abs(dx) < minSwipeDistance) {
+        SkipTour();  // a tap: nothing during the fly-through waits for it
+        return;
+    }
     if (dx > 0) OnSwipeRight();
     else OnSwipeLeft();
 }
@@ -119,6 +153,7 @@ void WorldCameraControl::CheckSwipe() {
 void WorldCameraControl::StopRunning() {
     if (swipeCoroutine) StopCoroutine(swipeCoroutine);
     swipeCoroutine = {};
+    touring_ = false;  // a swipe during the fly-through ends it too
 }
 
 void WorldCameraControl::OnSwipeRight() {
@@ -141,6 +176,7 @@ void WorldCameraControl::OnSwipeLeft() {
 
 Routine WorldCameraControl::SwipeAction(int index) {
     if (playBtn) playBtn->SetActive(false);
+    ShowLockNote(nullptr);
     int number = maxBuildings;
     if (const BuildingData* c = current()) {
         setActive(c->previewCam, false);
@@ -165,6 +201,8 @@ Routine WorldCameraControl::SwipeAction(int index) {
         // An open building the fly-through greyed on its way comes to colour,
         // so grey means locked; locked ones stay grey.
         TweenColour(b);
+    } else {
+        ShowLockNote(&b);  // no PLAY: the player is told when it opens
     }
     swipeCoroutine = {};
 }

@@ -5,8 +5,9 @@
 #include "game/world/BuildingData.h"
 
 namespace engine {
+class Text;
 class VirtualCamera;
-}
+}  // namespace engine
 
 // The world browser, on the root of the browser level: a row of five
 // buildings the camera flies along (numbers 4 at position 0 down to 0 at
@@ -27,6 +28,7 @@ public:
     Ref<VirtualCamera> mainVC;
     int maxBuildings = 0;                 // number of the building the browser opens on
     Ref<SceneObject> playBtn;
+    Ref<Text> lockNote;  // says at which level a selected locked building opens
     Coroutine swipeCoroutine;
     float minSwipeDistance = 50;          // screen pixels of horizontal travel
     Vec2 startTouchPosition{0}, endTouchPosition{0};
@@ -43,6 +45,9 @@ public:
     void PlayLvlBtn();
     void BackBtn();
     void IncreaseCompletedBuilding();
+    // A tap during the fly-through: straight to the building it flies to.
+    void SkipTour();
+    bool touring() const { return touring_; }
 
     // The selected building (null before the fly-through reaches one).
     const BuildingData* current() const;
@@ -53,5 +58,9 @@ private:
     void TweenSky(float to);
     void TweenColour(const BuildingData& b);  // "_Greyscale" to 1 over kTweenSeconds
     void StopRunning();
+    // The fly-through's end: the building at `position` selected.
+    void Arrive(size_t position);
+    void ShowLockNote(const BuildingData* locked);
     bool touchBegan_ = false;
+    bool touring_ = false;
 };

@@ -20,6 +20,8 @@ public:
     virtual void setAppPauseOnBackground(bool on) = 0;
     virtual void setRaiseAdEventsOnMainThread(bool on) = 0;
     virtual void setRequestConfiguration(const std::vector<std::string>& testDeviceIds) = 0;
+    // The player's answer: personalised ads or not; later requests follow it.
+    virtual void setConsent(bool personalisedAds) = 0;
     // Ends in one `done`; no status means the start failed.
     virtual void initialize(std::function<void(std::optional<AppOpenInitStatus>)> done) = 0;
     // Ends in one `done` with an ad, or none and an error.

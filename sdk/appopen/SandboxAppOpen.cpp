@@ -82,6 +82,11 @@ void SandboxAppOpen::setRequestConfiguration(const std::vector<std::string>& ids
     Log::infof("[app-open sandbox] {} test device id(s)", ids.size());
 }
 
+void SandboxAppOpen::setConsent(bool personalisedAds) {
+    personalised_ = personalisedAds;
+    Log::infof("[app-open sandbox] consent received: {} ads", personalisedAds ? "personalised" : "non-personalised");
+}
+
 void SandboxAppOpen::initialize(std::function<void(std::optional<AppOpenInitStatus>)> done) {
     after(cfg_.initSeconds, [done = std::move(done)] {
         AppOpenInitStatus s;
@@ -92,6 +97,7 @@ void SandboxAppOpen::initialize(std::function<void(std::optional<AppOpenInitStat
 
 void SandboxAppOpen::load(const std::string& unit,
                           std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AppOpenAdError>)> done) {
+    Log::infof("[app-open sandbox] load {} ({})", unit, personalised_ ? "personalised" : "non-personalised, no device id");
     bool failing = std::find(cfg_.failAdUnits.begin(), cfg_.failAdUnits.end(), unit) != cfg_.failAdUnits.end();
     bool fills = !failing && std::uniform_real_distribution<double>(0, 1)(rng_) < cfg_.fill;
     std::weak_ptr<bool> alive = alive_;

@@ -41,6 +41,8 @@ public:
     void setAppPauseOnBackground(bool) override {}
     void setRaiseAdEventsOnMainThread(bool) override {}
     void setRequestConfiguration(const std::vector<std::string>& testDeviceIds) override;
+    void setConsent(bool personalisedAds) override;
+    bool personalised() const { return personalised_; }
     void initialize(std::function<void(std::optional<AppOpenInitStatus>)> done) override;
     void load(const std::string& adUnitId,
               std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AppOpenAdError>)> done) override;
@@ -63,4 +65,5 @@ private:
     bool showing_ = false;
     int showId_ = 0;
     std::weak_ptr<AppOpenAd> shown_;
+    bool personalised_ = false;  // until told: no personal data in requests
 };

@@ -12,6 +12,11 @@ void ScriptedAppOpen::setRequestConfiguration(const std::vector<std::string>& id
     testDeviceIds = ids;
 }
 
+void ScriptedAppOpen::setConsent(bool personalisedAds) {
+    calls.push_back(std::string("consent ") + (personalisedAds ? "personalised" : "non-personalised"));
+    consent = personalisedAds;
+}
+
 void ScriptedAppOpen::initialize(std::function<void(std::optional<AppOpenInitStatus>)> done) {
     calls.push_back("initialize");
     init_ = std::move(done);

@@ -26,6 +26,7 @@ public:
     void setAppPauseOnBackground(bool on) override;
     void setRaiseAdEventsOnMainThread(bool on) override;
     void setRequestConfiguration(const std::vector<std::string>& ids) override;
+    void setConsent(bool personalisedAds) override;
     void initialize(std::function<void(std::optional<AppOpenInitStatus>)> done) override;
     void load(const std::string& adUnitId,
               std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AppOpenAdError>)> done) override;
@@ -38,6 +39,7 @@ public:
 
     std::vector<std::string> calls;
     std::vector<std::string> testDeviceIds;
+    std::optional<bool> consent;  // the last answer passed on
     int pendingLoads() const { return int(loads_.size()); }
     int count(const std::string& call) const;
     bool has(const std::string& call) const { return count(call) > 0; }

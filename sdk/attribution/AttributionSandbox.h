@@ -14,9 +14,15 @@ public:
 
     void logAdRevenue(const AdRevenue& revenue) override;
     void sendEvent(const std::string& name, const std::map<std::string, std::string>& values) override;
+    // Logs what it received; a refusal of ad user data stops every report.
+    void setConsent(const ConsentChoice& consent) override;
 
     const JsonLinesFile& file() const { return file_; }
 
 private:
+    bool allowed();
     JsonLinesFile file_;
+    // Until told, reports go out (the consent flow answers before the first ad).
+    bool adUserData_ = true;
+    bool saidWithheld_ = false;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sdk/attribution/AdRevenue.h"
+#include "sdk/consent/ConsentTypes.h"
 
 class AttributionService {
 public:
@@ -14,6 +15,9 @@ public:
 
     virtual void logAdRevenue(const AdRevenue& revenue) = 0;
     virtual void sendEvent(const std::string& name, const std::map<std::string, std::string>& values) = 0;
+    // The player's answer. Reports carry ad user data: without that consent
+    // an implementation sends none.
+    virtual void setConsent(const ConsentChoice& consent) = 0;
 
     static AttributionService& current();
 };

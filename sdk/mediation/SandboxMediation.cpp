@@ -131,6 +131,13 @@ SandboxMediation::SandboxMediation(engine::Engine& e, Config cfg)
 
 SandboxMediation::~SandboxMediation() { *alive_ = false; }
 
+void SandboxMediation::retune(const Config& c) {
+    cfg_.banner = c.banner;
+    cfg_.interstitial = c.interstitial;
+    cfg_.rewarded = c.rewarded;
+    engine::Log::info("mediation sandbox: ad formats retuned from the saved settings");
+}
+
 void SandboxMediation::after(double seconds, std::function<void()> fn) {
     std::weak_ptr<bool> alive = alive_;
     engine_.After(seconds, [alive, fn = std::move(fn)] {

@@ -98,6 +98,9 @@ public:
     bool bannerVisible() const { return bannerVisible_; }
     bool autoClosing() const { return autoClose_; }
     const Config& config() const { return cfg_; }
+    // New fill, timings and eCPM of each format from the next request on;
+    // the start-up parts (init, screen, seed, faults, auto-close) stay.
+    void retune(const Config& c);
     const SandboxFaults& faults() const { return faults_; }
     // Callbacks held while the application is paused, raised on the resume.
     size_t heldCallbacks() const { return held_.size(); }

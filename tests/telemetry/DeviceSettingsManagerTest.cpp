@@ -314,6 +314,28 @@ TEST_F(DeviceSettingsManagerTest, NoAndroidRulesAppliesTheAllDevicesSet) {
     EXPECT_EQ(flags(AdConstants::of(*engine)), of(kAll));
 }
 
+TEST_F(DeviceSettingsManagerTest, ASwitchSetMissingFromTheJsonKeepsTheShippedOneAndIsLogged) {
+    // An ordinary phone: only the all-devices set decides.
+    const char* keys[] = {"allDevicesSettings", "lowEndDeviceSettings", "limitadsettings", "lowMemorySettings"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        freshEngine();
+        DeviceSettings s = rules();
+        nlohmann::ordered_json j = DeviceSettingsCodec::readableJson(DeviceSettingsCodec::toReadable(s));
+        j.erase(key);
+        setDevice("Android OS 13", 8192, 4096, 0.9);
+        DeviceSettingsManager* m = manager(s, j.dump());
+        m->ApplyDeviceSettings();
+        EXPECT_EQ(flags(AdConstants::of(*engine)), of(kAll)) << "rewarded ads stay on";
+        const DeviceSettings& kept = m->_adsSettings->deviceSettings;
+        EXPECT_EQ(kept.allDevicesSettings, kAll);
+        EXPECT_EQ(kept.lowEndDeviceSettings, kLowEnd);
+        EXPECT_EQ(kept.limitadsettings, kLimit);
+        EXPECT_EQ(kept.lowMemorySettings, kLowMemory);
+        EXPECT_TRUE(log.has(std::string("Device settings JSON has no ") + key));
+    }
+}
+
 TEST_F(DeviceSettingsManagerTest, OperatingSystemNames) {
     // Every version: one misspelt name and that version's rules never match.
     const std::pair<AndroidOS, const char*> names[] = {

@@ -67,6 +67,30 @@ TEST_F(MivraAnalysisManagerTest, StartupGrantsConsentAndSwitchesAnalyticsOn) {
     EXPECT_EQ(firebaseInitialized, 1);
 }
 
+TEST_F(MivraAnalysisManagerTest, StartupPassesThePlayersAnswerToAttribution) {
+    ConsentChoice someOf{false, true, false, true};
+    struct Case {
+        const char* what;
+        ConsentInformationStatus status;
+        std::optional<ConsentChoice> answer;
+        ConsentChoice expected;
+    };
+    for (const Case& c :
+         {Case{"no consent needed", ConsentInformationStatus::NotRequired, std::nullopt, ConsentChoice::all(true)},
+          Case{"declined", ConsentInformationStatus::Obtained, ConsentChoice::all(false), ConsentChoice::all(false)},
+          Case{"some kinds", ConsentInformationStatus::Obtained, someOf, someOf},
+          Case{"not answered yet", ConsentInformationStatus::Required, std::nullopt, ConsentChoice::all(false)}}) {
+        SCOPED_TRACE(c.what);
+        freshEngine();
+        consentForm->status = c.status;
+        consentForm->stored = c.answer;
+        manager(shipped());
+        frames(2);
+        ASSERT_TRUE(attribution->consent);
+        EXPECT_EQ(*attribution->consent, c.expected);
+    }
+}
+
 TEST_F(MivraAnalysisManagerTest, FailedOrBrokenStartupStillRaisesInitialized) {
     analytics->status = DependencyStatus::UnavailableMissing;
     MivraAnalysisManager* m = manager(shipped());

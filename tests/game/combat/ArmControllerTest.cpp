@@ -54,6 +54,22 @@ TEST_F(ArmStroke, FirstAimFrameJumpsToTheHitPointLaterFramesLag) {
     EXPECT_TRUE(arm->crosshair->activeSelf());
 }
 
+// A finger covers the point it presses: a touch aims (crosshair included)
+// 5 % of the screen's height above it, where the mouse aims at its point.
+TEST_F(ArmStroke, ATouchAimsAboveTheFinger) {
+    makeWall(0);
+    ArmController* arm = makeArm();
+    frames(1);
+    InputFeed::touch(1, TouchPhase::Began, kCentreX, kCentreY);
+    frames(1);
+    ASSERT_TRUE(arm->isFollowingMouse);
+    Ray r = cam->ScreenPointToRay({kCentreX, kCentreY + 0.05f * 1920, 0});
+    Vec3 lifted = r.GetPoint((0 - r.origin.z) / r.direction.z);
+    EXPECT_NEAR(arm->targetPosition.y, lifted.y, 1e-3);
+    EXPECT_GT(arm->targetPosition.y, 1.5f + 0.5f) << "above the 1.5 m the centre pixel aims at";
+    EXPECT_NEAR(arm->crosshair->transform().position().y, lifted.y, 1e-3);
+}
+
 TEST_F(ArmStroke, EmptySkyAimsAtThePlaneAheadOfTheCamera) {
     ArmController* arm = makeArm();
     arm->maxArmLength = 12;

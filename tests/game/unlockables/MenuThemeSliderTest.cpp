@@ -57,6 +57,21 @@ TEST_F(ThemeSlider, FillsOverNineLevelsThenMovesToTheNextTheme) {
     EXPECT_FALSE(ts->completed);
 }
 
+// The bar a player leaves is the bar the next launch shows: at level 10
+// (Zombie reached) both read Robber's range, empty.
+TEST_F(ThemeSlider, ALaunchShowsTheBarAsItWasLeft) {
+    build(9);
+    winLevel();
+    expectRange(10, 20, 10);
+    EXPECT_EQ(ts->currentThemeIndex, 2);
+    fresh();
+    build(10);
+    expectRange(10, 20, 10);
+    EXPECT_EQ(ts->currentThemeIndex, 2);
+    for (int i = 0; i < 10; ++i) winLevel();
+    EXPECT_EQ(logged(LogKind::Info, "theme Robber reached"), 1) << "the next fill still unlocks";
+}
+
 // A menu opened within the second after a win hides the bar: the bar still
 // moves, and the unlock waits until the bar shows again.
 TEST_F(ThemeSlider, AFillWhileHiddenOpensTheUnlockOnceTheBarShowsAgain) {
@@ -80,11 +95,13 @@ TEST_F(ThemeSlider, AFillWhileHiddenOpensTheUnlockOnceTheBarShowsAgain) {
     EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 1);
 }
 
-TEST_F(ThemeSlider, StartingOnAnUnlockLevelPlaysThatUnlockAgain) {
+// Level 10 reached Zombie's theme when its bar filled: a launch there
+// shows Robber's bar and never plays Zombie's unlock again.
+TEST_F(ThemeSlider, StartingOnAnUnlockLevelShowsTheNextThemesBar) {
     build(10);
-    expectRange(0, 10, 10);
+    expectRange(10, 20, 10);
     winLevel();
-    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 1);
+    EXPECT_EQ(logged(LogKind::Info, "theme Zombie reached"), 0);
     expectRange(10, 20, 11);
 }
 

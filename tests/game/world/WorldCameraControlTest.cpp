@@ -3,6 +3,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace {
@@ -101,6 +102,12 @@ TEST_F(Browser, SwipesMoveOneBuildingWithinTheRowAndTheLimits) {
         const BuildingData* b = browser()->current();
         EXPECT_EQ(playShown(), want <= 2) << "building " << want;
         EXPECT_EQ(b->UI->activeSelf(), want > 2) << "building " << want;
+        // A locked one says when it opens, where PLAY would be.
+        ASSERT_TRUE(browser()->lockNote);
+        EXPECT_EQ(browser()->lockNote->gameObject().activeSelf(), want > 2) << "building " << want;
+        if (want > 2) {
+            EXPECT_EQ(browser()->lockNote->text, "OPENS AT LEVEL " + std::to_string(want * 100));
+        }
         EXPECT_EQ(VirtualCamera::live(*engine), want <= 2 ? b->previewCam.get() : b->travelCam.get());
         // Grey means locked: open ones come to colour, locked ones stay grey.
         seconds(2.05);
@@ -141,6 +148,55 @@ TEST_F(Browser, ASwipeDuringTheFlyThroughCountsFromTheOpeningBuilding) {
     EXPECT_TRUE(playShown());
     seconds(10);      // the fly-through was stopped: it never selects another
     EXPECT_EQ(currentNumber(), 2);
+}
+
+// A tap anywhere during the fly-through goes straight to the building it
+// flies to, with the locks it would have shown on its way.
+TEST_F(Browser, ATapSkipsTheFlyThrough) {
+    startAt(99, 0);  // opens on building 0, the last of the flight (9.5 s)
+    openWorld();
+    seconds(1.0);
+    ASSERT_TRUE(browser()->touring());
+    ScriptedInput in(*engine);
+    in.press(540, 900).waitFrames(2).release();
+    while (!in.finished()) frames(1);
+    frames(1);
+    EXPECT_FALSE(browser()->touring());
+    EXPECT_TRUE(playShown());
+    EXPECT_EQ(currentNumber(), 0);
+    const BuildingData* b = browser()->current();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(VirtualCamera::live(*engine), b->previewCam.get());
+    for (const BuildingData& other : browser()->buildings)
+        EXPECT_EQ(other.UI->activeSelf(), other.buildingNumber > 0) << "building " << other.buildingNumber;
+    EXPECT_FALSE(browser()->lockNote->gameObject().activeSelf());
+    // Later taps (on PLAY, say) leave the selection alone.
+    in.press(540, 900).waitFrames(2).release();
+    while (!in.finished()) frames(1);
+    seconds(10);
+    EXPECT_EQ(currentNumber(), 0);
+    EXPECT_EQ(logged("Swiped"), 0);
+}
+
+// At level 99 only building 0 opens: a swipe during the flight to building 1
+// shows no PLAY, and says at which level it opens.
+TEST_F(Browser, ASwipeDuringTheFlyThroughOntoALockedBuildingSaysWhenItOpens) {
+    startAt(99, 0);
+    openWorld();
+    seconds(2.0);
+    browser()->OnSwipeLeft();
+    EXPECT_FALSE(browser()->touring());
+    seconds(1.95);
+    EXPECT_EQ(currentNumber(), 1);
+    EXPECT_FALSE(playShown());
+    ASSERT_TRUE(browser()->lockNote);
+    EXPECT_TRUE(browser()->lockNote->gameObject().activeInHierarchy());
+    EXPECT_EQ(browser()->lockNote->text, "OPENS AT LEVEL 100");
+    // Back to the open one: the note goes, PLAY comes.
+    browser()->OnSwipeRight();
+    EXPECT_FALSE(browser()->lockNote->gameObject().activeSelf());
+    seconds(1.95);
+    EXPECT_TRUE(playShown());
 }
 
 TEST_F(Browser, TheTapThatOpensTheBrowserIsNoSwipe) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsHost.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/analytics/CrashReporterSandbox.h"
@@ -145,6 +146,24 @@ TEST(AnalyticsSandboxSettingsTest, BadSettingsAreNamedAndDefaultsKept) {
     EXPECT_NE(errors[1].find("settings analytics.startupLatencySeconds"), std::string::npos);
     s.logEvent("nowhere");  // no data folder: nothing written, nothing thrown
     EXPECT_EQ(s.file().lines(), 1);
+}
+
+TEST_F(AnalyticsSandboxTest, OfflineEventsWaitAndGoOutInOrderWithTheirOwnTimes) {
+    AnalyticsService& a = AnalyticsService::current();
+    const std::string file = dir.str() + "/analytics.jsonl";
+    a.logEvent("Levels", {{"LevelStarted", "1"}});
+    engine::Network::setOffline(true);
+    a.logEvent("Levels", {{"LevelStarted", "2"}});
+    seconds(3);
+    a.logEvent("Levels", {{"LevelStarted", "3"}});
+    EXPECT_EQ(readLines(file).size(), 1u) << "nothing goes out offline";
+    engine::Network::setOffline(false);
+    seconds(1.1);
+    a.logEvent("Levels", {{"LevelStarted", "4"}});
+    auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 4u) << "sent once the network is back, without a restart";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i]["params"]["LevelStarted"], std::to_string(i + 1));
+    EXPECT_GE(lines[2]["t"].get<long long>() - lines[1]["t"].get<long long>(), 2900) << "stamped when they happened";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include <filesystem>
 #include "sdk/attribution/AttributionHost.h"
 #include "tests/support/EngineFixture.h"
 
@@ -43,6 +44,32 @@ TEST_F(AttributionSandboxTest, RevenueAndCustomEventsAreJsonLines) {
     EXPECT_EQ(lines[1]["event"], "SESSION");
     EXPECT_EQ(lines[1]["values"], (nlohmann::json{{"SESSION", "Session_1_Minutes"}}));
     EXPECT_TRUE(lines[1]["t"].is_number_integer());
+}
+
+TEST_F(AttributionSandboxTest, WithoutConsentForAdUserDataNothingIsSent) {
+    struct Case {
+        const char* what;
+        ConsentChoice consent;
+        size_t lines;
+    };
+    ConsentChoice noAdUserData = ConsentChoice::all(true);
+    noAdUserData.adUserData = false;
+    for (const Case& c : {Case{"granted", ConsentChoice::all(true), 2}, Case{"declined", ConsentChoice::all(false), 0},
+                          Case{"no ad user data", noAdUserData, 0}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir.str() + "/attribution.jsonl");
+        engine = std::make_unique<engine::Engine>(config());
+        AttributionService& s = AttributionService::current();
+        s.setConsent(c.consent);
+        AdRevenue r;
+        r.revenue = 0.01;
+        s.logAdRevenue(r);
+        s.sendEvent("SESSION", {{"SESSION", "Session_1_Minutes"}});
+        std::ifstream in(dir.str() + "/attribution.jsonl");
+        size_t n = 0;
+        for (std::string l; std::getline(in, l);) ++n;
+        EXPECT_EQ(n, c.lines);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-#include "sdk/mediation/MediationHost.h"
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include "engine/platform/DeviceInfo.h"
 #include "engine/ui/Button.h"
+#include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/SandboxAdOverlay.h"
 #include "sdk/mediation/SandboxMediation.h"
-#include <algorithm>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/ContentReload.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "tests/support/EngineFixture.h"
@@ -201,6 +204,35 @@ TEST_F(SandboxMediationTest, ShowingWithNothingReadyOrAConfiguredFailureFails) {
     frames(1);
     EXPECT_EQ(r.take(), V{"interstitial show failed 1037"});
     EXPECT_FALSE(s.fullScreenOpen());
+}
+
+TEST_F(SandboxMediationTest, ASavedSettingsFileRetunesTheRunningSandbox) {
+    testing_support::TempDir content;
+    std::filesystem::create_directories(content.path / "settings");
+    auto saveFill = [&](double fill) {
+        nlohmann::json doc = {{"sandbox", {{"interstitial", {{"fill", fill}, {"loadSeconds", 1}}}, {"initSeconds", 0.5}}}};
+        std::ofstream(content.path / "settings" / "mediation.json") << doc.dump();
+        return doc;
+    };
+    engine::EngineConfig c;
+    c.contentDir = content.str();
+    c.settings["mediation"] = saveFill(1);
+    engine::Engine e(c);
+    auto* s = dynamic_cast<SandboxMediation*>(&e.service<MediationHost>().sdk());
+    ASSERT_NE(s, nullptr);
+    s->init("1c0f9e3a7");
+    e.RunFor(0.6);
+    Recorder r(*s);
+    saveFill(0);
+    engine::ContentReload::of(e).apply({"settings/mediation.json"});
+    EXPECT_DOUBLE_EQ(s->config().interstitial.fill, 0);
+    s->loadInterstitial();
+    e.RunFor(1.1);
+    V events = r.take();
+    EXPECT_NE(std::find(events.begin(), events.end(), "interstitial failed 509"), events.end())
+        << "the next load no longer fills";
+    EXPECT_EQ(std::find(events.begin(), events.end(), "interstitial ready"), events.end());
+    EXPECT_EQ(&e.service<MediationHost>().sdk(), s) << "the same sandbox, initialised once";
 }
 
 TEST_F(SandboxMediationTest, NoFillFailsEveryLoadWithItsCode) {
@@ -434,6 +466,46 @@ TEST_F(SandboxMediationTest, InjectedFailuresDuplicatesAndLateRewardsShowInTheEv
     EXPECT_EQ(rf.take(), V{"interstitial failed 509"}) << "a full fill fails all the same";
     EXPECT_FALSE(f.isRewardedVideoAvailable());
     EXPECT_GE(f.faults().tally().loadFailures, 2);
+}
+
+TEST_F(SandboxMediationTest, OfflineEveryLoadFailsAndTheNextOneBackOnlineFills) {
+    auto& s = ready();
+    Recorder r(s);
+    engine::Network::setOffline(true);
+    s.showRewardedVideo();  // a loaded ad still shows; its reload after the close fails
+    seconds(10);
+    r.take();
+    s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
+    s.loadInterstitial();
+    seconds(1.1);
+    EXPECT_EQ(r.take(), (V{"banner failed 606", "interstitial failed 606"}));
+    EXPECT_FALSE(s.isRewardedVideoAvailable()) << "the network's own reload fails too";
+    engine::Network::setOffline(false);
+    s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
+    s.loadInterstitial();
+    seconds(5);
+    EXPECT_EQ(r.take(), (V{"banner loaded", "interstitial ready", "rewarded available"})) << "no restart needed";
+}
+
+TEST_F(SandboxMediationTest, TheBannerStaysUnderEveryFullScreenAd) {
+    auto& s = ready();
+    s.setPauseGameOnFullScreenAds(true);
+    s.loadBanner(BannerSize::standard(), BannerPosition::Bottom);
+    s.loadInterstitial();
+    seconds(1.1);
+    s.displayBanner();
+    for (bool rewarded : {false, true}) {
+        SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+        if (rewarded) s.showRewardedVideo();
+        else s.showInterstitial();
+        frames(1);
+        ASSERT_TRUE(s.fullScreenOpen());
+        EXPECT_TRUE(s.bannerVisible());
+        EXPECT_TRUE(s.overlay()->bannerShown());
+        seconds(7);
+        EXPECT_FALSE(s.fullScreenOpen());
+        EXPECT_TRUE(s.overlay()->bannerShown()) << "back in view after the ad";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/remoteconfig/RemoteConfigHost.h"
 #include "tests/support/EngineFixture.h"
 
@@ -186,6 +187,18 @@ TEST(RemoteValueTest, ReadersAnswerOnlyWhatTheTextSays) {
     EXPECT_EQ(RemoteValue::fromJson(nlohmann::json(45)).asString(), "45");
     EXPECT_EQ(RemoteValue::fromJson(nlohmann::json(true)).asBool(), true);
     EXPECT_EQ(RemoteValue::fromJson(nlohmann::json("x")).asString(), "x");
+}
+
+TEST_F(RemoteConfigSandboxTest, OfflineAFetchFailsAndTheNextOneOnlineSucceeds) {
+    write(R"({"Interstitial_Cooldown": 45})");
+    RemoteConfigService& s = RemoteConfigService::current();
+    engine::Network::setOffline(true);
+    EXPECT_TRUE(fetch(s).isFaulted());
+    EXPECT_EQ(s.info().lastFetchStatus, LastFetchStatus::Failure);
+    EXPECT_EQ(s.info().lastFetchFailureReason, FetchFailureReason::Error);
+    engine::Network::setOffline(false);
+    EXPECT_TRUE(fetch(s).isCompleted());
+    EXPECT_EQ(s.info().lastFetchStatus, LastFetchStatus::Success);
 }
 
 }  // namespace
