@@ -95,7 +95,11 @@ void ContentReload::applyOne(const std::string& rel) {
     fs::path relPath(rel);
     std::string file = (fs::path(engine_.contentDir()) / relPath).string();
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return;  // gone again, or not a file: nothing to apply
+    if (!fs::is_regular_file(file, ec)) {
+        // Removed: the running content stays, and errors of the file go with it.
+        if (errors_.erase(file)) errorsChanged.raise();
+        return;
+    }
     std::string top = relPath.begin() == relPath.end() ? std::string() : relPath.begin()->string();
     std::string ext = relPath.extension().string();
     std::string stem = relPath.stem().string();

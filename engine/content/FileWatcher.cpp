@@ -79,7 +79,8 @@ void FileWatcher::addTree(const std::string& rel, bool markFiles) {
         std::string dir = todo.back();
         todo.pop_back();
         std::string full = join(root_, dir);
-        int wd = inotify_add_watch(fd_, full.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR);
+        int wd = inotify_add_watch(fd_, full.c_str(),
+                                   IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE | IN_ONLYDIR);
         if (wd < 0) {
             Log::warningf("content watch: {} is not watched: {}", full, std::strerror(errno));
             continue;
@@ -121,7 +122,7 @@ bool FileWatcher::readEvents() {
             std::string rel = join(dir->second, name.c_str());
             if (ev.mask & IN_ISDIR) {
                 if (ev.mask & (IN_CREATE | IN_MOVED_TO)) addTree(rel, true);
-            } else if (ev.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) {
+            } else if (ev.mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE)) {
                 pending_.insert(rel);
             }
         }

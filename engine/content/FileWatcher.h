@@ -23,7 +23,7 @@ public:
     // False with error() set when the folder cannot be watched.
     bool ok() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
-    // Files saved since the last hand-out, relative to root
+    // Files saved or removed since the last hand-out, relative to root
     // ("resources/Level1.json"), in name order; empty while a burst goes on.
     std::vector<std::string> poll();
     // Whether this platform has file notifications (not the browser build).

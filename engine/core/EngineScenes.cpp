@@ -118,7 +118,13 @@ SceneObject* Engine::LoadTemplate(const std::string& name) {
 std::vector<std::string> Engine::ReloadTemplate(const std::string& name, const std::string& file) {
     auto loader = reader(*this, file);
     if (!loader) return {file + ": no content reader is installed"};
-    if (!in_->templateFile(name)) in_->resourceIndex[name] = file;  // a template added while running
+    if (const std::string* known = in_->templateFile(name)) {
+        if (fs::path(*known).lexically_normal() != fs::path(file).lexically_normal())
+            return {fmt::format("{}: a second template named \"{}\" (the first is {}); names are unique across folders", file,
+                                name, *known)};
+    } else {
+        in_->resourceIndex[name] = file;  // a template added while running
+    }
     auto cached = in_->templates.find(name);
     SceneObject* old = cached == in_->templates.end() ? nullptr : cached->second;
     in_->templates[name] = nullptr;  // the same guard as a first load

@@ -141,6 +141,24 @@ TEST_F(ContentReloadTest, BrokenSaveKeepsTheRunningTemplateAndListsItsErrorsUnti
     EXPECT_EQ(rebuilt, (std::vector<std::string>{"Thing"})) << "Box was never loaded here";
 }
 
+TEST_F(ContentReloadTest, ASecondTemplateOfTheSameNameIsRefusedNotSwappedIn) {
+    SceneObject* running = engine->LoadTemplate("Thing");
+    ASSERT_NE(running, nullptr);
+    save("resources/more/Thing.json", R"({"name": "Thing", "components": [{"type": "Holder", "speed": 7}]})");
+    reload->apply({"resources/more/Thing.json"});
+    EXPECT_EQ(engine->LoadTemplate("Thing"), running);
+    EXPECT_EQ(holder(running)->speed, 2.5f);
+    ASSERT_EQ(reload->errorLines().size(), 1u);
+    EXPECT_EQ(reload->errorLines()[0], path("resources/more/Thing.json") + ": a second template named \"Thing\" (the first is " +
+                                           path("resources/Thing.json") + "); names are unique across folders");
+    // The first file's own saves still apply; removing the second clears its error.
+    save("resources/Thing.json", R"({"name": "Thing", "components": [{"type": "Holder", "speed": 3}]})");
+    fs::remove(dir.path / "resources/more/Thing.json");
+    reload->apply({"resources/Thing.json", "resources/more/Thing.json"});
+    EXPECT_EQ(holder(engine->LoadTemplate("Thing"))->speed, 3);
+    EXPECT_FALSE(reload->hasErrors());
+}
+
 TEST_F(ContentReloadTest, SettingsSectionIsReplacedWithTheOverlayKept) {
     reload->setSettingsOverlay({{"audio", {{"musicVolume", 0.1}}}});
     save("settings/audio.json", R"({"volume": 0.8})");

@@ -58,9 +58,11 @@ TEST_F(FileWatcherTest, EditorBurstIsOneChangeHandedOutWhenItEnds) {
     EXPECT_TRUE(w.poll().empty()) << "handed out while the burst may go on";
     EXPECT_EQ(w.poll(), (Files{"resources/A.json", "settings/audio.json"}));
     EXPECT_TRUE(w.poll().empty()) << "each save once";
-    // A second save of the same file is a change again.
+    // A second save of the same file is a change again, and so is a removal.
     write(dir.path / "resources" / "A.json", "{}");
     EXPECT_EQ(settled(w), (Files{"resources/A.json"}));
+    fs::remove(dir.path / "settings" / "audio.json");
+    EXPECT_EQ(settled(w), (Files{"settings/audio.json"}));
 }
 
 TEST_F(FileWatcherTest, FoldersMadeOrMovedInWhileWatchingAreWatched) {

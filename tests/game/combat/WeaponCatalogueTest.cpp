@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "game/combat/BulletManager.h"
@@ -110,6 +111,12 @@ TEST_F(Catalogue, EveryWeaponLoadsAsItsKind) {
             EXPECT_TRUE(gun->rapidFire);
             break;
         }
+        // The guns kick back as they fire: their own recoil animator.
+        bool isGun = e.kind == Kind::Charged || e.kind == Kind::Rapid;
+        EXPECT_EQ(bool(arm->weaponAnimator), isGun);
+        if (isGun && arm->weaponAnimator) {
+            EXPECT_EQ(&arm->weaponAnimator->gameObject(), w);
+        }
         if (e.kind != Kind::Double) {
             EXPECT_TRUE(ghosts.empty());
         }
@@ -139,6 +146,27 @@ TEST_F(Catalogue, EveryWeaponSoundAndTheEatPropLoad) {
     EXPECT_TRUE(engine->LoadTemplate("Prop_EatMouth"));
     EXPECT_TRUE(engine->LoadTemplate("Bullet_Charged"));
     EXPECT_TRUE(engine->LoadTemplate("Bullet_Pellet"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A shot kicks the gun's body back along its barrel and returns it.
+TEST_F(Catalogue, AGunRecoilsAsItFires) {
+    SceneObject* w = weapon("Weapon_ChargedShot");
+    ASSERT_TRUE(w);
+    Transform* body = w->transform().Find("Body");
+    ASSERT_NE(body, nullptr);
+    frames(5);
+    press();
+    frames(20);
+    release();
+    float least = 0;
+    for (int i = 0; i < 12; ++i) {
+        frames(1);
+        least = std::min(least, body->localPosition().z);
+    }
+    EXPECT_LT(least, -0.08f) << "the body kicked back";
+    seconds(0.5);
+    EXPECT_NEAR(body->localPosition().z, 0, 1e-3) << "and came to rest again";
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
