@@ -17,13 +17,13 @@ const char* const kGameSessionKey = "GameSession";
 AdConstants::AdConstants(Engine& engine) : engine_(engine) {
     // The star dialog sits below the ad layer; it tells us when a player goes
     // to the store, and the rating key and ad flags are ours to change.
-    NativeAndroidRateDialogListener::storeOpening.add(this, [this] { IsAdWasShowing = true; });
-    NativeAndroidRateDialogListener::userRated.add(this, [this] { userHasRatedApp(); });
+    NativeAndroidRateDialogListener::storeOpening.of(engine).add(this, [this] { IsAdWasShowing = true; });
+    NativeAndroidRateDialogListener::userRated.of(engine).add(this, [this] { userHasRatedApp(); });
 }
 
 AdConstants::~AdConstants() {
-    NativeAndroidRateDialogListener::storeOpening.removeAll(this);
-    NativeAndroidRateDialogListener::userRated.removeAll(this);
+    NativeAndroidRateDialogListener::storeOpening.of(engine_).removeAll(this);
+    NativeAndroidRateDialogListener::userRated.of(engine_).removeAll(this);
 }
 
 PreferenceStore& AdConstants::store() const { return PreferenceStore::of(engine_); }

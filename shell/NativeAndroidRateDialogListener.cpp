@@ -62,9 +62,9 @@ void NativeAndroidRateDialogListener::starsClicked(Ref<SceneObject> starIndex) {
 
 void NativeAndroidRateDialogListener::rateInStoreClicked() {
     if (index > 2) {
-        storeOpening.raise();
+        storeOpening.of(engine()).raise();
         if (InappReviewManager* m = InappReviewManager::Runner()) m->showRateMenu();
-        userRated.raise();
+        userRated.of(engine()).raise();
     }
     laterBtnClicked();
 }

@@ -29,9 +29,10 @@ public:
 
     // Raised when a player who chose a star past the third goes to the store:
     // `storeOpening` before the review flow starts, `userRated` after. The ad
-    // layer, which owns the rating key and the ad flags, subscribes.
-    static inline Event<> storeOpening;
-    static inline Event<> userRated;
+    // layer, which owns the rating key and the ad flags, subscribes. One pair
+    // per engine.
+    static inline PerEngine<Event<>, NativeAndroidRateDialogListener, 0> storeOpening;
+    static inline PerEngine<Event<>, NativeAndroidRateDialogListener, 1> userRated;
 
     // A fresh dialog from the template that fits the screen; null when the
     // template is missing (logged).

@@ -12,26 +12,22 @@
 
 namespace engine {
 
-template <class T, class Owner, int N = 0>
-class PerEngine {
+// What a static name that stands for a value reads and writes as: the
+// value itself, and a handle (Ref) also as its target. Derived gives
+// value(), the copy of the engine now stepping.
+template <class Derived, class T>
+class EngineValueName {
 public:
-    PerEngine() = default;
-    PerEngine(const PerEngine&) = delete;
-    PerEngine& operator=(const PerEngine&) = delete;
-
-    static T& of(Engine& engine) { return engine.service<Slot>().value; }
-    T& value() const { return of(Engine::current()); }
     operator T&() const { return value(); }
-    PerEngine& operator=(const T& v) {
+    Derived& operator=(const T& v) {
         value() = v;
-        return *this;
+        return self();
     }
     // `name = {}` (and `= nullptr`): back to a fresh value.
-    PerEngine& operator=(std::nullptr_t) {
+    Derived& operator=(std::nullptr_t) {
         value() = T{};
-        return *this;
+        return self();
     }
-    // A handle (Ref) also reads as its target.
     auto get() const requires requires(const T& t) { t.get(); }
     { return value().get(); }
     auto operator->() const requires requires(const T& t) { t.get(); }
@@ -42,6 +38,25 @@ public:
     { return bool(value()); }
     void reset() requires requires(T& t) { t.reset(); }
     { value().reset(); }
+
+protected:
+    EngineValueName() = default;
+    // A copy names the same value (`return GameManager::streak;` from a
+    // lambda); assigning one name to another would be a silent no-op.
+    EngineValueName(const EngineValueName&) = default;
+    EngineValueName& operator=(const EngineValueName&) = delete;
+
+private:
+    T& value() const { return static_cast<const Derived&>(*this).value(); }
+    Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+template <class T, class Owner, int N = 0>
+class PerEngine : public EngineValueName<PerEngine<T, Owner, N>, T> {
+public:
+    using EngineValueName<PerEngine, T>::operator=;
+    static T& of(Engine& engine) { return engine.service<Slot>().value; }
+    T& value() const { return of(Engine::current()); }
 
 private:
     // The engine's copy, one service per (T, Owner, N).

@@ -54,32 +54,8 @@ public:
 // writes and compares as the member itself; a Ref member also reads as its
 // target (get(), ->, bool).
 template <class T, T GameState::*Member>
-class EngineValue {
+class EngineValue : public EngineValueName<EngineValue<T, Member>, T> {
 public:
+    using EngineValueName<EngineValue, T>::operator=;
     T& value() const { return GameState::current().*Member; }
-    operator T&() const { return value(); }
-    EngineValue& operator=(const T& v) {
-        value() = v;
-        return *this;
-    }
-    auto get() const
-        requires requires(const T& t) { t.get(); }
-    {
-        return value().get();
-    }
-    auto operator->() const
-        requires requires(const T& t) { t.get(); }
-    {
-        return value().get();
-    }
-    explicit operator bool() const
-        requires requires(const T& t) { t.get(); }
-    {
-        return bool(value());
-    }
-    void reset()
-        requires requires(T& t) { t.reset(); }
-    {
-        value().reset();
-    }
 };

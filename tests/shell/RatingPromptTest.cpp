@@ -88,6 +88,26 @@ TEST_F(RatingPromptTest, OnlyAStarPastTheThirdLeadsToTheStore) {
     }
 }
 
+// The dialog's events are its engine's: a rating in one game leaves another
+// game's rating key and ad flags alone.
+TEST_F(RatingPromptTest, ARatingReachesOnlyTheAdLayerOfItsOwnEngine) {
+    engine::Engine other(testing_support::fixtureConfig());
+    AdConstants& otherAds = AdConstants::of(other);
+    PreferenceStore::of(other).setInt("RATE_KEY", 1);
+    engine->makeCurrent();
+    PreferenceStore::SetInt("RATE_KEY", 1);
+    NativeAndroidRateDialogListener* d = open();
+    d->starsClicked(star(d, 4));
+    d->rateInStoreClicked();
+    seconds(0.2);
+    EXPECT_EQ(PreferenceStore::GetInt("RATE_KEY", -1), 0);
+    EXPECT_TRUE(AdConstants::of(*engine).IsAdWasShowing);
+    EXPECT_EQ(PreferenceStore::of(other).getInt("RATE_KEY", -1), 1);
+    EXPECT_FALSE(otherAds.IsAdWasShowing);
+    while (store->completeRequest()) {}
+    while (store->completeLaunch()) {}
+}
+
 TEST_F(RatingPromptTest, RateWithoutAStarOnlyClosesAndABadStarNameChangesNothing) {
     NativeAndroidRateDialogListener* d = open();
     engine::SceneObject* bad = make("three");
