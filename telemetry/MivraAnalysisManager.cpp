@@ -7,17 +7,18 @@
 #include <optional>
 
 #include "ads/AdConstants.h"
+#include "ads/AppOpenAdManager.h"
 #include "engine/core/IntRange.h"
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "sdk/analytics/CrashReporter.h"
 #include "sdk/attribution/AttributionService.h"
-#include "sdk/mediation/MediationSdk.h"
-#include "ads/AppOpenAdManager.h"
 #include "sdk/consent/ConsentFormService.h"
+#include "sdk/mediation/MediationSdk.h"
 #include "sdk/remoteconfig/RemoteConfigService.h"
+#include "shell/RemoteSettings.h"
 #include "telemetry/DeviceSettingsCodec.h"
 #include "telemetry/DeviceSettingsManager.h"
-#include "shell/RemoteSettings.h"
 
 void MivraAnalysisManager::FirebaseRemoteData::reflect(Reflector<FirebaseRemoteData>& r) {
     r.field("name", &FirebaseRemoteData::name)
@@ -238,6 +239,11 @@ void MivraAnalysisManager::SetupPluginRemoteData() {
 
 // ------------------------------------------------------------------ fetch
 
+namespace {
+// Real seconds between looks at the network while a failed fetch waits for it.
+constexpr double kRefetchCheckSeconds = 5;
+}  // namespace
+
 void MivraAnalysisManager::FetchFireBase() {
     try {
         FetchDataAsync();
@@ -280,12 +286,22 @@ void MivraAnalysisManager::FetchComplete(const RemoteTask& task) {
                     Log::warning("Fetch throttled until " + RemoteConfigService::formatTime(info.throttledEndTimeMs));
                 else if (info.lastFetchFailureReason == FetchFailureReason::Error)
                     Log::warning("Fetch failed for unknown reason");
+                if (Network::reachability() == NetworkReachability::NotReachable && !refetch_)
+                    refetch_ = StartCoroutine(FetchWhenOnline());
                 break;
             case LastFetchStatus::Pending: Log::info("Latest Fetch call still pending."); break;
         }
     } catch (const std::exception& e) {
         Log::error(e.what());
     }
+}
+
+Routine MivraAnalysisManager::FetchWhenOnline() {
+    const auto online = [] { return Network::reachability() != NetworkReachability::NotReachable; };
+    while (!online()) co_await WaitForSecondsRealtime{kRefetchCheckSeconds};
+    refetch_ = {};
+    Log::info("Network back: fetching the remote values again");
+    FetchFireBase();
 }
 
 void MivraAnalysisManager::OnRemoteDataFetched() {

@@ -83,6 +83,9 @@ private:
     void FetchDataAsync();
     void FetchComplete(const RemoteTask& task);
     void OnRemoteDataFetched();
+    // A fetch that failed for want of a network is made again once it is back.
+    Routine FetchWhenOnline();
+    Coroutine refetch_;
     // Copies `value` into `entry` by its type; false (logged) when the value
     // does not read as that type, leaving the entry as it was.
     bool ApplyRemoteValue(FirebaseRemoteData& entry, const std::string& key, const RemoteValue& value);

@@ -204,7 +204,8 @@ public:
         auto& si = world_.getSolverInfo();
         si.m_numIterations = std::max(1, s.solverIterations);
         si.m_erp = s.erp;
-        si.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        si.m_solverMode |= SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        if (s.frictionDirections > 1) si.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
         world_.setForceUpdateAllAabbs(false);
         world_.setGravity(bt(s.gravity));
         world_.getDispatchInfo().m_deterministicOverlappingPairs = true;

@@ -12,6 +12,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -19,6 +21,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -94,7 +97,7 @@ struct Result {
 // The ragdolls as game content builds them: nested objects with components.
 class EngineWorld {
 public:
-    explicit EngineWorld(int n) : n_(n), e_(config()) {
+    EngineWorld(int n, const nlohmann::json& physics) : n_(n), e_(config(physics)) {
         e_.service<PhysicsWorld>();
         SceneObject* floor = e_.CreateObject("Floor");
         floor->setTag("Ground");
@@ -152,8 +155,9 @@ public:
     }
 
 private:
-    static EngineConfig config() {
+    static EngineConfig config(const nlohmann::json& physics) {
         EngineConfig cfg;
+        cfg.settings["physics"] = physics;
         cfg.frameTime = kDt;  // one physics step per frame
         return cfg;
     }
@@ -167,19 +171,24 @@ btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 // The same world written directly on Bullet.
 class RawWorld {
 public:
-    explicit RawWorld(int n)
-        : n_(n), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_), floorShape_(btVector3(100, 0.5f, 100)),
+    RawWorld(int n, const PhysicsSettings& s)
+        : n_(n),
+          dispatcher_(&config_),
+          world_(&dispatcher_, &broadphase_, &solver_, &config_),
+          floorShape_(btVector3(100, 0.5f, 100)),
           floorBody_(0, nullptr, &floorShape_) {
-        world_.setGravity(btVector3(0, -9.81f, 0));
+        world_.setGravity(bt(s.gravity));
         world_.setForceUpdateAllAabbs(false);
         world_.getDispatchInfo().m_deterministicOverlappingPairs = true;
-        world_.getSolverInfo().m_numIterations = 10;
-        world_.getSolverInfo().m_erp = 0.2f;
-        world_.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
-        const float friction = std::sqrt(0.6f);
+        // As the engine configures its world from the same settings.
+        world_.getSolverInfo().m_numIterations = s.solverIterations;
+        world_.getSolverInfo().m_erp = s.erp;
+        world_.getSolverInfo().m_solverMode |= SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        if (s.frictionDirections > 1) world_.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+        const float friction = std::sqrt(s.defaultFriction);
         // Bullet damping (1 - d)^dt equal to our drag's 1 - drag dt per step.
         const float angDamp = 1.f - std::pow(1.f - kAngularDrag * kDt, 1.f / kDt);
-        floorShape_.setMargin(0.02f);
+        floorShape_.setMargin(s.defaultContactOffset);
         floorBody_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         floorBody_.setFriction(friction);
         world_.addRigidBody(&floorBody_);
@@ -200,7 +209,7 @@ public:
                 body->setInterpolationWorldTransform(pose);
                 body->setFriction(friction);
                 body->setDamping(0, angDamp);
-                body->setSleepingThresholds(0.3f, 0.4f);
+                body->setSleepingThresholds(s.linearSleepThreshold, s.angularSleepThreshold);
                 world_.addRigidBody(body.get());
                 dolls_[size_t(d)].push_back(body.get());
                 if (l.parent >= 0) {
@@ -216,7 +225,7 @@ public:
                                                                      pose.inverse() * frame);
                     c->setLimit(l.swing1 * Mathf::Deg2Rad, l.swing2 * Mathf::Deg2Rad,
                                 0.5f * (l.highTwist - l.lowTwist) * Mathf::Deg2Rad);
-                    for (int ax = 3; ax < 6; ++ax) c->setParam(BT_CONSTRAINT_CFM, 0.002f, ax);
+                    for (int ax = 3; ax < 6; ++ax) c->setParam(BT_CONSTRAINT_CFM, s.jointAngularCfm, ax);
                     world_.addConstraint(c.get(), true);
                     joints_.push_back(std::move(c));
                 }
@@ -265,10 +274,11 @@ private:
 // Both worlds step in turn, 25 steps at a time, so a busy machine slows
 // both alike (turn by turn each step would make them evict each other's
 // caches and hide how the cost grows with N).
-Result runPair(int n) {
+// `physics`: the engine settings section both worlds are configured from.
+Result runPair(int n, const nlohmann::json& physics) {
     constexpr int kChunk = 25;
-    auto eng = std::make_unique<EngineWorld>(n);
-    auto raw = std::make_unique<RawWorld>(n);
+    auto eng = std::make_unique<EngineWorld>(n, physics);
+    auto raw = std::make_unique<RawWorld>(n, PhysicsSettings::fromJson(physics, "--physics"));
     Result r;
     for (int s0 = 1; s0 < kSteps; s0 += kChunk) {
         int s1 = std::min(kSteps, s0 + kChunk);
@@ -291,14 +301,23 @@ int main(int argc, char** argv) {
     testing_support::registerModules();  // what the program links, as the game's main does
     int reps = 9;  // best of: the machine may be busy with other work
     int profile = 0;  // --profile N: only the engine world with N ragdolls, for a profiler
+    // --physics JSON: settings over the defaults, e.g. '{"solverIterations": 5}'
+    nlohmann::json physics = nlohmann::json::object();
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--reps" && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
         if (std::string(argv[i]) == "--profile" && i + 1 < argc) profile = std::max(1, std::atoi(argv[++i]));
+        if (std::string(argv[i]) == "--physics" && i + 1 < argc) {
+            physics = nlohmann::json::parse(argv[++i], nullptr, false);
+            if (!physics.is_object()) {
+                std::fprintf(stderr, "bench ragdolls: --physics: expected a JSON object, got %s\n", argv[i]);
+                return 2;
+            }
+        }
     }
     Log::setConsoleEnabled(false);
     if (profile) {
         for (int i = 0; i < reps; ++i) {
-            EngineWorld w(profile);
+            EngineWorld w(profile, physics);
             for (int s = 1; s < kSteps; ++s) w.step(s);
         }
         return 0;
@@ -314,9 +333,9 @@ int main(int argc, char** argv) {
         int n = ns[k];
         double bestE = 1e30, bestR = 1e30;
         Result last;
-        runPair(n);  // warm caches and the allocator
+        runPair(n, physics);  // warm caches and the allocator
         for (int i = 0; i < reps; ++i) {
-            last = runPair(n);
+            last = runPair(n, physics);
             bestE = std::min(bestE, last.engine);
             bestR = std::min(bestR, last.raw);
         }

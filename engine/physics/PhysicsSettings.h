@@ -14,7 +14,8 @@ namespace engine {
 // settings["physics"] may override "gravity".
 struct PhysicsSettings {
     Vec3 gravity{0, -9.81f, 0};       // m/s^2
-    int solverIterations = 10;        // stiffer joints cost linearly; Bullet's ragdoll demo uses 5-10
+    int solverIterations = 6;         // cost grows linearly; 6 hold a punched ragdoll's joints and let it come to rest
+    int frictionDirections = 2;       // 1 (along the sliding only) is cheaper, but a ragdoll may rock instead of resting
     float erp = 0.2f;                 // contact error reduction per step
     float jointAngularCfm = 0.002f;   // give at joint limits; 0 = hard limits that jitter at rest
     float linearSleepThreshold = 0.3f;   // m/s below which a body may sleep
@@ -37,6 +38,7 @@ struct PhysicsSettings {
             .field("defaultContactOffset", &PhysicsSettings::defaultContactOffset).range(0, 1).unit("m")
             .field("queriesHitTriggers", &PhysicsSettings::queriesHitTriggers)
             .field("autoSyncTransforms", &PhysicsSettings::autoSyncTransforms);
+        r.field("frictionDirections", &PhysicsSettings::frictionDirections).range(1, 2);
     }
 
     // Reads the keys present in `j`; a bad value is logged with `where` and ignored.

@@ -511,7 +511,10 @@ void GameManager::SetMatrialValue(float val) { ThemeLook::SetMatrialValue(val); 
 void GameManager::OpenThemeMenu() { OpenThemeMenu(false, ThemeType::Vanila); }
 
 void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
-    if (unlockSpecific) Log::infof("{}: theme {} reached", path(), enumName(unlockTheme));
+    if (unlockSpecific) {
+        Log::infof("{}: theme {} reached", path(), enumName(unlockTheme));
+        unlockOverlay_ = ScreenOverlays::of(engine()).open(ScreenOverlays::kThemeUnlock);
+    }
     if (_thmemeMenu) Destroy(_thmemeMenu.get());
     _thmemeMenu.reset();
     SceneObject* tmpl = themeMenu.get();
@@ -533,6 +536,7 @@ void GameManager::OpenThemeMenu(bool unlockSpecific, ThemeType unlockTheme) {
 }
 
 void GameManager::CloseThemeMenu() {
+    unlockOverlay_.release();
     RebuildLevel();
     ChangePunch(false, 0);
     if (mainMenu) mainMenu->SetActive(true);
@@ -597,6 +601,7 @@ bool GameManager::OfferPreview() {
     if (candidate < 0) return false;
     _previewIndex = candidate;
     _previewLevel = true;
+    offerOverlay_ = ScreenOverlays::of(engine()).open(ScreenOverlays::kWeaponOffer);
     Log::infof("{}: weapon preview offered: catalogue entry {}", path(), candidate);
     StartLevel();
     previewRoutine_ = StartCoroutine(StartPreviewPunch());
@@ -634,6 +639,7 @@ void GameManager::ClosePreview() {
     if (previewMenu) previewMenu->SetActive(false);
     if (mainMenu) mainMenu->SetActive(true);
     _previewLevel = false;
+    offerOverlay_.release();
     ChangePunch(false, 0);
     StartNextLevel();
 }
@@ -657,6 +663,7 @@ void GameManager::StartWorld() {
     previewRoutine_ = {};
     if (previewMenu) previewMenu->SetActive(false);
     _previewLevel = false;
+    offerOverlay_.release();
     StartCustomLevel(worldLevel.get(), true);
     if (worldBtn) worldBtn->SetActive(false);
     // The normal game's HUD: its level number, theme progress and menus

@@ -10,6 +10,7 @@
 #include "game/unlockables/ThemeLook.h"
 #include "game/unlockables/ThemeType.h"
 #include "game/world/WorldMode.h"
+#include "shell/ScreenOverlays.h"
 
 namespace engine {
 class AudioSource;
@@ -200,6 +201,9 @@ private:
     std::optional<float> confettiHeight_;  // the burst's laid-out height, read at the first win
     bool nextLevelPending_ = false;
     bool rateAfterWin_ = false;  // the rating prompt waits until the won level has played out
+    // Overlays no full-screen ad may open over: the weapon offer (the preview
+    // level and its menu) and a theme unlock.
+    ScreenOverlays::Open offerOverlay_, unlockOverlay_;
     bool firstManager_ = false;  // no live manager was registered at Awake
     Coroutine skipRoutine_;
     Coroutine previewRoutine_;  // a weapon preview's menu on its way

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/platform/DeviceInfo.h"
 #include "sdk/mediation/MediationHost.h"
 #include "sdk/mediation/ScriptedMediation.h"
 #include "sdk/remoteconfig/RemoteConfigSandbox.h"
@@ -231,6 +232,24 @@ TEST_F(MivraAnalysisManagerTest, FailurePendingAndErrorPaths) {
         EXPECT_TRUE(fetched.empty());
         EXPECT_FALSE(log.has("Custom remote values applied"));
     }
+}
+
+TEST_F(MivraAnalysisManagerTest, AFetchFailedOfflineIsMadeAgainOnceTheNetworkIsBack) {
+    MivraAnalysisManager* m = manager(shipped());
+    remote->serverValues = {{"Interstitial_Cooldown", RemoteValue("45")}};
+    frames(1);
+    engine::Network::setOffline(true);
+    remote->outcomes = {ScriptedRemoteConfig::Outcome::Failure, ScriptedRemoteConfig::Outcome::Success};
+    fetch(m);
+    EXPECT_EQ(RemoteSettings::of(*engine).Interstitial_Cooldown(), 30) << "the defaults stay";
+    seconds(60);
+    EXPECT_EQ(remote->fetches, 1) << "no fetch while the network is gone";
+    engine::Network::setOffline(false);
+    seconds(5.1);
+    EXPECT_EQ(remote->fetches, 2);
+    EXPECT_EQ(RemoteSettings::of(*engine).Interstitial_Cooldown(), 45) << "recovered without a restart";
+    seconds(60);
+    EXPECT_EQ(remote->fetches, 2) << "once";
 }
 
 TEST_F(MivraAnalysisManagerTest, EveryFetchFetchesAndNotifiesAgain) {

@@ -93,7 +93,8 @@ WorldImpl::WorldImpl(Engine& engine, PhysicsWorld& owner) : engine_(engine), own
     auto& si = world_->getSolverInfo();
     si.m_numIterations = std::max(1, settings_.solverIterations);
     si.m_erp = settings_.erp;
-    si.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    si.m_solverMode |= SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    if (settings_.frictionDirections > 1) si.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
 
     applySceneSettings(true);
     hooks_.push_back(engine.addHook(Phase::FrameBegin, [this] { frameBegin(); }, -1000));

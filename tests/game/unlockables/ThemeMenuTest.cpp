@@ -9,6 +9,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "game/unlockables/MenuThemeSlider.h"
+#include "shell/ScreenOverlays.h"
 #include "tests/game/unlockables/UnlockFixture.h"
 
 namespace {
@@ -172,6 +173,7 @@ TEST_F(ThemeMenu, AFullSliderPlaysTheUnlockSequenceOfTheThemeReached) {
     clearRequests();
     winLevel();  // level number 10 reached; the menu opens 1 s after the end
     ASSERT_TRUE(menu());
+    EXPECT_TRUE(ScreenOverlays::of(*engine).has(ScreenOverlays::kThemeUnlock)) << "no interstitial opens over it";
     ThemeCardData* z = card(ThemeType::Zombie);
     EXPECT_FALSE(z->IsLocked());
     EXPECT_TRUE(z->GetComponent<Animator>()->enabled()) << "the unlock animation plays";
@@ -182,6 +184,7 @@ TEST_F(ThemeMenu, AFullSliderPlaysTheUnlockSequenceOfTheThemeReached) {
     z->Select();
     frames(1);
     EXPECT_FALSE(gm->confetti->activeSelf());
+    EXPECT_EQ(ScreenOverlays::of(*engine).has(ScreenOverlays::kThemeUnlock), menu() != nullptr) << "held while it shows";
     EXPECT_EQ(saved(SavedKeys::Theme, -1), int(ThemeType::Zombie));
     EXPECT_FLOAT_EQ(s->slider->minValue(), 10.f);
     EXPECT_FLOAT_EQ(s->slider->maxValue(), 20.f);

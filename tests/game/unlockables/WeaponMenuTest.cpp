@@ -1,5 +1,6 @@
 // The weapon menu: locks and counters from the saved keys, unlocks by
 // rewarded ads counted one payout at a time, selection, closing.
+#include "shell/ScreenOverlays.h"
 #include "tests/game/unlockables/UnlockFixture.h"
 
 namespace {
@@ -145,6 +146,7 @@ TEST_F(WeaponMenu, PreviewUnlocksItsWeaponForOneAd) {
     gm->previewEveryLevels = 2;
     winLevel();  // level number 2: the preview's turn
     ASSERT_TRUE(gm->_previewLevel);
+    EXPECT_TRUE(ScreenOverlays::of(*engine).has(ScreenOverlays::kWeaponOffer)) << "no interstitial opens over the offer";
     EXPECT_EQ(gm->currentLevel->gameObject().name(), "Preview");
     int offered = gm->_previewIndex;
     EXPECT_GT(offered, 0) << "a locked weapon is offered";
@@ -168,6 +170,7 @@ TEST_F(WeaponMenu, PreviewUnlocksItsWeaponForOneAd) {
     EXPECT_EQ(saved(SavedKeys::currentWeaponIndex, -1), offered);
     EXPECT_EQ(analytics->count("RA_PopupWeapon"), 1);
     EXPECT_FALSE(gm->_previewLevel);
+    EXPECT_FALSE(ScreenOverlays::of(*engine).has(ScreenOverlays::kWeaponOffer));
     EXPECT_FALSE(gm->previewMenu->activeSelf());
     EXPECT_TRUE(gm->mainMenu->activeSelf());
     frames(1);
