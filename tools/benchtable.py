@@ -68,7 +68,14 @@ class Table:
             ok = self.met(value, goal if slack == 1.0 else self.guards.get(name, goal), kind, slack)
             bad += not ok
             sign = "<=" if kind == "max" else ">="
-            print("%-*s %10.3f %9s %-5s %s%s" % (w, name, value, sign, ("%g%s" % (goal, unit)), "met" if ok else "MISSED",
+            # The guard passes a ratio short of its goal, so say which of the two it is.
+            if self.met(value, goal, kind):
+                verdict = "met"
+            elif slack == 1.0:
+                verdict = "MISSED"
+            else:
+                verdict = "held, goal not met" if ok else "FAILED"
+            print("%-*s %10.3f %9s %-5s %s%s" % (w, name, value, sign, ("%g%s" % (goal, unit)), verdict,
                                                  ("  " + note) if note else ""))
         return bad
 
