@@ -9,10 +9,12 @@
 // own gain (sources marked "music"), under the master.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HoldSet.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -38,11 +40,9 @@ public:
     void stopSource(AudioSource* src, bool oneShotsToo);
 
     // Holds of silence (a full-screen ad over the game): while any is held
-    // the output is silent and every voice waits where it was; releases
-    // past the last hold do nothing.
-    void holdSilence() { ++silence_; }
-    void releaseSilence() { silence_ = silence_ > 0 ? silence_ - 1 : 0; }
-    bool silenced() const { return silence_ > 0; }
+    // the output is silent and every voice waits where it was.
+    [[nodiscard]] HoldSet::Hold holdSilence(std::string why = "silence") { return silence_.take(std::move(why)); }
+    bool silenced() const { return !silence_.empty(); }
 
     // One frame's sync and output (the hook runs it).
     void update();
@@ -64,7 +64,7 @@ private:
     double latency_ = 0.06;
     float musicVolume_ = 0.3f;
     double carry_ = 0;  // fractional frames of the null output
-    int silence_ = 0;
+    HoldSet silence_;
     std::vector<float> scratch_;
 };
 

@@ -13,9 +13,6 @@ GameSound::~GameSound() {
 }
 
 void GameSound::Update(bool soundOn) {
-    if (soundOn == !holding_) return;
-    holding_ = !soundOn;
-    AudioService& audio = engine_.service<AudioService>();
-    if (holding_) audio.holdSilence();
-    else audio.releaseSilence();
+    if (soundOn) silence_.release();
+    else if (!silence_) silence_ = engine_.service<AudioService>().holdSilence("full-screen ad");
 }

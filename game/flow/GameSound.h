@@ -4,6 +4,7 @@
 // The ad layer says off and on strictly in turn; a repeated word changes
 // nothing here. An engine service, made when the engine is ready.
 #include "engine/Prelude.h"
+#include "engine/core/HoldSet.h"
 
 class GameSound {
 public:
@@ -13,11 +14,11 @@ public:
     GameSound& operator=(const GameSound&) = delete;
     static GameSound& of(Engine& e) { return e.service<GameSound>(); }
 
-    bool holding() const { return holding_; }
+    bool holding() const { return bool(silence_); }
 
 private:
     void Update(bool soundOn);
 
     Engine& engine_;
-    bool holding_ = false;
+    HoldSet::Hold silence_;
 };

@@ -33,14 +33,14 @@ TEST_F(GameSoundTest, TheMixerIsSilentFromOffToOn) {
 
 TEST_F(GameSoundTest, SilenceIsACountOfHolds) {
     engine::AudioService& audio = engine->service<engine::AudioService>();
-    audio.holdSilence();
-    audio.holdSilence();
-    audio.releaseSilence();
+    auto first = audio.holdSilence();
+    auto second = audio.holdSilence();
+    second.release();
     EXPECT_TRUE(audio.silenced()) << "a count, not a toggle";
-    audio.releaseSilence();
-    audio.releaseSilence();  // past the last hold: nothing
+    first.release();
+    first.release();  // past the last hold: nothing
     EXPECT_FALSE(audio.silenced());
-    audio.holdSilence();
+    auto third = audio.holdSilence();
     EXPECT_TRUE(audio.silenced());
 }
 
