@@ -215,28 +215,44 @@ TEST_F(UiTest, OnlyAChangeLaysOutAgain) {
     };
     struct Case {
         const char* what;
-        std::function<void()> change;
         bool placesRects, laysOutText;
+        std::function<void()> change;
     };
     const Case cases[] = {
-        {"size", [&] { panel->sizeDelta = {-300, -300}; }, true, true},
-        {"anchors", [&] { corner->anchorMin = corner->anchorMax = {0, 1}; }, true, false},
-        {"pivot", [&] { other->pivot = {0, 0}; }, true, false},
-        {"position", [&] { other->anchoredPosition.y = -200; }, true, false},
-        {"transform moved by hand", [&] { corner->transform().setPosition({200, 200, 0}); }, true, false},
-        {"shown again", [&] {
+        {"size", true, true,
+         [&] {
+             panel->sizeDelta = {-300, -300};
+         }},
+        {"anchors", true, false,
+         [&] {
+             corner->anchorMin = corner->anchorMax = {0, 1};
+         }},
+        {"pivot", true, false,
+         [&] {
+             other->pivot = {0, 0};
+         }},
+        {"position", true, false, [&] { other->anchoredPosition.y = -200; }},
+        {"transform moved by hand", true, false,
+         [&] {
+             corner->transform().setPosition({200, 200, 0});
+         }},
+        {"shown again", true, true,
+         [&] {
              panel->gameObject().SetActive(false);
              frames(1);
              Screen::set(900, 1600);
              frames(1);
              panel->gameObject().SetActive(true);
-         }, true, true},
-        {"screen size", [&] { Screen::set(1080, 2340); }, true, true},
-        {"canvas scaling", [&] { cv->GetComponent<Canvas>()->matchWidthOrHeight = 1; }, true, true},
-        {"new child", [&] { all.push_back(rect(&corner->gameObject(), "Dot", {0, 0}, {0, 0}, {10, 10}, {20, 20})); }, true, false},
-        {"moved to another parent", [&] { corner->transform().SetParent(&other->transform(), false); }, true, false},
-        {"scroll offset", [&] { scroll->setValue(0.75f); }, true, false},
-        {"text", [&] { text->text = "Level: 2"; }, false, true},
+         }},
+        {"screen size", true, true, [&] { Screen::set(1080, 2340); }},
+        {"canvas scaling", true, true, [&] { cv->GetComponent<Canvas>()->matchWidthOrHeight = 1; }},
+        {"new child", true, false,
+         [&] {
+             all.push_back(rect(&corner->gameObject(), "Dot", {0, 0}, {0, 0}, {10, 10}, {20, 20}));
+         }},
+        {"moved to another parent", true, false, [&] { corner->transform().SetParent(&other->transform(), false); }},
+        {"scroll offset", true, false, [&] { scroll->setValue(0.75f); }},
+        {"text", false, true, [&] { text->text = "Level: 2"; }},
     };
     frames(2);
     for (const Case& c : cases) {
