@@ -286,6 +286,12 @@ private:
         btVector3 normalOn1; // from c1 toward c0
     };
     std::vector<SweptTouch> swept_;
+    struct SweepHit {
+        const btCollisionObject* o;
+        int child;
+        btVector3 point, normal;
+    };
+    std::vector<SweepHit> sweepHits_;  // one sweep's hits, kept to spare an allocation a sweep
     std::vector<int> hooks_;
     std::vector<int> slotScratch_;  // the frame's interpolated bodies, kept to spare an allocation a frame
 };

@@ -269,12 +269,8 @@ void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTran
         const WorldImpl* w;
         const btCollisionObject* self;
         const FilterInfo* info;
-        struct Hit {
-            const btCollisionObject* o;
-            int child;
-            btVector3 point, normal;
-        };
-        std::vector<Hit> hits;
+        std::vector<SweepHit>& hits;
+        explicit Sweep(std::vector<SweepHit>& kept) : hits(kept) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
             auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
             auto* f = static_cast<const FilterInfo*>(o->getUserPointer());
@@ -289,7 +285,8 @@ void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTran
             hits.push_back({r.m_hitCollisionObject, child, r.m_hitPointLocal, n});
             return 1;  // keep every hit along the path, not only the first
         }
-    } cb;
+    } cb(sweepHits_);
+    cb.hits.clear();
     cb.w = this;
     cb.self = b.body.get();
     cb.info = &b.filter;
