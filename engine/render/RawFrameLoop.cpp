@@ -23,6 +23,7 @@ struct RawFrameLoop::State {
     detail::LitFrame lit;
     detail::SkyFrame sky;
     Mat4 lightVP{1};
+    ShadowCover cover;
     DrawList2D ui;
     unsigned fbo = 0;
     int w = 0, h = 0;
@@ -71,21 +72,25 @@ bool RawFrameLoop::init(int width, int height, std::string& error) {
     s.h = height;
     Camera* cam = Camera::main();
     float pixelsPerRadian = float(s.h) / (cam->fieldOfView * Mathf::Deg2Rad);
-    std::map<Mesh*, std::vector<MeshRenderer*>> byMesh, byShadowMesh;
+    // Spotted and plain instances of a mesh apart, as the renderer draws them.
+    std::map<std::pair<Mesh*, bool>, std::vector<MeshRenderer*>> byMesh;
+    std::map<Mesh*, std::vector<MeshRenderer*>> byShadowMesh;
     for (MeshRenderer* m : FindObjectsOfType<MeshRenderer>()) {
-        byMesh[drawnMesh(m, *cam, pixelsPerRadian)].push_back(m);
+        byMesh[{drawnMesh(m, *cam, pixelsPerRadian), instanceOf(m).params.y > 0}].push_back(m);
         if (m->castShadows) byShadowMesh[m->drawMesh()->coarsest()].push_back(m);
     }
     for (auto& [mesh, list] : byShadowMesh) {
         s.shadowGroups.push_back({mesh, nullptr, uint32_t(s.shadowInst.size()), uint32_t(list.size()), false, false});
         for (MeshRenderer* m : list) s.shadowInst.push_back(m->transform().localToWorldMatrix());
     }
-    for (auto& [mesh, list] : byMesh) {
-        s.groups.push_back({mesh, nullptr, uint32_t(s.inst.size()), uint32_t(list.size()), false, false});
+    for (auto& [key, list] : byMesh) {
+        s.groups.push_back({key.first, nullptr, uint32_t(s.inst.size()), uint32_t(list.size()), false, false, key.second});
         for (MeshRenderer* m : list) s.inst.push_back(instanceOf(m));
     }
     Mat4 view = cam->viewMatrix(), proj = cam->projectionMatrix(float(s.w) / float(s.h));
     s.lightVP = r.stats().lightViewProj;
+    for (auto& [mesh, list] : byShadowMesh)
+        for (MeshRenderer* m : list) s.cover.add(s.lightVP, *mesh, m->transform().localToWorldMatrix(), 1024);
     s.lit.viewProj = proj * view;
     s.lit.lightViewProj = s.lightVP;
     s.lit.cameraPos = cam->transform().position();
@@ -116,7 +121,7 @@ void RawFrameLoop::frame() {
     State& s = *s_;
     s.gpu.beginTarget(s.fbo, s.w, s.h);
     s.gpu.uploadInstances(s.inst, s.shadowInst);
-    s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024);
+    s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024, s.cover);
     s.gpu.clear(true, Color(0, 0, 0, 1), true);
     s.gpu.litPass(s.groups, s.lit);
     s.gpu.sky(s.sky);
@@ -136,7 +141,7 @@ void RawFrameLoop::pass(std::string_view name) {
         s.gpu.beginTarget(s.fbo, s.w, s.h);
         s.gpu.uploadInstances(s.inst, s.shadowInst);
     } else if (name == "shadow") {
-        s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024);
+        s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024, s.cover);
     } else if (name == "clear") {
         s.gpu.clear(true, Color(0, 0, 0, 1), true);
     } else if (name == "lit") {

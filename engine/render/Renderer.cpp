@@ -106,6 +106,7 @@ struct Item {
     bool doubleSided;
     float distance;
     InstanceData data;
+    bool spots() const { return data.params.y > 0; }
 };
 }  // namespace
 
@@ -131,6 +132,7 @@ struct Renderer::Frame {
     std::vector<InstanceData> instances;
     std::vector<Mat4> shadowInstances;
     std::vector<DrawGroup> opaqueGroups, transparentGroups, shadowGroups;
+    ShadowCover shadowCover;
     std::vector<detail::ParticleInstanceGpu> particles;
 };
 
@@ -285,6 +287,7 @@ void Renderer::render() {
     if (gpu_ && targetW_ > 0 && targetH_ > 0) {
         const QualityLevel q = quality();
         shadowMapSize_ = q.shadowMapSize;
+        gpu_->setSpecialisedPrograms(specialisedPrograms_);
         const unsigned fbo = drawTarget(q);
         const bool scaled = offscreen_ && offscreen_->width() != targetW_;
         gpu_->beginTarget(fbo, scaled ? offscreen_->width() : targetW_, scaled ? offscreen_->height() : targetH_);
@@ -315,7 +318,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
     groupInstances(f);
     if (f.wantShadows && !f.casters.empty()) fitShadows(cam, f);
     gpu_->uploadInstances(f.instances, f.shadowInstances);
-    if (f.lit.shadows) gpu_->shadowPass(f.shadowGroups, f.lit.lightViewProj, shadowMapSize_);
+    if (f.lit.shadows) gpu_->shadowPass(f.shadowGroups, f.lit.lightViewProj, shadowMapSize_, f.shadowCover);
     clearFor(cam);
     setLighting(f);
     gpu_->litPass(f.opaqueGroups, f.lit);
@@ -399,19 +402,25 @@ void Renderer::collectRenderers(Frame& f) {
 // Opaque items into instanced groups, nearest group first; transparent ones
 // one by one, farthest first.
 void Renderer::groupInstances(Frame& f) {
-    // Opaque: one instanced draw per (mesh, texture, sidedness); groups front to back.
-    std::stable_sort(f.opaque.begin(), f.opaque.end(), [](const Item& a, const Item& b) {
+    // Opaque: one instanced draw per (mesh, texture, sidedness); groups front
+    // to back, and the instances inside a group too, so the depth test spares
+    // the pixels a nearer instance of the same draw already covers.
+    const bool nearFirst = sortInstances_;
+    std::stable_sort(f.opaque.begin(), f.opaque.end(), [nearFirst](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
-        return a.doubleSided < b.doubleSided;
+        if (a.doubleSided != b.doubleSided) return a.doubleSided < b.doubleSided;
+        if (a.spots() != b.spots()) return a.spots() < b.spots();
+        return nearFirst && a.distance < b.distance;
     });
     std::vector<float> groupDist;
     for (size_t i = 0; i < f.opaque.size(); ++i) {
         const Item& it = f.opaque[i];
-        bool same = instancing_ && !f.opaqueGroups.empty() && i > 0 && f.opaque[i - 1].mesh == it.mesh &&
-                    f.opaque[i - 1].texture == it.texture && f.opaque[i - 1].doubleSided == it.doubleSided;
+        const Item* prev = i > 0 ? &f.opaque[i - 1] : nullptr;
+        bool same = instancing_ && !f.opaqueGroups.empty() && prev && prev->mesh == it.mesh && prev->texture == it.texture &&
+                    prev->doubleSided == it.doubleSided && prev->spots() == it.spots();
         if (!same) {
-            f.opaqueGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 0, it.doubleSided, false});
+            f.opaqueGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 0, it.doubleSided, false, it.spots()});
             groupDist.push_back(it.distance);
         }
         f.opaqueGroups.back().instanceCount++;
@@ -430,7 +439,7 @@ void Renderer::groupInstances(Frame& f) {
     // Transparent: one by one, back to front.
     std::stable_sort(f.transparent.begin(), f.transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     for (const Item& it : f.transparent) {
-        f.transparentGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 1, it.doubleSided, true});
+        f.transparentGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 1, it.doubleSided, true, it.spots()});
         f.instances.push_back(it.data);
     }
 }
@@ -478,6 +487,9 @@ void Renderer::fitShadows(Camera& cam, Frame& f) {
     }
     Mat4 lightProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 1.f, -lo.z + 1.f);
     Mat4 lightVP = lightProj * lightView;
+    f.shadowCover.clear();
+    if (!shadowCover_) f.shadowCover.fill();
+    for (auto& [mesh, model] : f.casters) f.shadowCover.add(lightVP, *mesh, model, shadowMapSize_);
     std::stable_sort(f.casters.begin(), f.casters.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < f.casters.size(); ++i) {
         if (!instancing_ || i == 0 || f.casters[i - 1].first != f.casters[i].first)

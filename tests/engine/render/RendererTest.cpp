@@ -252,4 +252,39 @@ TEST_F(RendererTest, ABallCastsAShadowOnTheFloorUnderIt) {
     EXPECT_LT(a.g, b.g - 40) << "the floor under the ball is in shadow";
 }
 
+// The renderer's cost choices change no pixel: shadow map reads only where a
+// shadow may fall, programs of only the features a draw uses, instances
+// nearest first. Oblique lights put the shadows away from their casters.
+TEST_F(RendererTest, CostChoicesChangeNoPixel) {
+    cam = addCamera({0, 3, -7}, {18, 0, 0});
+    Light* light = addLight();
+    addMesh("Floor", "Plane", {0, 0, 0}, Color(0.8f, 0.8f, 0.8f), {10, 1, 10});
+    for (int i = 0; i < 6; ++i) {
+        MeshRenderer* m = addMesh("Limb", i % 2 ? "Capsule" : "Sphere", {float(i % 3) * 1.5f - 1.5f, 0.6f, float(i / 3) * 2.f},
+                                  Color(0.9f, 0.3f, 0.2f), {0.5f, 0.7f, 0.5f});
+        if (i == 4) m->setSharedMaterial(std::make_shared<Material>("Character"));  // noise spots
+    }
+    RenderSettings::setFog(true);
+    RenderSettings::setFogDistances(4, 20);
+    struct Choice {
+        const char* what;
+        void (Renderer::*set)(bool);
+    };
+    const Choice choices[] = {{"shadow cover", &Renderer::setShadowCover},
+                              {"specialised programs", &Renderer::setSpecialisedPrograms},
+                              {"instances nearest first", &Renderer::setSortInstances}};
+    for (Vec3 euler : {Vec3(50, -30, 0), Vec3(25, 70, 0), Vec3(90, 0, 0)}) {
+        light->transform().setEulerAngles(euler);
+        for (const Choice& c : choices) {
+            (renderer().*c.set)(true);
+            shoot();
+            std::vector<uint8_t> on = pixels;
+            (renderer().*c.set)(false);
+            shoot();
+            (renderer().*c.set)(true);
+            EXPECT_TRUE(on == pixels) << c.what << ", light at " << euler.x << ", " << euler.y;
+        }
+    }
+}
+
 }  // namespace
