@@ -277,7 +277,6 @@ Result run(int characters, int frames, int samples = 0, bool adaptive = false, b
         const Knob knobs[] = {
             {"instances nearest first within a draw", [&](bool on) { r.setSortInstances(on); }},
             {"programs of only the features a draw uses", [&](bool on) { r.setSpecialisedPrograms(on); }},
-            {"shadow map read only where a shadow may fall", [&](bool on) { r.setShadowCover(on); }},
         };
         for (const Knob& k : knobs) {
             std::vector<double> on, off;

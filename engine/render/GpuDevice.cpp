@@ -71,7 +71,6 @@ uniform vec3 u_fogColor;
 uniform vec3 u_fogParams;
 uniform float u_shadowStrength;
 uniform sampler2DShadow u_shadowMap;
-uniform sampler2D u_shadowCover;
 uniform sampler2D u_tex;
 out vec4 o_color;
 
@@ -127,8 +126,7 @@ void main() {
 #ifdef SHADOWS
         if (v_flags.x > 0.5) {
             vec3 p = v_light;
-            // Where no caster's shadow can fall the map is not read.
-            if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && texture(u_shadowCover, p.xy).r > 0.0) {
+            if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0) {
                 p.z = min(p.z - 0.0015, 1.0);
                 sh = texture(u_shadowMap, p);
             }
@@ -345,8 +343,8 @@ GpuDevice::~GpuDevice() {
     unsigned bufs[] = {instanceVbo_, shadowVbo_, particleVbo_, uiVbo_, uiIbo_};
     glDeleteBuffers(5, bufs);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    unsigned texs[] = {shadowTex_, whiteTex_, instanceTex_, coverTex_};
-    glDeleteTextures(4, texs);
+    unsigned texs[] = {shadowTex_, whiteTex_, instanceTex_};
+    glDeleteTextures(3, texs);
 }
 
 bool GpuDevice::init(std::string& error) {
@@ -559,24 +557,7 @@ void GpuDevice::bindInstanceAttribs(unsigned buffer, size_t offset, bool full) {
     for (int i = count; i < 9; ++i) glDisableVertexAttribArray(GLuint(3 + i));
 }
 
-void GpuDevice::uploadShadowCover(const ShadowCover& cover) {
-    if (!coverTex_) {
-        glGenTextures(1, &coverTex_);
-        glBindTexture(GL_TEXTURE_2D, coverTex_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    glBindTexture(GL_TEXTURE_2D, coverTex_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, ShadowCover::kSize, ShadowCover::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 cover.cells().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-}
-
-void GpuDevice::shadowPass(const std::vector<DrawGroup>& groups, const Mat4& lightViewProj, int size, const ShadowCover& cover) {
-    uploadShadowCover(cover);
+void GpuDevice::shadowPass(const std::vector<DrawGroup>& groups, const Mat4& lightViewProj, int size) {
     GLint prevFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
     if (shadowSize_ != size) {
@@ -662,7 +643,6 @@ void GpuDevice::setLitFrame(unsigned prog, const LitFrame& f) {
     glUniform1f(loc(prog, "u_shadowStrength"), f.shadowStrength);
     glUniform1i(loc(prog, "u_tex"), 0);
     glUniform1i(loc(prog, "u_shadowMap"), 1);
-    glUniform1i(loc(prog, "u_shadowCover"), 3);
 }
 
 void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f) {
@@ -678,8 +658,6 @@ void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f)
     glBindTexture(kInstanceTarget, instanceTex_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, coverTex_);
     glActiveTexture(GL_TEXTURE0);
     std::array<bool, kLitVariants> ready{};  // frame values set this pass
     unsigned current = 0;

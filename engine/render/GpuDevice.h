@@ -11,7 +11,6 @@
 #include "engine/core/Math.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/ShadowCover.h"
 #include "engine/render/Texture.h"
 
 namespace engine::detail {
@@ -72,8 +71,7 @@ public:
     void clear(bool color, const Color& c, bool depth);
     // Instances for this frame (colour pass and shadow pass arrays).
     void uploadInstances(const std::vector<InstanceData>& colour, const std::vector<Mat4>& shadow);
-    // The casters into the shadow map, and where their shadows may fall.
-    void shadowPass(const std::vector<DrawGroup>& groups, const Mat4& lightViewProj, int size, const ShadowCover& cover);
+    void shadowPass(const std::vector<DrawGroup>& groups, const Mat4& lightViewProj, int size);
     void litPass(const std::vector<DrawGroup>& groups, const LitFrame& f);
     void sky(const SkyFrame& f);
     void particles(const std::vector<ParticleInstanceGpu>& p, size_t first, size_t count, const Mat4& view,
@@ -113,8 +111,7 @@ private:
     unsigned depthProg_ = 0, skyProg_ = 0, particleProg_ = 0, uiProg_ = 0;
     unsigned emptyVao_ = 0, instanceVbo_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
-    void uploadShadowCover(const ShadowCover& cover);
-    unsigned shadowFbo_ = 0, shadowTex_ = 0, whiteTex_ = 0, instanceTex_ = 0, coverTex_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0, whiteTex_ = 0, instanceTex_ = 0;
     int shadowSize_ = 0;
     int instanceRows_ = 0;  // ES instance texture rows allocated
     int targetW_ = 0, targetH_ = 0;

@@ -23,7 +23,6 @@ struct RawFrameLoop::State {
     detail::LitFrame lit;
     detail::SkyFrame sky;
     Mat4 lightVP{1};
-    ShadowCover cover;
     DrawList2D ui;
     unsigned fbo = 0;
     int w = 0, h = 0;
@@ -89,8 +88,6 @@ bool RawFrameLoop::init(int width, int height, std::string& error) {
     }
     Mat4 view = cam->viewMatrix(), proj = cam->projectionMatrix(float(s.w) / float(s.h));
     s.lightVP = r.stats().lightViewProj;
-    for (auto& [mesh, list] : byShadowMesh)
-        for (MeshRenderer* m : list) s.cover.add(s.lightVP, *mesh, m->transform().localToWorldMatrix(), 1024);
     s.lit.viewProj = proj * view;
     s.lit.lightViewProj = s.lightVP;
     s.lit.cameraPos = cam->transform().position();
@@ -121,7 +118,7 @@ void RawFrameLoop::frame() {
     State& s = *s_;
     s.gpu.beginTarget(s.fbo, s.w, s.h);
     s.gpu.uploadInstances(s.inst, s.shadowInst);
-    s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024, s.cover);
+    s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024);
     s.gpu.clear(true, Color(0, 0, 0, 1), true);
     s.gpu.litPass(s.groups, s.lit);
     s.gpu.sky(s.sky);
@@ -141,7 +138,7 @@ void RawFrameLoop::pass(std::string_view name) {
         s.gpu.beginTarget(s.fbo, s.w, s.h);
         s.gpu.uploadInstances(s.inst, s.shadowInst);
     } else if (name == "shadow") {
-        s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024, s.cover);
+        s.gpu.shadowPass(s.shadowGroups, s.lightVP, 1024);
     } else if (name == "clear") {
         s.gpu.clear(true, Color(0, 0, 0, 1), true);
     } else if (name == "lit") {

@@ -132,7 +132,6 @@ struct Renderer::Frame {
     std::vector<InstanceData> instances;
     std::vector<Mat4> shadowInstances;
     std::vector<DrawGroup> opaqueGroups, transparentGroups, shadowGroups;
-    ShadowCover shadowCover;
     std::vector<detail::ParticleInstanceGpu> particles;
 };
 
@@ -318,7 +317,7 @@ void Renderer::drawCamera(Camera& cam, Frame& f) {
     groupInstances(f);
     if (f.wantShadows && !f.casters.empty()) fitShadows(cam, f);
     gpu_->uploadInstances(f.instances, f.shadowInstances);
-    if (f.lit.shadows) gpu_->shadowPass(f.shadowGroups, f.lit.lightViewProj, shadowMapSize_, f.shadowCover);
+    if (f.lit.shadows) gpu_->shadowPass(f.shadowGroups, f.lit.lightViewProj, shadowMapSize_);
     clearFor(cam);
     setLighting(f);
     gpu_->litPass(f.opaqueGroups, f.lit);
@@ -487,9 +486,6 @@ void Renderer::fitShadows(Camera& cam, Frame& f) {
     }
     Mat4 lightProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 1.f, -lo.z + 1.f);
     Mat4 lightVP = lightProj * lightView;
-    f.shadowCover.clear();
-    if (!shadowCover_) f.shadowCover.fill();
-    for (auto& [mesh, model] : f.casters) f.shadowCover.add(lightVP, *mesh, model, shadowMapSize_);
     std::stable_sort(f.casters.begin(), f.casters.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < f.casters.size(); ++i) {
         if (!instancing_ || i == 0 || f.casters[i - 1].first != f.casters[i].first)

@@ -88,9 +88,7 @@ public:
     // Whether each draw gets a program of only the features it uses, or all
     // draws one with every feature (for comparisons).
     void setSpecialisedPrograms(bool on) { specialisedPrograms_ = on; }
-    // Whether lit pixels where no caster's shadow can fall skip the shadow
-    // map (for comparisons).
-    void setShadowCover(bool on) { shadowCover_ = on; }
+
 
     // --- scene -------------------------------------------------------------
     Camera* mainCamera();
@@ -148,7 +146,6 @@ private:
     bool instancing_ = true;
     bool sortInstances_ = true;
     bool specialisedPrograms_ = true;
-    bool shadowCover_ = true;
     RenderStats stats_;
 
     std::vector<Ref<Camera>> cameras_;

@@ -252,9 +252,9 @@ TEST_F(RendererTest, ABallCastsAShadowOnTheFloorUnderIt) {
     EXPECT_LT(a.g, b.g - 40) << "the floor under the ball is in shadow";
 }
 
-// The renderer's cost choices change no pixel: shadow map reads only where a
-// shadow may fall, programs of only the features a draw uses, instances
-// nearest first. Oblique lights put the shadows away from their casters.
+// The renderer's cost choices change no pixel: programs of only the
+// features a draw uses, instances nearest first. Oblique lights put the
+// shadows away from their casters.
 TEST_F(RendererTest, CostChoicesChangeNoPixel) {
     cam = addCamera({0, 3, -7}, {18, 0, 0});
     Light* light = addLight();
@@ -270,8 +270,7 @@ TEST_F(RendererTest, CostChoicesChangeNoPixel) {
         const char* what;
         void (Renderer::*set)(bool);
     };
-    const Choice choices[] = {{"shadow cover", &Renderer::setShadowCover},
-                              {"specialised programs", &Renderer::setSpecialisedPrograms},
+    const Choice choices[] = {{"specialised programs", &Renderer::setSpecialisedPrograms},
                               {"instances nearest first", &Renderer::setSortInstances}};
     for (Vec3 euler : {Vec3(50, -30, 0), Vec3(25, 70, 0), Vec3(90, 0, 0)}) {
         light->transform().setEulerAngles(euler);
