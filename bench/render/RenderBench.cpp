@@ -275,7 +275,6 @@ Result run(int characters, int frames, int samples = 0, bool adaptive = false, b
             std::function<void(bool)> set;
         };
         const Knob knobs[] = {
-            {"instances nearest first within a draw", [&](bool on) { r.setSortInstances(on); }},
             {"programs of only the features a draw uses", [&](bool on) { r.setSpecialisedPrograms(on); }},
         };
         for (const Knob& k : knobs) {

@@ -401,16 +401,12 @@ void Renderer::collectRenderers(Frame& f) {
 // Opaque items into instanced groups, nearest group first; transparent ones
 // one by one, farthest first.
 void Renderer::groupInstances(Frame& f) {
-    // Opaque: one instanced draw per (mesh, texture, sidedness); groups front
-    // to back, and the instances inside a group too, so the depth test spares
-    // the pixels a nearer instance of the same draw already covers.
-    const bool nearFirst = sortInstances_;
-    std::stable_sort(f.opaque.begin(), f.opaque.end(), [nearFirst](const Item& a, const Item& b) {
+    // Opaque: one instanced draw per (mesh, texture, sidedness, spots); groups front to back.
+    std::stable_sort(f.opaque.begin(), f.opaque.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.doubleSided != b.doubleSided) return a.doubleSided < b.doubleSided;
-        if (a.spots() != b.spots()) return a.spots() < b.spots();
-        return nearFirst && a.distance < b.distance;
+        return a.spots() < b.spots();
     });
     std::vector<float> groupDist;
     for (size_t i = 0; i < f.opaque.size(); ++i) {

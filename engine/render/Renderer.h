@@ -83,8 +83,6 @@ public:
     const QualityScaler& qualityScaler() const { return scaler_; }
     // Whether same-mesh instances share one draw call (for comparisons).
     void setInstancing(bool on) { instancing_ = on; }
-    // Whether the instances of one draw go nearest first (for comparisons).
-    void setSortInstances(bool on) { sortInstances_ = on; }
     // Whether each draw gets a program of only the features it uses, or all
     // draws one with every feature (for comparisons).
     void setSpecialisedPrograms(bool on) { specialisedPrograms_ = on; }
@@ -144,7 +142,6 @@ private:
     unsigned drawTarget(const QualityLevel& q);
     int targetW_ = 0, targetH_ = 0;
     bool instancing_ = true;
-    bool sortInstances_ = true;
     bool specialisedPrograms_ = true;
     RenderStats stats_;
 

@@ -252,10 +252,10 @@ TEST_F(RendererTest, ABallCastsAShadowOnTheFloorUnderIt) {
     EXPECT_LT(a.g, b.g - 40) << "the floor under the ball is in shadow";
 }
 
-// The renderer's cost choices change no pixel: programs of only the
-// features a draw uses, instances nearest first. Oblique lights put the
-// shadows away from their casters.
-TEST_F(RendererTest, CostChoicesChangeNoPixel) {
+// Programs of only the features a draw uses draw the same pixels as one
+// with every feature (spots, fog and shadows from oblique lights, which
+// put the shadows away from their casters).
+TEST_F(RendererTest, SpecialisedProgramsChangeNoPixel) {
     cam = addCamera({0, 3, -7}, {18, 0, 0});
     Light* light = addLight();
     addMesh("Floor", "Plane", {0, 0, 0}, Color(0.8f, 0.8f, 0.8f), {10, 1, 10});
@@ -266,23 +266,14 @@ TEST_F(RendererTest, CostChoicesChangeNoPixel) {
     }
     RenderSettings::setFog(true);
     RenderSettings::setFogDistances(4, 20);
-    struct Choice {
-        const char* what;
-        void (Renderer::*set)(bool);
-    };
-    const Choice choices[] = {{"specialised programs", &Renderer::setSpecialisedPrograms},
-                              {"instances nearest first", &Renderer::setSortInstances}};
     for (Vec3 euler : {Vec3(50, -30, 0), Vec3(25, 70, 0), Vec3(90, 0, 0)}) {
         light->transform().setEulerAngles(euler);
-        for (const Choice& c : choices) {
-            (renderer().*c.set)(true);
-            shoot();
-            std::vector<uint8_t> on = pixels;
-            (renderer().*c.set)(false);
-            shoot();
-            (renderer().*c.set)(true);
-            EXPECT_TRUE(on == pixels) << c.what << ", light at " << euler.x << ", " << euler.y;
-        }
+        renderer().setSpecialisedPrograms(true);
+        shoot();
+        std::vector<uint8_t> specialised = pixels;
+        renderer().setSpecialisedPrograms(false);
+        shoot();
+        EXPECT_TRUE(specialised == pixels) << "light at " << euler.x << ", " << euler.y;
     }
 }
 
