@@ -87,7 +87,6 @@ public:
     // draws one with every feature (for comparisons).
     void setSpecialisedPrograms(bool on) { specialisedPrograms_ = on; }
 
-
     // --- scene -------------------------------------------------------------
     Camera* mainCamera();
     const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
