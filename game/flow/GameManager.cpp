@@ -11,6 +11,7 @@
 #include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -19,6 +20,7 @@
 #include "game/combat/ArmController.h"
 #include "game/flow/AdPacing.h"
 #include "game/flow/AlertMessage.h"
+#include "game/flow/ConfettiPlacement.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelProgress.h"
@@ -445,8 +447,14 @@ void GameManager::CelebrateWin() {
             // Never below the height the burst was laid out at.
             if (!confettiHeight_) confettiHeight_ = confetti->transform().position().y;
             Vec3 at = o->bodyCentre();
-            if (std::isfinite(at.x + at.y + at.z))
-                confetti->transform().setPosition(Vec3(at.x, std::max(at.y, *confettiHeight_), at.z));
+            auto* burst = confetti->GetComponent<ParticleSystem>();
+            Camera* cam = playerCamera ? playerCamera->GetComponent<Camera>() : nullptr;
+            if (std::isfinite(at.x + at.y + at.z) && burst && cam) {
+                float ceiling = canvas ? ConfettiPlacement::hudCeiling(canvas->gameObject(), cam->pixelHeight())
+                                       : float(cam->pixelHeight());
+                float floor = ground ? std::min(at.y, ground->transform().position().y) : std::min(at.y, *confettiHeight_);
+                confetti->transform().setPosition(ConfettiPlacement::spot(*burst, *cam, at, *confettiHeight_, floor, ceiling));
+            }
         }
     }
     _PlayConfetti();
