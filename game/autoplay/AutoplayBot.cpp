@@ -10,6 +10,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/BulletManager.h"
@@ -21,24 +23,21 @@
 #include "game/props/Bomb.h"
 #include "game/props/ExplosionBlast.h"
 #include "game/props/LevelProps.h"
+#include "game/props/TestingRBDRAG.h"
 #include "game/props/biplane.h"
 #include "game/props/burn.h"
-#include "game/props/TestingRBDRAG.h"
 #include "game/props/gojira.h"
 #include "game/unlockables/WeaponData.h"
 #include "game/world/LevelManager_LvlCutscene.h"
 #include "game/world/LevelManager_WorldMode.h"
 #include "game/world/WorldCameraControl.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "sdk/storereview/StoreReviewSheet.h"
-#include "shell/InternetCheckScript.h"
-#include "shell/NativeAndroidRateDialogListener.h"
 #include "sdk/consent/ConsentFormView.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/mediation/SandboxAdOverlay.h"
 #include "sdk/mediation/SandboxMediation.h"
+#include "sdk/storereview/StoreReviewSheet.h"
+#include "shell/InternetCheckScript.h"
+#include "shell/NativeAndroidRateDialogListener.h"
 
 void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
     r.field("levels", &AutoplayBot::levels)
@@ -469,8 +468,7 @@ SceneObject* AutoplayBot::pickProp() {
     // One that only a carried body sets off waits for a grab (Carry).
     for (EatTrigger* e : root.GetComponentsInChildren<EatTrigger>()) {
         Collider* c = e->GetComponent<Collider>();
-        if (!e->onlyOpponents && c && !c->isTrigger() && e->lastEatTime < 0 && usable(e->gameObject()))
-            return &e->gameObject();
+        if (!e->onlyOpponents && c && !c->isTrigger() && e->lastEatTime < 0 && usable(e->gameObject())) return &e->gameObject();
     }
     return nullptr;
 }

@@ -40,8 +40,7 @@ float ConfettiPlacement::hudCeiling(SceneObject& canvas, int screenHeight) {
     return ceiling;
 }
 
-Vec3 ConfettiPlacement::spot(ParticleSystem& burst, const Camera& cam, Vec3 body, float lowest, float floor,
-                             float ceiling) {
+Vec3 ConfettiPlacement::spot(ParticleSystem& burst, const Camera& cam, Vec3 body, float lowest, float floor, float ceiling) {
     Vec2 r = reach(burst);
     auto topOnScreen = [&](const Vec3& at) {
         float top = -1e30f;

@@ -23,6 +23,5 @@ public:
     // The burst's origin for a body at `body`: its place, at least `lowest`
     // high when that keeps clear, lowered (never under `floor`) until the
     // burst's reach projects under `ceiling`.
-    static Vec3 spot(ParticleSystem& burst, const Camera& cam, Vec3 body, float lowest, float floor,
-                     float ceiling);
+    static Vec3 spot(ParticleSystem& burst, const Camera& cam, Vec3 body, float lowest, float floor, float ceiling);
 };

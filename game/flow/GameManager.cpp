@@ -11,9 +11,9 @@
 #include "engine/core/IntRange.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Text.h"
@@ -450,8 +450,8 @@ void GameManager::CelebrateWin() {
             auto* burst = confetti->GetComponent<ParticleSystem>();
             Camera* cam = playerCamera ? playerCamera->GetComponent<Camera>() : nullptr;
             if (std::isfinite(at.x + at.y + at.z) && burst && cam) {
-                float ceiling = canvas ? ConfettiPlacement::hudCeiling(canvas->gameObject(), cam->pixelHeight())
-                                       : float(cam->pixelHeight());
+                float ceiling =
+                    canvas ? ConfettiPlacement::hudCeiling(canvas->gameObject(), cam->pixelHeight()) : float(cam->pixelHeight());
                 float floor = ground ? std::min(at.y, ground->transform().position().y) : std::min(at.y, *confettiHeight_);
                 confetti->transform().setPosition(ConfettiPlacement::spot(*burst, *cam, at, *confettiHeight_, floor, ceiling));
             }

@@ -113,6 +113,8 @@ void OpponentScript::FixedUpdate() {
 bool OpponentScript::MarkDead() {
     if (isDead) return false;
     isDead = true;
+    // Down for good: the face says so, whoever downed it.
+    if (ExpressionsManager* e = expressionsManager.get()) e->ShowDeadExpression();
     GameState::of(engine()).opponentDown.raise(*this);
     return true;
 }

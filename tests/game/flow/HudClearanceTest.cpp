@@ -157,8 +157,8 @@ TEST_F(Hud, TheWinsConfettiNeverRisesOverTheTopButtons) {
                     Vec3 px = cam->WorldToScreenPoint(Vec3(p.posSize));
                     for (RectTransform* b : top)
                         ASSERT_FALSE(b->Contains(Vec2(px.x, px.y)))
-                            << size.x << "x" << size.y << ": confetti of " << s->level << "/" << s->opponent
-                            << " over " << b->gameObject().name() << " at " << 0.1 * (step + 1) << " s";
+                            << size.x << "x" << size.y << ": confetti of " << s->level << "/" << s->opponent << " over "
+                            << b->gameObject().name() << " at " << 0.1 * (step + 1) << " s";
                 }
             }
         }
