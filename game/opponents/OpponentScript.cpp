@@ -223,6 +223,12 @@ Routine OpponentScript::_Shake(Vec3 direction, float force) {
     }
 }
 
+Routine OpponentScript::ShakeFor(Vec3 direction, float force, float seconds) {
+    Coroutine jolts = StartCoroutine(_Shake(direction, force));
+    co_await WaitForSeconds{seconds};
+    StopCoroutine(jolts);
+}
+
 Vec3 OpponentScript::bodyCentre() const {
     Vec3 sum(0);
     int n = 0;

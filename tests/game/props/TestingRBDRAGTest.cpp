@@ -115,8 +115,7 @@ TEST_F(Dragger, AHookedOpponentGoesLimpButIsNotCountedAsKilled) {
     EXPECT_TRUE(o->isRagdoll());
     EXPECT_FALSE(o->isDead);
     ASSERT_TRUE(o->expressionsManager);
-    EXPECT_EQ(o->expressionsManager->currentExpression.get() ? o->expressionsManager->currentExpression->name() : "",
-              "Ouch");
+    EXPECT_EQ(o->expressionsManager->currentExpression.get() ? o->expressionsManager->currentExpression->name() : "", "Ouch");
     EXPECT_EQ(kills(), 0);
     move(at.x, at.y + 300);
     frames(40);
