@@ -473,6 +473,39 @@ SceneObject* AutoplayBot::pickProp() {
     return nullptr;
 }
 
+bool AutoplayBot::carry(ArmController& arm, double inPhase) {
+    ArmController* a = &arm;
+    GameManager* gm = GameManager::instance.get();
+    Camera* cam = gm && gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
+    float h = cam ? float(cam->pixelHeight()) : float(Screen::height());
+    float step = h * 0.5f * Time::deltaTime();
+    auto letGo = [&] {
+        InputFeed::pointerUp(pointer_.x, pointer_.y);
+        return true;
+    };
+    // A hungry mouth in the level: carry the body into it and hold it
+    // there until the mouth bites, so the arm eats the body it holds.
+    // (With no spot at the arm's grab distance, let go at the mouth: the
+    // throw carries the body in.)
+    if (a->eatPerson) return letGo();  // the eat stroke ignores the release
+    Vec2 mouth;
+    bool inside = false;
+    if (!a->pullTowards && mouthToFeed(*a, mouth, inside)) {
+        Vec2 d = mouth - pointer_;
+        float left = glm::length(d);
+        pointer_ = left > step * 2 ? pointer_ + d / left * step * 2.f : mouth;
+        InputFeed::pointerMove(pointer_.x, pointer_.y);
+        bool there = pointer_ == mouth;
+        if ((there && (!inside || inPhase >= kRecoverLimit / 2)) || inPhase >= kRecoverLimit) return letGo();
+        return false;
+    }
+    // Swing the held body upward, then let go: the arm throws it as it retracts.
+    pointer_.y = std::min(pointer_.y + step, h * 0.95f);
+    InputFeed::pointerMove(pointer_.x, pointer_.y);
+    if (inPhase >= kCarry || a->pullTowards) return letGo();
+    return false;
+}
+
 void AutoplayBot::play() {
     if (!level_ || levelDone_) return;
     ArmController* a = arm();
@@ -557,40 +590,7 @@ void AutoplayBot::play() {
         return;
     }
     case Phase::Carry: {
-        GameManager* gm = GameManager::instance.get();
-        Camera* cam = gm && gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
-        float h = cam ? float(cam->pixelHeight()) : float(Screen::height());
-        float step = h * 0.5f * Time::deltaTime();
-        // A hungry mouth in the level: carry the body into it and hold it
-        // there until the mouth bites, so the arm eats the body it holds.
-        // (With no spot at the arm's grab distance, let go at the mouth: the
-        // throw carries the body in.)
-        Vec2 mouth;
-        bool inside = false;
-        if (a->eatPerson) {
-            InputFeed::pointerUp(pointer_.x, pointer_.y);  // the eat stroke ignores it
-            enter(Phase::Recover);
-            return;
-        }
-        if (!a->pullTowards && mouthToFeed(*a, mouth, inside)) {
-            Vec2 d = mouth - pointer_;
-            float left = glm::length(d);
-            pointer_ = left > step * 2 ? pointer_ + d / left * step * 2.f : mouth;
-            InputFeed::pointerMove(pointer_.x, pointer_.y);
-            bool there = pointer_ == mouth;
-            if ((there && (!inside || inPhase >= kRecoverLimit / 2)) || inPhase >= kRecoverLimit) {
-                InputFeed::pointerUp(pointer_.x, pointer_.y);
-                enter(Phase::Recover);
-            }
-            return;
-        }
-        // Swing the held body upward, then let go: the arm throws it as it retracts.
-        pointer_.y = std::min(pointer_.y + step, h * 0.95f);
-        InputFeed::pointerMove(pointer_.x, pointer_.y);
-        if (inPhase >= kCarry || a->pullTowards) {
-            InputFeed::pointerUp(pointer_.x, pointer_.y);
-            enter(Phase::Recover);
-        }
+        if (carry(*a, inPhase)) enter(Phase::Recover);
         return;
     }
     case Phase::Recover: {

@@ -83,6 +83,8 @@ private:
     // An eat prop a carried body sets off, not yet fed this level: where on
     // screen to hold the arm's body, and whether it hangs inside there.
     EatTrigger* mouthToFeed(const ArmController& arm, Vec2& screen, bool& inside) const;
+    // One frame of carrying a grabbed body; true once the pointer lets go.
+    bool carry(ArmController& arm, double inPhase);
     bool propPointOf(const SceneObject& prop, Vec3& out) const;
     bool heldByDragger() const;  // a body dragger of the level holds a body
     ArmController* arm() const;
