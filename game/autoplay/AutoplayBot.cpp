@@ -22,6 +22,7 @@
 #include "game/opponents/OpponentScript.h"
 #include "game/props/Bomb.h"
 #include "game/props/ExplosionBlast.h"
+#include "game/props/HitEvent.h"
 #include "game/props/LevelProps.h"
 #include "game/props/TestingRBDRAG.h"
 #include "game/props/biplane.h"
@@ -470,6 +471,9 @@ SceneObject* AutoplayBot::pickProp() {
         Collider* c = e->GetComponent<Collider>();
         if (!e->onlyOpponents && c && !c->isTrigger() && e->lastEatTime < 0 && usable(e->gameObject())) return &e->gameObject();
     }
+    // A toy that answers a hit (a dancing mascot), once a level, likewise.
+    for (HitEvent* h : root.GetComponentsInChildren<HitEvent>())
+        if (h->hits == 0 && usable(h->gameObject())) return &h->gameObject();
     return nullptr;
 }
 

@@ -444,16 +444,22 @@ void GameManager::CelebrateWin() {
     if (confetti) {
         confetti->SetActive(false);  // a play-on-enable burst starts again
         if (OpponentScript* o = lastDown_.get()) {
-            // Never below the height the burst was laid out at.
+            // Not below the height the burst was laid out at, unless the
+            // top buttons want it lower.
             if (!confettiHeight_) confettiHeight_ = confetti->transform().position().y;
             Vec3 at = o->bodyCentre();
             auto* burst = confetti->GetComponent<ParticleSystem>();
             Camera* cam = playerCamera ? playerCamera->GetComponent<Camera>() : nullptr;
-            if (std::isfinite(at.x + at.y + at.z) && burst && cam) {
-                float ceiling =
-                    canvas ? ConfettiPlacement::hudCeiling(canvas->gameObject(), cam->pixelHeight()) : float(cam->pixelHeight());
-                float floor = ground ? std::min(at.y, ground->transform().position().y) : std::min(at.y, *confettiHeight_);
-                confetti->transform().setPosition(ConfettiPlacement::spot(*burst, *cam, at, *confettiHeight_, floor, ceiling));
+            if (std::isfinite(at.x + at.y + at.z)) {
+                Vec3 spot(at.x, std::max(at.y, *confettiHeight_), at.z);
+                // Low enough that the burst stays under the top buttons.
+                if (burst && cam) {
+                    float ceiling = canvas ? ConfettiPlacement::hudCeiling(canvas->gameObject(), cam->pixelHeight())
+                                           : float(cam->pixelHeight());
+                    float floor = ground ? std::min(at.y, ground->transform().position().y) : spot.y;
+                    spot = ConfettiPlacement::spot(*burst, *cam, at, *confettiHeight_, floor, ceiling);
+                }
+                confetti->transform().setPosition(spot);
             }
         }
     }
