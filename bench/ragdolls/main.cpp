@@ -21,6 +21,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/ClosedFormContacts.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -177,6 +178,7 @@ public:
           world_(&dispatcher_, &broadphase_, &solver_, &config_),
           floorShape_(btVector3(100, 0.5f, 100)),
           floorBody_(0, nullptr, &floorShape_) {
+        if (s.closedFormCapsuleBox) useClosedFormContacts(dispatcher_);
         world_.setGravity(bt(s.gravity));
         world_.setForceUpdateAllAabbs(false);
         world_.getDispatchInfo().m_deterministicOverlappingPairs = true;

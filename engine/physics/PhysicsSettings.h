@@ -23,6 +23,7 @@ struct PhysicsSettings {
     float defaultFriction = 0.6f;
     float defaultRestitution = 0.f;
     float defaultContactOffset = 0.02f;  // collision margin of boxes (m); spheres and capsules use their radius
+    bool closedFormCapsuleBox = true;    // capsule-box contacts in closed form (false: Bullet's general convex test)
     bool queriesHitTriggers = true;      // ray casts report trigger colliders unless told otherwise
     bool autoSyncTransforms = true;      // queries see transforms moved since the last step
 
@@ -39,6 +40,7 @@ struct PhysicsSettings {
             .field("queriesHitTriggers", &PhysicsSettings::queriesHitTriggers)
             .field("autoSyncTransforms", &PhysicsSettings::autoSyncTransforms);
         r.field("frictionDirections", &PhysicsSettings::frictionDirections).range(1, 2);
+        r.field("closedFormCapsuleBox", &PhysicsSettings::closedFormCapsuleBox);
     }
 
     // Reads the keys present in `j`; a bad value is logged with `where` and ignored.

@@ -27,6 +27,10 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    friend class UiSystem;
+    Vec2 laidOutSize_{-1};  // canvasSize() at the last layout pass
 };
 
 }  // namespace engine

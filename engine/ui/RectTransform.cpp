@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -65,10 +66,22 @@ Canvas* RectTransform::canvas() const {
 
 void RectTransform::apply() { applyIn(parentSize(), parentPivot()); }
 
+RectTransform::Placed RectTransform::placedFrom() const {
+    return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, transform().parent()};
+}
+
+bool RectTransform::needsPlacing() const {
+    if (!everPlaced_ || placed_ != placedFrom()) return true;
+    return lastWritten_.x < 1e29f && transform().localPosition() != lastWritten_;
+}
+
 // Returns this rectangle's size, for its children.
 Vec2 RectTransform::applyIn(Vec2 ps, Vec2 pp) {
+    if (UiSystem* ui = engine().findService<UiSystem>()) ui->countPlacement();
     if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRoot()) {
         c->placeRoot();
+        placed_ = placedFrom();
+        everPlaced_ = true;
         return c->canvasSize();
     }
     Transform& t = transform();
@@ -82,6 +95,8 @@ Vec2 RectTransform::applyIn(Vec2 ps, Vec2 pp) {
     Vec3 lp(p.x, p.y, t.localPosition().z);
     if (lp != t.localPosition()) t.setLocalPosition(lp);
     lastWritten_ = lp;
+    placed_ = placedFrom();
+    everPlaced_ = true;
     return sizeIn(ps);
 }
 
@@ -129,6 +144,13 @@ void RectTransform::stretch() {
 }
 
 void RectTransform::Awake() { apply(); }
-void RectTransform::OnEnable() { applyTree(); }
+// Only rectangles in use are watched for changes; one shown again is placed anew.
+void RectTransform::OnEnable() {
+    engine().service<UiSystem>().track(this);
+    applyTree();
+}
+void RectTransform::OnDisable() {
+    if (ui_) ui_->untrack(this);
+}
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 namespace engine {
 
 class Canvas;
+class Transform;
+class UiSystem;
 
 class RectTransform : public Component {
 public:
@@ -41,9 +43,18 @@ public:
     // Places this object's Transform (and its children's) from the fields.
     void apply();
     void applyTree();
+    // Something its placement depends on changed since it was last placed:
+    // a field, its parent, or its Transform moved by hand. The parent's own
+    // size is the parent's to notice.
+    bool needsPlacing() const;
+    // applyTree() when needsPlacing(): for widgets that write the fields each frame.
+    void placeIfChanged() {
+        if (needsPlacing()) applyTree();
+    }
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     Vec2 parentSize() const;
@@ -54,6 +65,18 @@ private:
     Vec2 sizeIn(Vec2 parentSize) const;
     void applyTreeIn(Vec2 parentSize, Vec2 parentPivot);
     Vec3 lastWritten_{1e30f};
+    // What the last placement was made from.
+    struct Placed {
+        Vec2 anchorMin{0}, anchorMax{0}, pivot{0}, anchoredPosition{0}, sizeDelta{0};
+        const Transform* parent = nullptr;
+        bool operator==(const Placed&) const = default;
+    };
+    Placed placedFrom() const;
+    Placed placed_;
+    bool everPlaced_ = false;
+    friend class UiSystem;
+    UiSystem* ui_ = nullptr;  // watches this rectangle for changes while it is enabled
+    size_t uiIndex_ = 0;
 };
 
 }  // namespace engine

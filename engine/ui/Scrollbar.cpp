@@ -38,7 +38,7 @@ void Scrollbar::updateVisual() {
         float lo = (1 - s) * value_;
         hr->anchorMin = h ? Vec2(lo, 0) : Vec2(0, lo);
         hr->anchorMax = h ? Vec2(lo + s, 1) : Vec2(1, lo + s);
-        hr->applyTree();
+        hr->placeIfChanged();
     }
     if (RectTransform* c = content.get()) {
         RectTransform* vp = viewport.get();
@@ -56,7 +56,7 @@ void Scrollbar::updateVisual() {
             c->pivot.y = 1;
             c->anchoredPosition.y = travel * value_;
         }
-        c->applyTree();
+        c->placeIfChanged();
     }
 }
 

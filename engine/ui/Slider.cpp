@@ -53,12 +53,12 @@ void Slider::updateVisual() {
     if (RectTransform* f = fillRect.get()) {
         f->anchorMin = {0, 0};
         f->anchorMax = {n, 1};
-        f->applyTree();
+        f->placeIfChanged();
     }
     if (RectTransform* h = handleRect.get()) {
         h->anchorMin = {n, 0};
         h->anchorMax = {n, 1};
-        h->applyTree();
+        h->placeIfChanged();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -106,19 +107,25 @@ int Text::shownPixelSize() {
     return px;
 }
 
+Text::Cache::Key Text::cacheKey(const Vec4& rect) const {
+    return {text, rect, canvasScale(), fontSize, minSize, int(alignment), lineSpacing, wrap, bold, upperCase, bestFit, color};
+}
+
 void Text::populate(std::vector<Quad>& out) {
     if (text.empty()) return;
     Vec4 r = rectTransform().screenRect();
+    // The glyphs (and the best-fit size search) only when something they depend on changed.
+    Cache::Key key = cacheKey(r);
+    if (cache_.valid && cache_.key == key) {
+        lastFont_ = cache_.font;
+        out.insert(out.end(), cache_.quads.begin(), cache_.quads.end());
+        return;
+    }
+    if (UiSystem* ui = engine().findService<UiSystem>()) ui->countTextLayout();
     int px = shownPixelSize();
     Font* f = fontFor(px);
     lastFont_ = f;
     if (!f) return;
-    std::string shown = displayedText();
-    if (cache_.px == px && cache_.rect == r && cache_.text == shown && cache_.alignment == int(alignment) &&
-        cache_.lineSpacing == lineSpacing && cache_.wrap == wrap && cache_.color == color) {
-        out.insert(out.end(), cache_.quads.begin(), cache_.quads.end());
-        return;
-    }
     size_t first = out.size();
     auto lines = layout(*f, r.z);
     float lh = f->lineHeight() * lineSpacing;
@@ -157,13 +164,9 @@ void Text::populate(std::vector<Quad>& out) {
         }
         baseline -= std::round(lh);
     }
-    cache_.text = shown;
-    cache_.rect = r;
-    cache_.px = px;
-    cache_.alignment = int(alignment);
-    cache_.lineSpacing = lineSpacing;
-    cache_.wrap = wrap;
-    cache_.color = color;
+    cache_.key = std::move(key);
+    cache_.font = f;
+    cache_.valid = true;
     cache_.quads.assign(out.begin() + long(first), out.end());
 }
 

@@ -46,14 +46,21 @@ private:
     Font* lastFont_ = nullptr;
     // Glyph quads of the last layout, reused while nothing they depend on changed.
     struct Cache {
-        std::string text;
-        Vec4 rect{0};
-        int px = 0, alignment = 0;
-        float lineSpacing = 0;
-        bool wrap = false;
-        Color color;
+        struct Key {
+            std::string text;
+            Vec4 rect{0};
+            float scale = 0;
+            int fontSize = 0, minSize = 0, alignment = 0;
+            float lineSpacing = 0;
+            bool wrap = false, bold = false, upperCase = false, bestFit = false;
+            Color color;
+            bool operator==(const Key&) const = default;
+        } key;
+        Font* font = nullptr;
+        bool valid = false;
         std::vector<Quad> quads;
     } cache_;
+    Cache::Key cacheKey(const Vec4& rect) const;
 };
 
 }  // namespace engine

@@ -62,6 +62,23 @@ UiSystem::UiSystem(Engine& e) : engine_(e) {
 UiSystem::~UiSystem() {
     engine_.removeHook(frameHook_);
     engine_.removeHook(renderHook_);
+    for (RectTransform* r : rects_) r->ui_ = nullptr;
+}
+
+void UiSystem::track(RectTransform* r) {
+    if (r->ui_) return;
+    r->ui_ = this;
+    r->uiIndex_ = rects_.size();
+    rects_.push_back(r);
+}
+
+void UiSystem::untrack(RectTransform* r) {
+    if (r->ui_ != this) return;
+    RectTransform* last = rects_.back();
+    rects_[r->uiIndex_] = last;
+    last->uiIndex_ = r->uiIndex_;
+    rects_.pop_back();
+    r->ui_ = nullptr;
 }
 
 void UiSystem::addCanvas(Canvas* c) {
@@ -84,9 +101,35 @@ std::vector<Canvas*> UiSystem::sortedCanvases() {
     return out;
 }
 
-void UiSystem::layout() {
+void UiSystem::layoutAll() {
+    laidOutW_ = Screen::width();
+    laidOutH_ = Screen::height();
     for (Canvas* c : sortedCanvases())
+        if (RectTransform* rt = c->GetComponent<RectTransform>()) {
+            rt->applyTree();
+            c->laidOutSize_ = c->canvasSize();
+        }
+}
+
+void UiSystem::layout() {
+    if (Screen::width() != laidOutW_ || Screen::height() != laidOutH_) return layoutAll();
+    for (auto& ref : canvases_) {
+        Canvas* c = ref.get();
+        if (!c || !c->isActiveAndEnabled() || !c->isRoot()) continue;
+        // Its scaling fields may have been written directly.
+        Vec2 size = c->canvasSize();
+        if (size == c->laidOutSize_) continue;
         if (RectTransform* rt = c->GetComponent<RectTransform>()) rt->applyTree();
+        c->laidOutSize_ = size;
+    }
+    // Only what a frame changed is placed; placing a rectangle places its
+    // subtree, which brings the rectangles under it up to date too.
+    for (size_t i = 0; i < rects_.size(); ++i) {
+        RectTransform* r = rects_[i];
+        if (!r->needsPlacing()) continue;
+        Canvas* c = r->canvas();
+        if (c && c->isActiveAndEnabled()) r->applyTree();
+    }
 }
 
 Graphic* UiSystem::raycast(Vec2 p) {

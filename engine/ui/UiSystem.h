@@ -13,6 +13,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class RectTransform;
 class Selectable;
 
 class UiSystem {
@@ -24,9 +25,28 @@ public:
     void addCanvas(Canvas* c);
     void removeCanvas(Canvas* c);
 
-    // Places every rectangle from its fields (runs each frame; call after
-    // changing the screen size to see the new layout at once).
+    // Places again the rectangles whose placement may have changed since
+    // the last pass: a changed field, parent or hand-moved Transform (with
+    // everything under them), a canvas whose size changed (the screen or
+    // its scaling), every canvas after the screen size changed. An idle
+    // frame places nothing. Runs each frame; call after changing the screen
+    // size to see the new layout at once.
     void layout();
+    // Every rectangle of every root canvas, as each frame did before.
+    void layoutAll();
+
+    // How much layout work was done (for tests): rectangles placed and
+    // texts whose glyphs were laid out again.
+    struct LayoutCounts {
+        long placements = 0, textLayouts = 0;
+    };
+    const LayoutCounts& layoutCounts() const { return counts_; }
+    void countPlacement() { ++counts_.placements; }
+    void countTextLayout() { ++counts_.textLayouts; }
+
+    // Rectangles watched for changes (an enabled RectTransform registers itself).
+    void track(RectTransform* r);
+    void untrack(RectTransform* r);
     // The topmost raycast target under a screen point, or null.
     Graphic* raycast(Vec2 screenPoint);
     bool pointerOverUI();
@@ -46,6 +66,9 @@ private:
     Ref<Selectable> pressed_;
     bool overUI_ = false, pressOverUI_ = false;
     bool overUIKnown_ = false;  // overUI_ is this frame's
+    std::vector<RectTransform*> rects_;
+    LayoutCounts counts_;
+    int laidOutW_ = -1, laidOutH_ = -1;  // the screen of the last pass
 };
 
 }  // namespace engine

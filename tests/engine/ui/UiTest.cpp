@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -182,6 +185,90 @@ TEST_F(UiTest, TextUpperCaseAndWrap) {
         EXPECT_LE(q.p[1].x, r->screenRect().x + 300 + 1) << "wrapped inside the box";
     }
     EXPECT_GT(highest - lowest, 1.5f * 40) << "two lines or more";
+}
+
+// Layout runs only for what changed: each change below places rectangles
+// again on the next frame (and only then), and what it places matches a
+// full layout of every canvas; an idle frame places nothing.
+TEST_F(UiTest, OnlyAChangeLaysOutAgain) {
+    Screen::set(1080, 1920);
+    engine->setRenderEnabled(true);  // texts lay out their glyphs when drawn
+    auto* cv = canvas();
+    auto* panel = rect(cv, "Panel", {0, 0}, {1, 1}, {0, 0}, {-100, -100});
+    auto* corner = rect(&panel->gameObject(), "Corner", {1, 1}, {1, 1}, {-50, -50}, {100, 100});
+    auto* label = rect(&panel->gameObject(), "Label", {0, 0}, {1, 0}, {0, 80}, {0, 120});
+    Text* text = label->gameObject().AddComponent<Text>();
+    text->text = "Level: 1";
+    auto* other = rect(cv, "Other", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {400, 200});
+    auto* view = rect(cv, "View", {0.5f, 0}, {0.5f, 0}, {0, 300}, {600, 200});
+    auto* row = rect(&view->gameObject(), "Row", {0, 0.5f}, {0, 0.5f}, {0, 0}, {1800, 200});
+    auto* bar = rect(cv, "Bar", {0.5f, 0}, {0.5f, 0}, {0, 100}, {600, 40});
+    auto* scroll = bar->gameObject().AddComponent<Scrollbar>();
+    scroll->content = row;
+    scroll->setValue(0);
+    UiSystem& ui = engine->service<UiSystem>();
+    std::vector<RectTransform*> all{panel, corner, label, other, view, row, bar};
+    auto rects = [&] {
+        std::vector<Vec4> v;
+        for (RectTransform* r : all) v.push_back(r->screenRect());
+        return v;
+    };
+    struct Case {
+        const char* what;
+        bool placesRects, laysOutText;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"size", true, true,
+         [&] {
+             panel->sizeDelta = {-300, -300};
+         }},
+        {"anchors", true, false,
+         [&] {
+             corner->anchorMin = corner->anchorMax = {0, 1};
+         }},
+        {"pivot", true, false,
+         [&] {
+             other->pivot = {0, 0};
+         }},
+        {"position", true, false, [&] { other->anchoredPosition.y = -200; }},
+        {"transform moved by hand", true, false,
+         [&] {
+             corner->transform().setPosition({200, 200, 0});
+         }},
+        {"shown again", true, true,
+         [&] {
+             panel->gameObject().SetActive(false);
+             frames(1);
+             Screen::set(900, 1600);
+             frames(1);
+             panel->gameObject().SetActive(true);
+         }},
+        {"screen size", true, true, [&] { Screen::set(1080, 2340); }},
+        {"canvas scaling", true, true, [&] { cv->GetComponent<Canvas>()->matchWidthOrHeight = 1; }},
+        {"new child", true, false,
+         [&] {
+             all.push_back(rect(&corner->gameObject(), "Dot", {0, 0}, {0, 0}, {10, 10}, {20, 20}));
+         }},
+        {"moved to another parent", true, false, [&] { corner->transform().SetParent(&other->transform(), false); }},
+        {"scroll offset", true, false, [&] { scroll->setValue(0.75f); }},
+        {"text", false, true, [&] { text->text = "Level: 2"; }},
+    };
+    frames(2);
+    for (const Case& c : cases) {
+        UiSystem::LayoutCounts idle = ui.layoutCounts();
+        frames(1);
+        EXPECT_EQ(ui.layoutCounts().placements, idle.placements) << "idle frame before: " << c.what;
+        EXPECT_EQ(ui.layoutCounts().textLayouts, idle.textLayouts) << "idle frame before: " << c.what;
+        UiSystem::LayoutCounts before = ui.layoutCounts();
+        c.change();
+        frames(1);
+        EXPECT_EQ(ui.layoutCounts().placements > before.placements, c.placesRects) << c.what;
+        EXPECT_EQ(ui.layoutCounts().textLayouts > before.textLayouts, c.laysOutText) << c.what;
+        std::vector<Vec4> incremental = rects();
+        ui.layoutAll();
+        EXPECT_EQ(rects(), incremental) << c.what << ": the same as a full layout";
+    }
 }
 
 }  // namespace
