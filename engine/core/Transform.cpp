@@ -10,23 +10,27 @@
 namespace engine {
 
 namespace {
-uint64_t g_stamp = 0;  // only grows: a new stamp is newer than every stamp before it
 uint64_t g_hierarchyEpoch = 0;
 }
 
 uint64_t Transform::hierarchyEpoch() { return g_hierarchyEpoch; }
 void Transform::noteReparent() { ++g_hierarchyEpoch; }
 
-Transform::Transform() : stamp_(++g_stamp) {}
+Transform::Transform() : stamp_(++s_stamp) {}
 
-void Transform::markDirty() { stamp_ = ++g_stamp; }
+// The new stamp is the newest anywhere, so it is this transform's version
+// too: reading it right after a write (the physics write-back) walks nothing.
+void Transform::markDirty() {
+    stamp_ = ++s_stamp;
+    versionCache_ = stamp_;
+    versionAt_ = s_stamp;
+}
 
 // Reads between two writes anywhere (a physics pass over every body, a
 // render pass) reuse what they found: each transform walks its chain once.
-uint64_t Transform::version() const {
-    if (versionAt_ == g_stamp) return versionCache_;
+uint64_t Transform::refreshVersion() const {
     versionCache_ = parent_ ? std::max(stamp_, parent_->version()) : stamp_;
-    versionAt_ = g_stamp;
+    versionAt_ = s_stamp;
     return versionCache_;
 }
 
@@ -43,10 +47,10 @@ void Transform::setLocalScale(const Vec3& s) {
     markDirty();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
-    if (checkedAt_ == g_stamp) return world_;  // nothing anywhere was written since the last check
-    // The parent's first: afterwards its worldStamp_ is its version(), so
-    // this one's version is known without walking the chain again.
+// Something was written since the last check. The parent's first:
+// afterwards its worldStamp_ is its version(), so this one's version is
+// known without walking the chain again.
+const Mat4& Transform::refreshWorld() const {
     if (parent_) parent_->localToWorldMatrix();
     uint64_t v = parent_ ? std::max(stamp_, parent_->worldStamp_) : stamp_;
     if (worldStamp_ != v) {
@@ -70,20 +74,8 @@ const Mat4& Transform::localToWorldMatrix() const {
         }
         worldStamp_ = v;
     }
-    checkedAt_ = g_stamp;
+    checkedAt_ = s_stamp;
     return world_;
-}
-
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
-
-Quat Transform::rotation() const {
-    localToWorldMatrix();
-    return worldRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-    localToWorldMatrix();
-    return worldScale_;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return toLocal(localToWorldMatrix(), p); }

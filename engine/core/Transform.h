@@ -22,20 +22,27 @@ public:
     Vec3 localEulerAngles() const { return Mathf::EulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vec3& deg) { setLocalRotation(Mathf::Euler(deg)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return Vec3(localToWorldMatrix()[3]); }
+    Quat rotation() const {
+        localToWorldMatrix();
+        return worldRotation_;
+    }
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
     Vec3 eulerAngles() const { return Mathf::EulerAngles(rotation()); }
     void setEulerAngles(const Vec3& deg) { setRotation(Mathf::Euler(deg)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        localToWorldMatrix();
+        return worldScale_;
+    }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
 
-    const Mat4& localToWorldMatrix() const;
+    // Inline: nothing written anywhere since the last check is the common case.
+    const Mat4& localToWorldMatrix() const { return checkedAt_ == s_stamp ? world_ : refreshWorld(); }
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
     Vec3 InverseTransformPoint(const Vec3& p) const;
@@ -62,7 +69,7 @@ public:
     // (physics, rendering) skip unchanged transforms. The newest change
     // stamp along the parent chain: a write stamps one transform, never its
     // subtree, so moving a ragdoll's hips costs the same as moving a hand.
-    uint64_t version() const;
+    uint64_t version() const { return versionAt_ == s_stamp ? versionCache_ : refreshVersion(); }
     // Changes whenever any transform anywhere gets a new parent.
     static uint64_t hierarchyEpoch();
 
@@ -71,6 +78,11 @@ private:
     friend struct ContentBuild;
     friend class SceneObject;
     void markDirty();
+    const Mat4& refreshWorld() const;
+    uint64_t refreshVersion() const;
+    // The engine-wide write counter: only grows, so a new stamp is newer
+    // than every stamp before it.
+    static inline uint64_t s_stamp = 0;
     static void noteReparent();
     // p in the space of an affine world matrix.
     static Vec3 toLocal(const Mat4& world, const Vec3& p);

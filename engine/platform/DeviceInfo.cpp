@@ -196,9 +196,11 @@ int g_full = 0, g_incremental = 0;
 }  // namespace
 
 namespace {
-// mallinfo2 walks every free chunk: 30 to 150 us on a fragmented heap, so a
-// reading is kept for two seconds of real time unless a full collection just
-// ran; steps of 8 MiB and a 128 MiB ceiling need no finer reading.
+// mallinfo2 walks every free chunk: 30 to 150 us on a fragmented heap (a
+// few thousand chunks after some levels), about 1 % of the physics at a
+// reading every two seconds. So a reading is kept for ten seconds of real
+// time unless a full collection just ran: steps of 8 MiB and a 128 MiB
+// ceiling need no finer reading, and trimming a little later frees the same.
 long long g_heapCached = -1;
 long long g_freeCached = 0;  // free bytes inside the heap at the same reading
 uint64_t g_reading = 0;      // counts readings
@@ -207,13 +209,14 @@ double g_heapReadAt = -1;
 // Below this much free memory in the heap a trim gives back next to nothing,
 // yet walks every free chunk and makes the next allocations fault pages in.
 constexpr long long kWorthTrimming = 8ll << 20;
+constexpr double kReadingKept = 10.0;  // seconds of real time
 }  // namespace
 
 long long Memory::heapInUse() {
     if (g_heapOverride >= 0) return g_heapOverride;
     Engine* e = Engine::currentOrNull();
     double now = e ? e->realTime() : -1;
-    if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < 2.0) return g_heapCached;
+    if (g_heapCached >= 0 && now >= 0 && now >= g_heapReadAt && now - g_heapReadAt < kReadingKept) return g_heapCached;
     struct mallinfo2 mi = mallinfo2();
     g_heapCached = static_cast<long long>(mi.uordblks) + static_cast<long long>(mi.hblkhd);
     g_freeCached = static_cast<long long>(mi.fordblks);

@@ -91,6 +91,7 @@ struct BodyRec {
     Kind kind = Kind::Dynamic;
     int depth = 0;
     float thickness = 0.5f;
+    float sweepReach = -1;      // kinematic sweeps: how far its one convex solid reaches from the centre; < 0 never
     bool foreign = false;       // colliders on child objects: their relative poses are checked
     FilterInfo filter;
     // Pending until the next step.
@@ -201,6 +202,7 @@ private:
     void applyBodyChanges(BodyRec& b);
     void flushAabbs(bool onlyInactive);
     void sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to);
+    float sweepReach(const BodyRec& b) const;
     void syncJoints();
     void buildJoint(JointRec& j, int slot);
     void dropConstraint(JointRec& j);

@@ -238,6 +238,7 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     b.com = s.com;
     b.comInv = s.com.inverse();
     setBodyShape(b, s, mass, full);
+    b.sweepReach = sweepReach(b);
     btTransform pose = obj * s.com;
     placeBody(b, slot, pose, full);
     b.version = b.tr->version();
@@ -392,6 +393,16 @@ void WorldImpl::placeBody(BodyRec& b, int slot, const btTransform& pose, bool fu
     }
     if (b.hasVelocity) body.setLinearVelocity(b.setVel), b.hasVelocity = false;
     if (b.hasAngularVelocity) body.setAngularVelocity(b.setAngVel), b.hasAngularVelocity = false;
+}
+
+// Only a body of one convex solid is swept; its reach bounds how far a
+// turn moves any of its points. Found once per rebuild, not every step.
+float WorldImpl::sweepReach(const BodyRec& b) const {
+    if (b.solids.size() != 1 || !b.body->getCollisionShape()->isConvex()) return -1;
+    const auto& c = *colliders_[size_t(b.solids[0])];
+    if (c.desc.kind == ColliderKind::Box) return c.halfExtents.length();
+    if (c.desc.kind == ColliderKind::Capsule) return c.radius + c.halfHeight;
+    return b.thickness;
 }
 
 void WorldImpl::updateTriggers(BodyRec& b) {

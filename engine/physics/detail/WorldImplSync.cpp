@@ -228,7 +228,7 @@ void WorldImpl::followTransforms() {
             continue;
         }
         btTransform pose = objectPose(*b.tr) * b.com;
-        if (b.kind == Kind::Kinematic) sweepKinematic(b, b.body->getWorldTransform(), pose);
+        if (b.kind == Kind::Kinematic && b.sweepReach >= 0) sweepKinematic(b, b.body->getWorldTransform(), pose);
         b.body->setWorldTransform(pose);
         if (b.kind == Kind::Dynamic) {
             // A teleport: no velocity spike from the jump.
@@ -251,12 +251,9 @@ void WorldImpl::followTransforms() {
 // dynamic bodies in the way are given at least its speed along the motion.
 // Stretching by scale needs no sweep: the stretched shape covers the path.
 void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to) {
-    if (b.solids.size() != 1 || !b.body->getCollisionShape()->isConvex()) return;
+    const float reach = b.sweepReach;
+    if (reach < 0) return;
     btVector3 d = to.getOrigin() - from.getOrigin();
-    float reach = b.thickness;
-    const auto& c = *colliders_[size_t(b.solids[0])];
-    if (c.desc.kind == ColliderKind::Box) reach = c.halfExtents.length();
-    else if (c.desc.kind == ColliderKind::Capsule) reach = c.radius + c.halfHeight;
     // Most kinematic bodies (animated limbs) move a little each step: tell
     // that from the bases directly, as cos(angle) = (trace(A^T B) - 1) / 2,
     // and first by the bound angle <= pi sin(angle / 2), which needs no acos.

@@ -64,6 +64,16 @@ TEST_F(Hierarchy, VersionsAndCachedPosesFollowEveryAncestorWrite) {
     EXPECT_EQ(tc.version(), seen) << "no write, same version";
     tc.position();
     EXPECT_EQ(tc.version(), seen) << "reading does not count as a change";
+    // Its own write, read at once, then an ancestor's after it.
+    tc.setLocalPosition({0, 0, 2});
+    EXPECT_NE(tc.version(), seen);
+    seen = tc.version();
+    a->transform().setLocalPosition({4, 0, 0});
+    EXPECT_NE(tc.version(), seen);
+    EXPECT_NEAR(glm::distance(tc.position(), Vec3(6, 0, 0)), 0, 1e-5f);
+    tc.setLocalPosition({0, 0, 1});
+    EXPECT_NEAR(glm::distance(tc.position(), Vec3(5, 0, 0)), 0, 1e-5f);
+    seen = tc.version();
 
     // A new parent made before C: its older stamps must not leave C's cached pose standing.
     SceneObject* old = make("Old");

@@ -242,6 +242,47 @@ TEST_F(RigidbodyTest, MovingADynamicTransformTeleportsTheBody) {
     EXPECT_NEAR(glm::length(rb(b)->velocity()), 0.f, 1e-4f);  // no velocity from the jump
 }
 
+// Game code moves a body, or the plain object it hangs under, while the
+// body sleeps or between two steps: the next step starts from the new pose
+// (the body awake when dynamic), and a ray finds the body there.
+TEST_F(RigidbodyTest, GameWritesReachSleepingAndChildBodiesAtTheNextStep) {
+    struct Case {
+        const char* name;
+        bool kinematic;
+        bool moveParent;  // else the body's own transform
+    };
+    const Case cases[] = {
+        {"SleepingBoxMovedItself", false, false},
+        {"SleepingBoxUnderAMovedParent", false, true},
+        {"KinematicBoxUnderAMovedParent", true, true},
+    };
+    floor();
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 4;
+        SceneObject* holder = make("Holder");
+        SceneObject* b = box(c.name, {x, 0.5f, 0}, Vec3(1), 1, c.kinematic, &holder->transform());
+        steps(150);
+        if (!c.kinematic) {
+            ASSERT_TRUE(rb(b)->IsSleeping());
+        }
+        Transform& moved = c.moveParent ? holder->transform() : b->transform();
+        moved.setPosition(moved.position() + Vec3(0, 3, 10));
+        steps(1);
+        const Vec3 want(x, 3.5f, 10);
+        EXPECT_NEAR(glm::distance(rb(b)->position(), want), 0, 0.05f);
+        EXPECT_NEAR(glm::distance(b->transform().position(), want), 0, 0.05f);
+        RaycastHit hit;
+        ASSERT_TRUE(world->Raycast(want + Vec3(0, 5, 0), {0, -1, 0}, hit, 10, ~0));
+        EXPECT_EQ(hit.collider->gameObject().name(), c.name);
+        if (c.kinematic) continue;
+        EXPECT_FALSE(rb(b)->IsSleeping());
+        steps(60);
+        EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f) << "fell back to the floor";
+    }
+}
+
 TEST_F(RigidbodyTest, CentreOfMassFollowsCollidersUnlessSet) {
     SceneObject* o = make("Body");
     o->transform().setPosition({0, 5, 0});
