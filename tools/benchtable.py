@@ -84,7 +84,8 @@ def game(table, seconds, runs, levels):
     out = run([BIN + "/bench_game", "--seconds", str(seconds), "--runs", str(runs), "--levels", str(levels)])
     ratio, = find(r"^game/raw ([\d.]+)", out, "game/raw line")
     _, start_max = find(r"instantiate\): median ([\d.]+) ms, max ([\d.]+) ms", out, "level start line")
-    # 1.27-1.30 today: the guard holds that level until the goal is met.
+    # 1.39-1.42 today against a bare world with the same capsule-box test:
+    # the guard holds 1.30 (fails past 1.56) until the goal is met.
     table.add("game/raw (headless game with the bot)", ratio, 1.10, "max", guard=1.30)
     wall_max, preempted, starts = find(r"wall time max ([\d.]+) ms, (\d+) of (\d+) starts preempted", out, "level start wall line")
     table.add("level start, 10 opponents, max CPU ms", start_max, 1.0, "max", ratio=False,

@@ -38,6 +38,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/ClosedFormContacts.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
@@ -200,7 +201,8 @@ class RawWorld {
 public:
     RawWorld(const std::vector<OpponentDesc>& ops, const GloveDesc& glove, const FloorDesc& floor, const PhysicsSettings& s)
         : ops_(ops) {
-        // As the engine sets up its world.
+        // As the engine sets up its world, its own pair tests included.
+        if (s.closedFormCapsuleBox) useClosedFormContacts(dispatcher_);
         auto& si = world_.getSolverInfo();
         si.m_numIterations = std::max(1, s.solverIterations);
         si.m_erp = s.erp;
