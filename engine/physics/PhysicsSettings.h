@@ -15,7 +15,7 @@ namespace engine {
 struct PhysicsSettings {
     Vec3 gravity{0, -9.81f, 0};       // m/s^2
     int solverIterations = 6;         // cost grows linearly; 6 hold a punched ragdoll's joints and let it come to rest
-    int frictionDirections = 2;       // 1 (along the sliding only) is cheaper, but a ragdoll may rock instead of resting
+    int frictionDirections = 2;       // 1 (along the sliding only) is cheaper and rests as well, but plays differently
     float erp = 0.2f;                 // contact error reduction per step
     float jointAngularCfm = 0.002f;   // give at joint limits; 0 = hard limits that jitter at rest
     float linearSleepThreshold = 0.3f;   // m/s below which a body may sleep
