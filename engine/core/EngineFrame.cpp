@@ -1,6 +1,8 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -17,18 +19,22 @@ using detail::g_current;
 void Engine::runStarts() {
     auto& ps = in_->pendingStart;
     if (ps.empty()) return;
-    std::vector<Handle> keep;
+    // Those not yet active stay, in order, compacted in place: a disabled
+    // component waits here frame after frame. Start may file new ones at
+    // the end; they run in this same sweep.
+    size_t kept = 0;
     for (size_t i = 0; i < ps.size(); ++i) {
-        auto* c = static_cast<Component*>(Object::resolve(ps[i]));
+        Handle h = ps[i];
+        auto* c = static_cast<Component*>(Object::resolve(h));
         if (!c || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
-            keep.push_back(ps[i]);
+            ps[kept++] = h;
             continue;
         }
         c->started_ = true;
         c->Start();
     }
-    ps = std::move(keep);
+    ps.resize(kept);
 }
 
 void Engine::updateAll(ComponentStep which) {
@@ -49,23 +55,33 @@ void Engine::updateAll(ComponentStep which) {
 }
 
 void Engine::runHooks(Phase p) {
-    auto& hs = in_->hooks[int(p)];
-    if (hs.empty()) return;
-    auto snapshot = hs;
-    for (auto& h : snapshot) h.fn();
+    // A hook added or removed by a hook takes effect from the next run: the
+    // list is never changed in place, so this run's holds its own reference.
+    std::shared_ptr<const std::vector<Internals::Hook>> list = in_->hooks[int(p)];
+    if (!list) return;
+    for (auto& h : *list) h.fn();
 }
 
 Engine::HookId Engine::addHook(Phase p, std::function<void()> fn, int order) {
-    auto& hs = in_->hooks[int(p)];
+    auto& slot = in_->hooks[int(p)];
+    auto hs = slot ? std::make_shared<std::vector<Internals::Hook>>(*slot) : std::make_shared<std::vector<Internals::Hook>>();
     int id = in_->nextHook++;
     Internals::Hook h{id, order, std::move(fn)};
-    auto it = std::upper_bound(hs.begin(), hs.end(), order, [](int o, const Internals::Hook& x) { return o < x.order; });
-    hs.insert(it, std::move(h));
+    auto it = std::upper_bound(hs->begin(), hs->end(), order, [](int o, const Internals::Hook& x) { return o < x.order; });
+    hs->insert(it, std::move(h));
+    slot = std::move(hs);
     return id;
 }
 
 void Engine::removeHook(HookId id) {
-    for (auto& hs : in_->hooks) std::erase_if(hs, [id](const Internals::Hook& h) { return h.id == id; });
+    for (auto& slot : in_->hooks) {
+        if (!slot) continue;
+        auto match = [id](const Internals::Hook& h) { return h.id == id; };
+        if (std::none_of(slot->begin(), slot->end(), match)) continue;
+        auto hs = std::make_shared<std::vector<Internals::Hook>>(*slot);
+        std::erase_if(*hs, match);
+        slot = hs->empty() ? nullptr : std::move(hs);
+    }
 }
 
 size_t Engine::serviceSlotFor(const std::type_info& t) {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <queue>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,8 @@ struct Engine::Internals {
     // (itself included); forgotten whenever a new exact type gets its list.
     mutable std::unordered_map<const TypeInfo*, std::vector<const std::vector<Component*>*>> derivedLists;
     const std::vector<const std::vector<Component*>*>& listsOf(const TypeInfo& t) const;
+    // Some live component is of type t (or one derived from it), pending destroys included.
+    bool hasLive(const TypeInfo& t) const;
     std::vector<Handle> pendingStart;
     std::vector<Handle> pendingDestroy;
     std::map<std::string, SceneObject*> templates;      // prototypes by name
@@ -114,7 +117,8 @@ struct Engine::Internals {
         int order;
         std::function<void()> fn;
     };
-    std::vector<Hook> hooks[int(Phase::Count)];
+    // Copied on change, never edited in place: a running phase keeps its list.
+    std::shared_ptr<const std::vector<Hook>> hooks[int(Phase::Count)];
     int nextHook = 1;
 };
 

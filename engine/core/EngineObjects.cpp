@@ -141,8 +141,9 @@ void Engine::Internals::detachFromScene(SceneObject* o) {
 }
 
 SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplate) {
-    // Source handle (index << 32 | generation) to its copy's.
-    std::unordered_map<uint64_t, Handle> remap;
+    // Source handle (index << 32 | generation) to its copy's: filled during
+    // the copy, sorted once, then searched (no allocation per entry).
+    std::vector<std::pair<uint64_t, Handle>> remap;
     auto key = [](Handle h) { return uint64_t(h.index) << 32 | h.generation; };
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::function<SceneObject*(const SceneObject&, Transform*)> copy = [&](const SceneObject& s, Transform* parent) {
@@ -154,8 +155,8 @@ SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplat
         t->localPosition_ = s.transform_->localPosition_;
         t->localRotation_ = s.transform_->localRotation_;
         t->localScale_ = s.transform_->localScale_;
-        remap[key(s.handle())] = o->handle();
-        remap[key(s.transform_->handle())] = t->handle();
+        remap.emplace_back(key(s.handle()), o->handle());
+        remap.emplace_back(key(s.transform_->handle()), t->handle());
         if (parent) {
             t->parent_ = parent;
             parent->children_.push_back(t);
@@ -168,7 +169,7 @@ SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplat
             c->attachTo(o);
             c->type_ = sc->type_;
             c->enabled_ = sc->enabled_;
-            remap[key(sc->handle())] = c->handle();
+            remap.emplace_back(key(sc->handle()), c->handle());
             pairs.emplace_back(sc, c.get());
             o->components_.push_back(std::move(c));
         }
@@ -177,10 +178,13 @@ SceneObject* Engine::Internals::cloneTree(const SceneObject& src, bool asTemplat
         return o;
     };
     SceneObject* root = copy(src, nullptr);
+    // Keys are unique: every source object and component is copied once.
+    std::sort(remap.begin(), remap.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     CloneContext ctx;
     ctx.remap = [&remap, &key](Handle h) {
-        auto it = remap.find(key(h));
-        return it == remap.end() ? h : it->second;
+        uint64_t k = key(h);
+        auto it = std::lower_bound(remap.begin(), remap.end(), k, [](const auto& e, uint64_t v) { return e.first < v; });
+        return it != remap.end() && it->first == k ? it->second : h;
     };
     for (auto& [s, d] : pairs) {
         for (const TypeInfo* t = d->type_; t; t = t->base) {
@@ -376,6 +380,13 @@ const std::vector<const std::vector<Component*>*>& Engine::Internals::listsOf(co
         for (auto& [type, list] : byType)
             if (type->isA(t)) it->second.push_back(list.get());
     return it->second;
+}
+
+bool Engine::Internals::hasLive(const TypeInfo& t) const {
+    for (const auto* list : listsOf(t))
+        for (Component* c : *list)
+            if (c) return true;
+    return false;
 }
 
 // The first in creation order, as a walk over every component would find it.

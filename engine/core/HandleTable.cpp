@@ -2,18 +2,16 @@
 
 namespace engine {
 
-std::vector<HandleTable*>& HandleTable::directory() {
-    static auto* d = new std::vector<HandleTable*>{nullptr};  // id 0 is no table
-    return *d;
-}
+std::vector<HandleTable*>* HandleTable::directory_ = nullptr;
 
 HandleTable::HandleTable() {
-    auto& d = directory();
-    id_ = uint32_t(d.size());  // never reused: a stale engine's handles stay null
-    d.push_back(this);
+    // Id 0 is no table; ids are never reused, so a stale engine's handles stay null.
+    if (!directory_) directory_ = new std::vector<HandleTable*>{nullptr};
+    id_ = uint32_t(directory_->size());
+    directory_->push_back(this);
 }
 
-HandleTable::~HandleTable() { directory()[id_] = nullptr; }
+HandleTable::~HandleTable() { (*directory_)[id_] = nullptr; }
 
 Handle HandleTable::add(Object* o) {
     uint32_t idx;

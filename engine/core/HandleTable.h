@@ -34,9 +34,12 @@ public:
     size_t live() const { return live_; }
 
     // The table a handle came from, or null once its engine is gone.
-    static HandleTable* find(uint32_t id) {
-        auto& d = directory();
-        return id < d.size() ? d[id] : nullptr;
+    static HandleTable* find(uint32_t id) { return directory_ && id < directory_->size() ? (*directory_)[id] : nullptr; }
+    // The object a handle names, or null (Object::resolve; inline for Ref).
+    static Object* lookup(Handle h) {
+        if (!h.index) return nullptr;
+        const HandleTable* t = find(h.table);
+        return t ? t->resolve(h) : nullptr;
     }
 
 private:
@@ -44,7 +47,9 @@ private:
         Object* ptr = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<HandleTable*>& directory();
+    // Made by the first table; a plain pointer so that it needs no
+    // initialisation order among the libraries' statics.
+    static std::vector<HandleTable*>* directory_;
 
     uint32_t id_ = 0;
     std::vector<Slot> slots_{Slot{}};  // slot 0 is never used: index 0 is null

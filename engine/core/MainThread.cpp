@@ -38,6 +38,7 @@ int MainThread::drain() {
     std::deque<Entry> now;
     {
         std::lock_guard<std::mutex> l(mu());
+        if (queue().empty()) return 0;  // most frames: no continuation, no allocation
         std::deque<Entry> keep;
         for (Entry& e : queue()) {
             if (e.engine == 0 || e.engine == self) now.push_back(std::move(e));

@@ -26,10 +26,6 @@ void Object::swapHandles(Object& a, Object& b) {
     std::swap(a.handle_, b.handle_);
 }
 
-Object* Object::resolve(Handle h) {
-    if (!h.index) return nullptr;
-    const HandleTable* t = HandleTable::find(h.table);
-    return t ? t->resolve(h) : nullptr;
-}
+Object* Object::resolve(Handle h) { return HandleTable::lookup(h); }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 #include <type_traits>
 
-#include "engine/core/Object.h"
+#include "engine/core/HandleTable.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ public:
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
     Ref(const Ref<U>& o) : h_(o.handle()) {}
 
-    T* get() const { return static_cast<T*>(Object::resolve(h_)); }
+    T* get() const { return static_cast<T*>(HandleTable::lookup(h_)); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -16,12 +16,6 @@ std::map<std::string, const TypeInfo*, std::less<>>& registry() {
 }
 }  // namespace
 
-bool TypeInfo::isA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base)
-        if (t == &other) return true;
-    return false;
-}
-
 const FieldInfo* TypeInfo::findField(std::string_view n) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (auto& f : t->fields)

@@ -108,7 +108,11 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
 
     bool isComponent() const { return fromComponent != nullptr; }
-    bool isA(const TypeInfo& other) const;
+    bool isA(const TypeInfo& other) const {  // inline: every component lookup runs it
+        for (const TypeInfo* t = this; t; t = t->base)
+            if (t == &other) return true;
+        return false;
+    }
     const FieldInfo* findField(std::string_view n) const;     // walks base types
     const MethodInfo* findMethod(std::string_view n) const;   // walks base types
     const MethodInfo* findMethod(const MethodKey& k) const;  // walks base types

@@ -63,17 +63,29 @@ Component* SceneObject::GetComponent(const TypeInfo& type) const {
     return nullptr;
 }
 
-void SceneObject::collect(const TypeInfo& t, bool includeInactive, const std::function<void(Component*)>& f) const {
-    if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
+void SceneObject::collect(const TypeInfo& t, bool includeInactive, void* ctx, Visit visit) const {
+    // Every component of a live object is in the engine's type index (the
+    // Transform each object is born with aside): when the index holds none
+    // of the type, the walk would find none either. Most lookups of a
+    // frame ask for what the level does not have.
+    if (!isTemplate_ && !typeOf<Transform>().isA(t) && !engine().internals().hasLive(t)) return;
+    walk(t, includeInactive, ctx, visit);
+}
+
+bool SceneObject::walk(const TypeInfo& t, bool includeInactive, void* ctx, Visit visit) const {
+    if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return true;
     for (auto& c : components_)
-        if (!c->pendingDestroy_ && c->type().isA(t)) f(c.get());
-    for (Transform* ch : transform_->children()) ch->gameObject().collect(t, includeInactive, f);
+        if (!c->pendingDestroy_ && c->type().isA(t) && !visit(ctx, c.get())) return false;
+    for (Transform* ch : transform_->children())
+        if (!ch->gameObject().walk(t, includeInactive, ctx, visit)) return false;
+    return true;
 }
 
 Component* SceneObject::GetComponentInChildren(const TypeInfo& type, bool includeInactive) const {
     Component* found = nullptr;
-    collect(type, includeInactive, [&](Component* c) {
-        if (!found) found = c;
+    collect(type, includeInactive, &found, [](void* out, Component* c) {
+        *static_cast<Component**>(out) = c;
+        return false;  // the first in hierarchy order
     });
     return found;
 }

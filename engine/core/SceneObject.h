@@ -76,7 +76,10 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        collect(typeOf<T>(), includeInactive, [&](Component* c) { out.push_back(static_cast<T*>(c)); });
+        collect(typeOf<T>(), includeInactive, &out, [](void* list, Component* c) {
+            static_cast<std::vector<T*>*>(list)->push_back(static_cast<T*>(c));
+            return true;
+        });
         return out;
     }
     template <class T>
@@ -101,7 +104,11 @@ private:
     friend class Transform;
     friend class Component;
     SceneObject();
-    void collect(const TypeInfo& t, bool includeInactive, const std::function<void(Component*)>& f) const;
+    // Visits the matching components of the subtree in hierarchy order
+    // until visit returns false; false when it stopped early.
+    using Visit = bool (*)(void* ctx, Component* c);
+    void collect(const TypeInfo& t, bool includeInactive, void* ctx, Visit visit) const;
+    bool walk(const TypeInfo& t, bool includeInactive, void* ctx, Visit visit) const;
 
     std::string name_;
     std::string tag_ = "Untagged";

@@ -1,5 +1,6 @@
 #include "engine/platform/PreferenceStore.h"
 
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
@@ -210,27 +211,32 @@ double realNow() {
 }
 }  // namespace
 
-void PreferenceStore::markWritten() {
+void PreferenceStore::store(const std::string& key, Value v) {
+    auto [it, added] = values_.try_emplace(key, v);
+    if (!added) {
+        // The same value again is no write: it would cost a file write and
+        // a sync. Floats by their bits, so -0 over 0 is still written.
+        const Value& was = it->second;
+        bool same = was.index() == v.index() &&
+                    (std::holds_alternative<float>(v)
+                         ? std::bit_cast<uint32_t>(std::get<float>(was)) == std::bit_cast<uint32_t>(std::get<float>(v))
+                         : was == v);
+        if (same) return;
+        it->second = std::move(v);
+    }
     if (!dirty_) dirtySince_ = realNow();  // the oldest pending write decides the autosave
     dirty_ = true;
 }
 
-void PreferenceStore::setInt(const std::string& key, int v) {
-    values_[key] = v;
-    markWritten();
-}
-void PreferenceStore::setString(const std::string& key, const std::string& v) {
-    values_[key] = v;
-    markWritten();
-}
+void PreferenceStore::setInt(const std::string& key, int v) { store(key, v); }
+void PreferenceStore::setString(const std::string& key, const std::string& v) { store(key, v); }
 void PreferenceStore::setFloat(const std::string& key, float v) {
     if (!std::isfinite(v)) {
         // JSON has no infinity: it would come back as null and cost the key.
         Log::warningf("preferences: {} = {} refused: not a finite number", key, v);
         return;
     }
-    values_[key] = v;
-    markWritten();
+    store(key, v);
 }
 
 bool PreferenceStore::flush() {
@@ -249,6 +255,11 @@ bool PreferenceStore::flush() {
         else j["float"][k] = std::get<float>(v);
     }
     std::string text = j.dump(1);
+    if (text == written_) {
+        // Changed and changed back: the file already holds these values.
+        dirty_ = false;
+        return true;
+    }
     fs::path folder = fs::path(path_).parent_path();
     if (!folder.empty()) DataFolder::ensure(folder.string());
     // The temporary file is made new and 0600, never through a link.
@@ -265,6 +276,7 @@ bool PreferenceStore::flush() {
     if (retryDelay_ != 0) Log::infof("preferences: {} written again", path_);
     retryDelay_ = 0;
     dirty_ = false;
+    written_ = std::move(text);
     return true;
 }
 

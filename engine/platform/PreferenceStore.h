@@ -3,7 +3,8 @@
 // Writes are seen by reads at once; a flush writes a temporary file, syncs
 // it and renames it over the old one, so a crash never leaves a torn file.
 // Pending writes reach the file on their own at the first frame end half a
-// second of real time after the oldest of them.
+// second of real time after the oldest of them. Setting a value it already
+// holds is no write, nor is a flush of what the file already holds.
 // Bad input loses as little as it can: a bad value is dropped alone, an
 // unreadable file is left in place (the run keeps its values in memory), a
 // failed write is reported once and retried with a growing delay.
@@ -63,12 +64,13 @@ public:
     static void Save();
 
 private:
-    void load();
-    void markWritten();
-    void readValues(const std::string& text);
     using Value = std::variant<int, std::string, float>;
+    void load();
+    void store(const std::string& key, Value v);  // marks a write unless the value is the same
+    void readValues(const std::string& text);
     std::string path_;
     std::map<std::string, Value> values_;
+    std::string written_;  // the text this run last wrote, if any
     bool dirty_ = false;
     double dirtySince_ = -1;
     bool memoryOnly_ = false;

@@ -86,3 +86,40 @@ TEST_F(TypeLookup, RemovalsCompactionAndInactiveObjects) {
     FindObjectOfType<Square>()->setEnabled(false);
     EXPECT_EQ(first<Square>(), 5);
 }
+
+// A walk of a subtree skips types the index holds none of: its answers must
+// stay those of the full walk, for what the index does not hold (templates,
+// every object's Transform) as for what it does.
+TEST_F(TypeLookup, ChildLookupsAgreeWithTheWalk) {
+    SceneObject* root = make("Root");
+    SceneObject* a = make("A", &root->transform());
+    SceneObject* b = make("B", &a->transform());
+    auto childIds = [](const SceneObject& o, bool inactive = false) {
+        std::vector<int> out;
+        for (Shape* s : o.GetComponentsInChildren<Shape>(inactive)) out.push_back(s->id);
+        return out;
+    };
+    EXPECT_TRUE(childIds(*root).empty());
+    EXPECT_EQ(root->GetComponentInChildren<Shape>(), nullptr);
+    EXPECT_EQ(root->GetComponentsInChildren<Transform>().size(), 3u);  // never indexed, always there
+    // Hierarchy order, not creation order; the first is the walk's first.
+    b->AddComponent<Round>()->id = 1;
+    a->AddComponent<Square>()->id = 2;
+    EXPECT_EQ(childIds(*root), (std::vector<int>{2, 1}));
+    EXPECT_EQ(root->GetComponentInChildren<Shape>()->id, 2);
+    // Gone at once when destroyed; a disabled one is still a child's.
+    Destroy(a->GetComponent<Square>());
+    b->GetComponent<Round>()->setEnabled(false);
+    EXPECT_EQ(childIds(*root), (std::vector<int>{1}));
+    frames(1);
+    b->SetActive(false);
+    EXPECT_TRUE(childIds(*root).empty());
+    EXPECT_EQ(childIds(*root, true), (std::vector<int>{1}));
+    // A template's components are in no index, and its walk still finds them.
+    Destroy(b);
+    frames(1);
+    SceneObject* proto = engine->NewDetachedObject("Proto", true);
+    proto->AddComponent<Late>()->id = 3;
+    EXPECT_EQ(childIds(*proto), (std::vector<int>{3}));
+    EXPECT_TRUE(childIds(*root, true).empty());
+}

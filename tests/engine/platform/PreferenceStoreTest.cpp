@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,4 +263,47 @@ TEST(PreferenceStore, FailedWriteIsReportedOnceAndRetriedWithBackOff) {
     EXPECT_EQ(s.retryDelay(), 0);
     EXPECT_EQ(PreferenceStore(dir.str() + "/preferences.json").getInt("levelNo"), 13);
     EXPECT_EQ(errors.lines.size(), 1u);
+}
+
+// A save of what the file already holds writes nothing (no file, no sync);
+// any real change is written and reads back after a restart.
+TEST(PreferenceStore, OnlyChangedValuesAreWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(PreferenceStore&)> edit;
+        bool written;
+    };
+    const Case cases[] = {
+        {"same int", [](PreferenceStore& s) { s.setInt("levelNo", 2); }, false},
+        {"same text", [](PreferenceStore& s) { s.setString("name", "Zombie"); }, false},
+        {"same float", [](PreferenceStore& s) { s.setFloat("volume", 0.0f); }, false},
+        {"changed and back", [](PreferenceStore& s) { s.setInt("levelNo", 3), s.setInt("levelNo", 2); }, false},
+        {"changed int", [](PreferenceStore& s) { s.setInt("levelNo", 3); }, true},
+        {"new key", [](PreferenceStore& s) { s.setInt("Theme", 0); }, true},
+        {"-0 over 0", [](PreferenceStore& s) { s.setFloat("volume", -0.0f); }, true},
+        {"float over an equal int", [](PreferenceStore& s) { s.setFloat("levelNo", 2.0f); }, true},
+    };
+    auto inode = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string path = dir.str() + "/preferences.json";
+        PreferenceStore s(path);
+        s.setInt("levelNo", 2);
+        s.setString("name", "Zombie");
+        s.setFloat("volume", 0.0f);
+        ASSERT_TRUE(s.flush());
+        ino_t before = inode(path);
+        c.edit(s);
+        EXPECT_TRUE(s.flush()) << c.what;
+        EXPECT_FALSE(s.dirty()) << c.what;
+        EXPECT_EQ(inode(path) != before, c.written) << c.what;
+        // What a restart reads is what this store holds, written or not.
+        PreferenceStore again(path);
+        EXPECT_EQ(again.getInt("levelNo", -1), s.getInt("levelNo", -2)) << c.what;
+        EXPECT_EQ(again.getInt("Theme", -1), s.getInt("Theme", -1)) << c.what;
+        EXPECT_EQ(std::signbit(again.getFloat("volume", 1)), std::signbit(s.getFloat("volume", 1))) << c.what;
+    }
 }
