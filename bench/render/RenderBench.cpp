@@ -9,14 +9,17 @@
 // Before it: our 20-character frame with 4x multisampling and without, and
 // as shipped: adaptive quality on, as on a screen, left to settle for 3 s
 // before its frames are timed (the level it picked is printed).
+// Then each of the renderer's cost choices on and off in the 20-character
+// frame (alternating blocks of ten frames).
 // Last line: render/raw <ratio> fps <our fps> draw-calls <per frame>
 // shipped-fps <fps as shipped>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -181,6 +184,12 @@ struct Result {
     double ours = 0, raw = 0;
     int drawCalls = 0, raws = 0;
     QualityLevel quality;
+    // Our frame with one renderer choice on and off, side by side.
+    struct Choice {
+        const char* what;
+        double on = 0, off = 0;
+    };
+    std::vector<Choice> choices;
 };
 
 double median(std::vector<double> v) {
@@ -191,7 +200,8 @@ double median(std::vector<double> v) {
 // samples: our frames' multisampling (the raw loop never multisamples, so
 // the ratio runs keep it off and one more run prices it).
 // adaptive: as shipped (quality chosen by the renderer, 4x at most), our frames only.
-Result run(int characters, int frames, int samples = 0, bool adaptive = false) {
+// compareChoices: also each renderer choice on and off (the last section).
+Result run(int characters, int frames, int samples = 0, bool adaptive = false, bool compareChoices = false) {
     EngineConfig cfg;
     Engine e(cfg);
     Screen::set(kW, kH);
@@ -259,6 +269,25 @@ Result run(int characters, int frames, int samples = 0, bool adaptive = false) {
     }
     res.ours = median(ours);
     res.raw = median(raws);
+    if (compareChoices) {
+        struct Knob {
+            const char* what;
+            std::function<void(bool)> set;
+        };
+        const Knob knobs[] = {
+            {"programs of only the features a draw uses", [&](bool on) { r.setSpecialisedPrograms(on); }},
+        };
+        for (const Knob& k : knobs) {
+            std::vector<double> on, off;
+            for (int done = 0; done < frames; done += 10) {
+                k.set(false);
+                off.push_back(timeFrames(10, ourFrame));
+                k.set(true);
+                on.push_back(timeFrames(10, ourFrame));
+            }
+            res.choices.push_back({k.what, median(on), median(off)});
+        }
+    }
     return res;
 }
 
@@ -269,7 +298,7 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 300;
     unsigned cores = std::thread::hardware_concurrency();
     Result ten = run(10, frames / 3);
-    Result twenty = run(20, frames);
+    Result twenty = run(20, frames, 0, false, true);
     Result msaa = run(20, frames, 4);
     Result shipped = run(20, frames, 0, true);
     // Other work on the machine slows both sides alike; the ratio holds, the frame rate does not.
@@ -287,6 +316,8 @@ int main(int argc, char** argv) {
     std::printf("as shipped (20 characters): %.1f fps (%.2f ms) at %dx multisampling, shadow map %d, resolution %.2f\n",
                 1000.0 / shipped.ours, shipped.ours, shipped.quality.samples, shipped.quality.shadowMapSize,
                 shipped.quality.resolutionScale);
+    for (const Result::Choice& c : twenty.choices)
+        std::printf("%s: on %.2f ms, off %.2f ms (%+.1f %%)\n", c.what, c.on, c.off, (c.on / c.off - 1) * 100);
     std::printf("render/raw %.3f fps %.1f draw-calls %d shipped-fps %.1f\n", twenty.ours / twenty.raw, 1000.0 / twenty.ours,
                 twenty.drawCalls, 1000.0 / shipped.ours);
     return 0;

@@ -32,17 +32,17 @@ void AnimationSystem::remove(LookRig* rig) {
 
 void AnimationSystem::run() {
     // Snapshots: handlers (clip events) may enable or disable animators.
-    auto rigs = rigs_;
-    for (auto& r : rigs)
+    rigsRun_ = rigs_;
+    for (auto& r : rigsRun_)
         if (LookRig* rig = r.get(); rig && rig->isActiveAndEnabled()) rig->Restore();
-    auto animators = animators_;
-    for (auto& r : animators) {
+    animatorsRun_ = animators_;
+    for (auto& r : animatorsRun_) {
         Animator* a = r.get();
         if (!a || !a->isActiveAndEnabled()) continue;
         a->Evaluate(a->unscaledTime ? engine_.unscaledDeltaTime() : engine_.deltaTime());
     }
-    rigs = rigs_;
-    for (auto& r : rigs)
+    rigsRun_ = rigs_;
+    for (auto& r : rigsRun_)
         if (LookRig* rig = r.get(); rig && rig->isActiveAndEnabled()) rig->Apply();
     std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
     std::erase_if(rigs_, [](const Ref<LookRig>& r) { return !r; });

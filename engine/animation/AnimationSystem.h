@@ -31,6 +31,9 @@ private:
     Engine::HookId hook_ = 0;
     std::vector<Ref<Animator>> animators_;
     std::vector<Ref<LookRig>> rigs_;
+    // The snapshots run() walks, kept so that a frame copies without allocating.
+    std::vector<Ref<Animator>> animatorsRun_;
+    std::vector<Ref<LookRig>> rigsRun_;
 };
 
 }  // namespace engine

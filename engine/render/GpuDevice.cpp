@@ -4,6 +4,9 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+#include <array>
+
 namespace engine::detail {
 
 namespace {
@@ -19,12 +22,18 @@ layout(location = 4) in vec4 i_m1;
 layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 uniform mat4 u_viewProj;
+uniform mat4 u_lightViewProj;
 uniform int u_baseInstance;
 out vec3 v_world;
 out vec3 v_nrm;
 out vec2 v_uv;
 out vec3 v_obj;
 flat out int v_inst;
+#ifdef SHADOWS
+// The light's projection is orthographic, so its coordinates interpolate
+// exactly: one matrix product a vertex instead of one a pixel.
+out vec3 v_light;
+#endif
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = m * vec4(a_pos, 1.0);
@@ -35,31 +44,37 @@ void main() {
     v_uv = a_uv;
     v_obj = a_pos;
     v_inst = u_baseInstance + gl_InstanceID;
+#ifdef SHADOWS
+    v_light = (u_lightViewProj * w).xyz * 0.5 + 0.5;
+#endif
     gl_Position = u_viewProj * w;
 }
 )";
 
+// Built in variants (the #defines before it): a software rasteriser runs
+// both sides of every branch, so a draw gets only the features it uses:
+// SPOTS (noise spots), TEXTURED, SHADOWS, FOG_MODE 0 off, 1 linear, 2 exp, 3 exp2.
 const char* kLitFs = R"(in vec3 v_world;
 in vec3 v_nrm;
 in vec2 v_uv;
 in vec3 v_obj;
 flat in int v_inst;
-uniform mat4 u_lightViewProj;
+#ifdef SHADOWS
+in vec3 v_light;
+#endif
 uniform vec3 u_camPos;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambSky;
 uniform vec3 u_ambGround;
-uniform int u_fogMode;
 uniform vec3 u_fogColor;
 uniform vec3 u_fogParams;
-uniform int u_hasShadow;
 uniform float u_shadowStrength;
 uniform sampler2DShadow u_shadowMap;
 uniform sampler2D u_tex;
-uniform int u_hasTex;
 out vec4 o_color;
 
+#ifdef SPOTS
 float hash(vec3 p) {
     p = fract(p * 0.3183099 + 0.1);
     p *= 17.0;
@@ -74,6 +89,7 @@ float valueNoise(vec3 x) {
                mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
                    mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
 }
+#endif
 
 void main() {
     int t = v_inst * 9 + 4;
@@ -82,7 +98,10 @@ void main() {
     vec4 v_emission = instanceTexel(t + 3);
     vec4 v_flags = instanceTexel(t + 4);
     vec4 base = v_color;
-    if (u_hasTex != 0) base *= texture(u_tex, v_uv);
+#ifdef TEXTURED
+    base *= texture(u_tex, v_uv);
+#endif
+#ifdef SPOTS
     // Noise spots in object space, so they stick to the body as it moves.
     if (v_params.y > 0.0) {
         vec4 v_spot = instanceTexel(t + 1);
@@ -92,6 +111,7 @@ void main() {
         float s = smoothstep(edge - 0.03, edge + 0.03, n);
         base.rgb = mix(base.rgb, v_spot.rgb, s * v_spot.a);
     }
+#endif
     vec3 col;
     if (v_flags.y > 0.5) {
         col = base.rgb;
@@ -103,9 +123,9 @@ void main() {
         // Wrapped diffuse: a soft key light that still shapes the dark side.
         float diff = clamp((ndl + 0.35) / 1.35, 0.0, 1.0);
         float sh = 1.0;
-        if (u_hasShadow != 0 && v_flags.x > 0.5) {
-            vec4 ls = u_lightViewProj * vec4(v_world, 1.0);
-            vec3 p = ls.xyz / ls.w * 0.5 + 0.5;
+#ifdef SHADOWS
+        if (v_flags.x > 0.5) {
+            vec3 p = v_light;
             if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0) {
                 p.z = min(p.z - 0.0015, 1.0);
                 sh = texture(u_shadowMap, p);
@@ -114,6 +134,7 @@ void main() {
             // Faces turned from the light are dark already: no double darkening.
             sh = mix(1.0, sh, clamp(ndl * 4.0 + 0.6, 0.0, 1.0));
         }
+#endif
         vec3 amb = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
         vec3 h = normalize(u_toLight + v);
         float gloss = v_emission.w;
@@ -126,14 +147,17 @@ void main() {
     }
     float g = dot(col, vec3(0.299, 0.587, 0.114));
     col = mix(vec3(g), col, v_params.x);
-    if (u_fogMode != 0) {
-        float d = length(v_world - u_camPos);
-        float f = 1.0;
-        if (u_fogMode == 1) f = clamp((u_fogParams.y - d) / max(u_fogParams.y - u_fogParams.x, 0.001), 0.0, 1.0);
-        else if (u_fogMode == 2) f = exp(-u_fogParams.z * d);
-        else f = exp(-(u_fogParams.z * d) * (u_fogParams.z * d));
-        col = mix(u_fogColor, col, f);
-    }
+#if FOG_MODE != 0
+    float d = length(v_world - u_camPos);
+#if FOG_MODE == 1
+    float f = clamp((u_fogParams.y - d) / max(u_fogParams.y - u_fogParams.x, 0.001), 0.0, 1.0);
+#elif FOG_MODE == 2
+    float f = exp(-u_fogParams.z * d);
+#else
+    float f = exp(-(u_fogParams.z * d) * (u_fogParams.z * d));
+#endif
+    col = mix(u_fogColor, col, f);
+#endif
     o_color = vec4(clamp(col, 0.0, 1.0), base.a);
 }
 )";
@@ -269,8 +293,8 @@ unsigned compile(GLenum type, const char* body, std::string& error, const char* 
     return s;
 }
 
-unsigned link(const char* vs, const char* fs, std::string& error, const char* fsPrelude = "") {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+unsigned link(const char* vs, const char* fs, std::string& error, const char* fsPrelude = "", const char* vsPrelude = "") {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error, vsPrelude);
     if (!v) return 0;
     GLuint f = compile(GL_FRAGMENT_SHADER, fs, error, fsPrelude);
     if (!f) {
@@ -310,7 +334,9 @@ GpuDevice::~GpuDevice() {
         glDeleteBuffers(1, &g.ibo);
     }
     for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
-    for (unsigned p : {litProg_, depthProg_, skyProg_, particleProg_, uiProg_})
+    for (unsigned p : litProgs_)
+        if (p) glDeleteProgram(p);
+    for (unsigned p : {depthProg_, skyProg_, particleProg_, uiProg_})
         if (p) glDeleteProgram(p);
     unsigned vaos[] = {emptyVao_, particleVao_, uiVao_};
     glDeleteVertexArrays(3, vaos);
@@ -327,7 +353,13 @@ bool GpuDevice::init(std::string& error) {
                 std::to_string(glVersion() / 10) + "." + std::to_string(glVersion() % 10);
         return false;
     }
-    if (!(litProg_ = link(kLitVs, kLitFs, error, kInstanceFetch))) return false;
+    // The variant with every feature stands for them all: if it builds, each does.
+    {
+        std::string defs = "#define SPOTS\n#define TEXTURED\n#define SHADOWS\n#define FOG_MODE 3\n";
+        std::string fsPrelude = defs + kInstanceFetch;
+        unsigned& all = litProgs_[size_t(kLitSpots | kLitTextured | kLitShadows | (3 << kLitFogShift))];
+        if (!(all = link(kLitVs, kLitFs, error, fsPrelude.c_str(), defs.c_str()))) return false;
+    }
     if (!(depthProg_ = link(kDepthVs, kDepthFs, error))) return false;
     if (!(skyProg_ = link(kSkyVs, kSkyFs, error))) return false;
     if (!(particleProg_ = link(kParticleVs, kParticleFs, error))) return false;
@@ -571,6 +603,48 @@ void GpuDevice::shadowPass(const std::vector<DrawGroup>& groups, const Mat4& lig
     glViewport(0, 0, targetW_, targetH_);
 }
 
+// Which lit variant a draw needs: its own features and the frame's.
+int GpuDevice::litVariant(const DrawGroup& g, const LitFrame& f) const {
+    bool all = !specialised_;  // every feature, chosen per pixel, as one program would
+    int v = 0;
+    if (g.spots || all) v |= kLitSpots;
+    if (g.texture || all) v |= kLitTextured;
+    if (f.shadows) v |= kLitShadows;
+    return v | (std::clamp(f.fogMode, 0, 3) << kLitFogShift);
+}
+
+unsigned GpuDevice::litProgram(int variant) {
+    unsigned& p = litProgs_[size_t(variant)];
+    if (p) return p;
+    std::string defs;
+    if (variant & kLitSpots) defs += "#define SPOTS\n";
+    if (variant & kLitTextured) defs += "#define TEXTURED\n";
+    if (variant & kLitShadows) defs += "#define SHADOWS\n";
+    defs += "#define FOG_MODE " + std::to_string(variant >> kLitFogShift) + "\n";
+    std::string fsPrelude = defs + kInstanceFetch, error;
+    p = link(kLitVs, kLitFs, error, fsPrelude.c_str(), defs.c_str());
+    // The sources are ours: a variant that does not build is a fault of this file.
+    if (!p) Log::errorf("lit program variant {}: {}", variant, error);
+    return p;
+}
+
+// The frame's values into a lit program (once per program and pass).
+void GpuDevice::setLitFrame(unsigned prog, const LitFrame& f) {
+    setMat(prog, "u_viewProj", f.viewProj);
+    glUniform1i(loc(prog, "u_instances"), 2);
+    setMat(prog, "u_lightViewProj", f.lightViewProj);
+    setVec3(prog, "u_camPos", f.cameraPos);
+    setVec3(prog, "u_toLight", f.toLight);
+    setVec3(prog, "u_lightColor", f.lightColor);
+    setVec3(prog, "u_ambSky", f.ambientSky);
+    setVec3(prog, "u_ambGround", f.ambientGround);
+    setVec3(prog, "u_fogColor", f.fogColor);
+    setVec3(prog, "u_fogParams", f.fogParams);
+    glUniform1f(loc(prog, "u_shadowStrength"), f.shadowStrength);
+    glUniform1i(loc(prog, "u_tex"), 0);
+    glUniform1i(loc(prog, "u_shadowMap"), 1);
+}
+
 void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f) {
     if (groups.empty()) return;
     glEnable(GL_DEPTH_TEST);
@@ -580,36 +654,28 @@ void GpuDevice::litPass(const std::vector<DrawGroup>& groups, const LitFrame& f)
     // turns front faces clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glUseProgram(litProg_);
-    setMat(litProg_, "u_viewProj", f.viewProj);
-    glUniform1i(loc(litProg_, "u_instances"), 2);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(kInstanceTarget, instanceTex_);
-    setMat(litProg_, "u_lightViewProj", f.lightViewProj);
-    glActiveTexture(GL_TEXTURE0);
-    setVec3(litProg_, "u_camPos", f.cameraPos);
-    setVec3(litProg_, "u_toLight", f.toLight);
-    setVec3(litProg_, "u_lightColor", f.lightColor);
-    setVec3(litProg_, "u_ambSky", f.ambientSky);
-    setVec3(litProg_, "u_ambGround", f.ambientGround);
-    glUniform1i(loc(litProg_, "u_fogMode"), f.fogMode);
-    setVec3(litProg_, "u_fogColor", f.fogColor);
-    setVec3(litProg_, "u_fogParams", f.fogParams);
-    glUniform1i(loc(litProg_, "u_hasShadow"), f.shadows ? 1 : 0);
-    glUniform1f(loc(litProg_, "u_shadowStrength"), f.shadowStrength);
-    glUniform1i(loc(litProg_, "u_tex"), 0);
-    glUniform1i(loc(litProg_, "u_shadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
-    GLint hasTex = loc(litProg_, "u_hasTex");
-    GLint baseInstance = loc(litProg_, "u_baseInstance");
+    std::array<bool, kLitVariants> ready{};  // frame values set this pass
+    unsigned current = 0;
+    GLint baseInstance = -1;
     for (auto& g : groups) {
+        int variant = litVariant(g, f);
+        unsigned prog = litProgram(variant);
+        if (!prog) continue;
+        if (prog != current) {
+            glUseProgram(prog);
+            if (!ready[size_t(variant)]) setLitFrame(prog, f), ready[size_t(variant)] = true;
+            baseInstance = loc(prog, "u_baseInstance");
+            current = prog;
+        }
         MeshGpu& m = mesh(g.mesh);
         glBindVertexArray(m.vao);
         bindInstanceAttribs(instanceVbo_, g.firstInstance * sizeof(InstanceData), true);
         glBindTexture(GL_TEXTURE_2D, texture(g.texture));
-        glUniform1i(hasTex, g.texture ? 1 : 0);
         glUniform1i(baseInstance, GLint(g.firstInstance));
         if (g.doubleSided) glDisable(GL_CULL_FACE);
         if (g.blend) {

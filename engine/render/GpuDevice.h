@@ -1,6 +1,7 @@
 #pragma once
 // The GL side of the renderer (3.3 core, or ES 3.0 for the browser): programs, uploaded meshes and textures,
 // the shadow map and per-frame buffers. Internal to engine/render.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ struct DrawGroup {
     uint32_t firstInstance = 0, instanceCount = 0;
     bool doubleSided = false;
     bool blend = false;
+    bool spots = false;  // some instance has noise spots
 };
 
 struct LitFrame {
@@ -78,6 +80,9 @@ public:
     std::vector<uint8_t> readPixels(int w, int h);
     // Frees meshes and textures not drawn for a while.
     void collectGarbage(long frame);
+    // Each lit draw with a program of only the features it uses (the
+    // default), or one with every feature chosen per pixel (for comparisons).
+    void setSpecialisedPrograms(bool on) { specialised_ = on; }
 
 private:
     struct MeshGpu {
@@ -96,7 +101,14 @@ private:
     void bindInstanceAttribs(unsigned buffer, size_t offset, bool full);
     void uploadInstanceTexture(const InstanceData* data, size_t count);  // ES: no buffer textures
 
-    unsigned litProg_ = 0, depthProg_ = 0, skyProg_ = 0, particleProg_ = 0, uiProg_ = 0;
+    // Lit program variants, built on first use: feature bits and the fog mode.
+    static constexpr int kLitSpots = 1, kLitTextured = 2, kLitShadows = 4, kLitFogShift = 3, kLitVariants = 32;
+    int litVariant(const DrawGroup& g, const LitFrame& f) const;
+    unsigned litProgram(int variant);
+    void setLitFrame(unsigned prog, const LitFrame& f);
+    std::array<unsigned, kLitVariants> litProgs_{};
+    bool specialised_ = true;
+    unsigned depthProg_ = 0, skyProg_ = 0, particleProg_ = 0, uiProg_ = 0;
     unsigned emptyVao_ = 0, instanceVbo_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0, whiteTex_ = 0, instanceTex_ = 0;

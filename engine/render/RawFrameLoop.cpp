@@ -71,17 +71,19 @@ bool RawFrameLoop::init(int width, int height, std::string& error) {
     s.h = height;
     Camera* cam = Camera::main();
     float pixelsPerRadian = float(s.h) / (cam->fieldOfView * Mathf::Deg2Rad);
-    std::map<Mesh*, std::vector<MeshRenderer*>> byMesh, byShadowMesh;
+    // Spotted and plain instances of a mesh apart, as the renderer draws them.
+    std::map<std::pair<Mesh*, bool>, std::vector<MeshRenderer*>> byMesh;
+    std::map<Mesh*, std::vector<MeshRenderer*>> byShadowMesh;
     for (MeshRenderer* m : FindObjectsOfType<MeshRenderer>()) {
-        byMesh[drawnMesh(m, *cam, pixelsPerRadian)].push_back(m);
+        byMesh[{drawnMesh(m, *cam, pixelsPerRadian), instanceOf(m).params.y > 0}].push_back(m);
         if (m->castShadows) byShadowMesh[m->drawMesh()->coarsest()].push_back(m);
     }
     for (auto& [mesh, list] : byShadowMesh) {
         s.shadowGroups.push_back({mesh, nullptr, uint32_t(s.shadowInst.size()), uint32_t(list.size()), false, false});
         for (MeshRenderer* m : list) s.shadowInst.push_back(m->transform().localToWorldMatrix());
     }
-    for (auto& [mesh, list] : byMesh) {
-        s.groups.push_back({mesh, nullptr, uint32_t(s.inst.size()), uint32_t(list.size()), false, false});
+    for (auto& [key, list] : byMesh) {
+        s.groups.push_back({key.first, nullptr, uint32_t(s.inst.size()), uint32_t(list.size()), false, false, key.second});
         for (MeshRenderer* m : list) s.inst.push_back(instanceOf(m));
     }
     Mat4 view = cam->viewMatrix(), proj = cam->projectionMatrix(float(s.w) / float(s.h));

@@ -106,6 +106,7 @@ struct Item {
     bool doubleSided;
     float distance;
     InstanceData data;
+    bool spots() const { return data.params.y > 0; }
 };
 }  // namespace
 
@@ -285,6 +286,7 @@ void Renderer::render() {
     if (gpu_ && targetW_ > 0 && targetH_ > 0) {
         const QualityLevel q = quality();
         shadowMapSize_ = q.shadowMapSize;
+        gpu_->setSpecialisedPrograms(specialisedPrograms_);
         const unsigned fbo = drawTarget(q);
         const bool scaled = offscreen_ && offscreen_->width() != targetW_;
         gpu_->beginTarget(fbo, scaled ? offscreen_->width() : targetW_, scaled ? offscreen_->height() : targetH_);
@@ -399,19 +401,21 @@ void Renderer::collectRenderers(Frame& f) {
 // Opaque items into instanced groups, nearest group first; transparent ones
 // one by one, farthest first.
 void Renderer::groupInstances(Frame& f) {
-    // Opaque: one instanced draw per (mesh, texture, sidedness); groups front to back.
+    // Opaque: one instanced draw per (mesh, texture, sidedness, spots); groups front to back.
     std::stable_sort(f.opaque.begin(), f.opaque.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
-        return a.doubleSided < b.doubleSided;
+        if (a.doubleSided != b.doubleSided) return a.doubleSided < b.doubleSided;
+        return a.spots() < b.spots();
     });
     std::vector<float> groupDist;
     for (size_t i = 0; i < f.opaque.size(); ++i) {
         const Item& it = f.opaque[i];
-        bool same = instancing_ && !f.opaqueGroups.empty() && i > 0 && f.opaque[i - 1].mesh == it.mesh &&
-                    f.opaque[i - 1].texture == it.texture && f.opaque[i - 1].doubleSided == it.doubleSided;
+        const Item* prev = i > 0 ? &f.opaque[i - 1] : nullptr;
+        bool same = instancing_ && !f.opaqueGroups.empty() && prev && prev->mesh == it.mesh && prev->texture == it.texture &&
+                    prev->doubleSided == it.doubleSided && prev->spots() == it.spots();
         if (!same) {
-            f.opaqueGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 0, it.doubleSided, false});
+            f.opaqueGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 0, it.doubleSided, false, it.spots()});
             groupDist.push_back(it.distance);
         }
         f.opaqueGroups.back().instanceCount++;
@@ -430,7 +434,7 @@ void Renderer::groupInstances(Frame& f) {
     // Transparent: one by one, back to front.
     std::stable_sort(f.transparent.begin(), f.transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     for (const Item& it : f.transparent) {
-        f.transparentGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 1, it.doubleSided, true});
+        f.transparentGroups.push_back({it.mesh, it.texture, uint32_t(f.instances.size()), 1, it.doubleSided, true, it.spots()});
         f.instances.push_back(it.data);
     }
 }

@@ -83,6 +83,9 @@ public:
     const QualityScaler& qualityScaler() const { return scaler_; }
     // Whether same-mesh instances share one draw call (for comparisons).
     void setInstancing(bool on) { instancing_ = on; }
+    // Whether each draw gets a program of only the features it uses, or all
+    // draws one with every feature (for comparisons).
+    void setSpecialisedPrograms(bool on) { specialisedPrograms_ = on; }
 
     // --- scene -------------------------------------------------------------
     Camera* mainCamera();
@@ -138,6 +141,7 @@ private:
     unsigned drawTarget(const QualityLevel& q);
     int targetW_ = 0, targetH_ = 0;
     bool instancing_ = true;
+    bool specialisedPrograms_ = true;
     RenderStats stats_;
 
     std::vector<Ref<Camera>> cameras_;

@@ -252,4 +252,29 @@ TEST_F(RendererTest, ABallCastsAShadowOnTheFloorUnderIt) {
     EXPECT_LT(a.g, b.g - 40) << "the floor under the ball is in shadow";
 }
 
+// Programs of only the features a draw uses draw the same pixels as one
+// with every feature (spots, fog and shadows from oblique lights, which
+// put the shadows away from their casters).
+TEST_F(RendererTest, SpecialisedProgramsChangeNoPixel) {
+    cam = addCamera({0, 3, -7}, {18, 0, 0});
+    Light* light = addLight();
+    addMesh("Floor", "Plane", {0, 0, 0}, Color(0.8f, 0.8f, 0.8f), {10, 1, 10});
+    for (int i = 0; i < 6; ++i) {
+        MeshRenderer* m = addMesh("Limb", i % 2 ? "Capsule" : "Sphere", {float(i % 3) * 1.5f - 1.5f, 0.6f, float(i / 3) * 2.f},
+                                  Color(0.9f, 0.3f, 0.2f), {0.5f, 0.7f, 0.5f});
+        if (i == 4) m->setSharedMaterial(std::make_shared<Material>("Character"));  // noise spots
+    }
+    RenderSettings::setFog(true);
+    RenderSettings::setFogDistances(4, 20);
+    for (Vec3 euler : {Vec3(50, -30, 0), Vec3(25, 70, 0), Vec3(90, 0, 0)}) {
+        light->transform().setEulerAngles(euler);
+        renderer().setSpecialisedPrograms(true);
+        shoot();
+        std::vector<uint8_t> specialised = pixels;
+        renderer().setSpecialisedPrograms(false);
+        shoot();
+        EXPECT_TRUE(specialised == pixels) << "light at " << euler.x << ", " << euler.y;
+    }
+}
+
 }  // namespace
