@@ -23,6 +23,7 @@
 #include "game/flow/OpponentReachCheck.h"
 #include "game/flow/PausePanel.h"
 #include "game/flow/ViewportMarker.h"
+#include "game/opponents/BystanderReaction.h"
 #include "game/opponents/ExpressionsManager.h"
 #include "game/opponents/MaterialRandomizer.h"
 #include "game/opponents/OpponentScript.h"
@@ -37,6 +38,7 @@
 #include "game/props/ExplosionBlast.h"
 #include "game/props/FollowScale.h"
 #include "game/props/Gate.h"
+#include "game/props/HitEvent.h"
 #include "game/props/TestingRBDRAG.h"
 #include "game/props/TrapScript.h"
 #include "game/props/WhackAMole.h"
@@ -64,10 +66,11 @@ void GameModule::registerAll(engine::App& app) {
         AlertMessage, ButtonClickSound, DestroyScript, GameManager, LevelManager, LevelManager_Preview, PausePanel,
         ViewportMarker, ArmController, BulletManager, CameraShake, EatTrigger, KillScript, PunchCollider, PunchFollowBeam,
         PunchFollowScript, TimeToLive, Weapons, CardRowSwipe, MenuThemeSlider, PluginCallbackManager, ThemeCardData, ThemeData,
-        ThemeSelectionMenu, WeaponCardTemplate, WeaponData, WeaponSelectionMenu, ExpressionsManager, MaterialRandomizer,
-        OpponentScript, RandomMaterialScript, LevelManager_LvlCutscene, LevelManager_WorldMode, WorldCameraControl, AutoplayBot,
-        ActivateRigidbody, AltEnemy, Bomb, CircularMovement, ::Clock, DemoAnimationSelector, DragonExample, ExplosionBlast,
-        FollowScale, Gate, TestingRBDRAG, TrapScript, WhackAMole, biplane, burn, elevator, gatescript, gojira, rotate>();
+        ThemeSelectionMenu, WeaponCardTemplate, WeaponData, WeaponSelectionMenu, BystanderReaction, ExpressionsManager,
+        MaterialRandomizer, OpponentScript, RandomMaterialScript, LevelManager_LvlCutscene, LevelManager_WorldMode,
+        WorldCameraControl, AutoplayBot, ActivateRigidbody, AltEnemy, Bomb, CircularMovement, ::Clock, DemoAnimationSelector,
+        DragonExample, ExplosionBlast, FollowScale, Gate, HitEvent, TestingRBDRAG, TrapScript, WhackAMole, biplane, burn,
+        elevator, gatescript, gojira, rotate>();
     OpponentReachCheck::registerCheck();
     Autoplay::registerOptions(app);
     // The mixer follows the ad layer's game sound from the first scene on.

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "engine/ui/RectTransform.h"
+#include "sdk/consent/ConsentFormView.h"
 
 void SplashScreen::reflect(Reflector<SplashScreen>& r) {
     r.field("barFill", &SplashScreen::barFill)
+        .field("foreground", &SplashScreen::foreground)
         .field("fillSeconds", &SplashScreen::fillSeconds)
         .field("dismissOnScene", &SplashScreen::dismissOnScene);
 }
@@ -21,6 +23,12 @@ void SplashScreen::Update() {
         setProgress(1);
         Destroy(&gameObject());
         return;
+    }
+    // The form's scrim leaves the screen's edges to what lies behind it: a
+    // title or bar peeking out there reads as the game still loading.
+    if (SceneObject* fg = foreground.get()) {
+        bool formUp = FindObjectOfType<ConsentFormView>() != nullptr;
+        if (fg->activeSelf() == formUp) fg->SetActive(!formUp);
     }
     // Eases toward 95 %: the bar always moves and never claims to be done.
     double t = Time::realtimeSinceStartup() - startedAt_;

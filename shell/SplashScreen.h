@@ -12,6 +12,7 @@ public:
     static void reflect(Reflector<SplashScreen>& r);
 
     Ref<SceneObject> barFill;               // its RectTransform's right anchor is the progress
+    Ref<SceneObject> foreground;            // title and bar, hidden while a consent form is up (optional)
     float fillSeconds = 2.5f;               // real seconds to about two thirds of the bar
     std::string dismissOnScene = "GameScene";
 

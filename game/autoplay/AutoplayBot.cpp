@@ -5,38 +5,40 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputFeed.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/BulletManager.h"
+#include "game/combat/EatTrigger.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/SavedKeys.h"
 #include "game/opponents/OpponentScript.h"
 #include "game/props/Bomb.h"
 #include "game/props/ExplosionBlast.h"
+#include "game/props/HitEvent.h"
 #include "game/props/LevelProps.h"
+#include "game/props/TestingRBDRAG.h"
 #include "game/props/biplane.h"
 #include "game/props/burn.h"
-#include "game/props/TestingRBDRAG.h"
 #include "game/props/gojira.h"
 #include "game/unlockables/WeaponData.h"
 #include "game/world/LevelManager_LvlCutscene.h"
 #include "game/world/LevelManager_WorldMode.h"
 #include "game/world/WorldCameraControl.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "sdk/storereview/StoreReviewSheet.h"
-#include "shell/InternetCheckScript.h"
-#include "shell/NativeAndroidRateDialogListener.h"
 #include "sdk/consent/ConsentFormView.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/mediation/SandboxAdOverlay.h"
 #include "sdk/mediation/SandboxMediation.h"
+#include "sdk/storereview/StoreReviewSheet.h"
+#include "shell/InternetCheckScript.h"
+#include "shell/NativeAndroidRateDialogListener.h"
 
 void AutoplayBot::reflect(Reflector<AutoplayBot>& r) {
     r.field("levels", &AutoplayBot::levels)
@@ -368,6 +370,33 @@ OpponentScript* AutoplayBot::pickTarget() {
     return pool[pick(rng_)];
 }
 
+EatTrigger* AutoplayBot::mouthToFeed(const ArmController& arm, Vec2& screen, bool& inside) const {
+    LevelManager* lvl = level_.get();
+    GameManager* gm = GameManager::instance.get();
+    if (!lvl || !gm || !gm->playerCamera) return nullptr;
+    Vec3 eye = gm->playerCamera->position();
+    for (EatTrigger* e : lvl->gameObject().GetComponentsInChildren<EatTrigger>()) {
+        auto* box = e->GetComponent<BoxCollider>();
+        Vec3 centre;
+        if (!e->onlyOpponents || e->lastEatTime >= 0 || !box || !propPointOf(e->gameObject(), centre)) continue;
+        // The held body hangs where the pointer's ray meets the arm's grab
+        // distance: look for a point of the trigger that far from the eye.
+        Vec3 best = centre;
+        float err = 1e30f;
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                for (int k = 0; k < 5; ++k) {
+                    Vec3 f = Vec3(float(i), float(j), float(k)) / 4.f - 0.5f;
+                    Vec3 p = box->transform().TransformPoint(box->center() + f * box->size());
+                    float d = std::fabs(glm::distance(p, eye) - arm.grabDistance);
+                    if (d < err) err = d, best = p;
+                }
+        inside = err < 0.1f;
+        if (screenPointOf(inside ? best : centre, screen)) return e;
+    }
+    return nullptr;
+}
+
 bool AutoplayBot::heldByDragger() const {
     LevelManager* lvl = level_.get();
     if (!lvl) return false;
@@ -435,7 +464,50 @@ SceneObject* AutoplayBot::pickProp() {
         }
         if (inReach >= kBombWorth) return &b->gameObject();
     }
+    // An eat prop that a stroke sets off (a beam's too), once a level, as a
+    // player tries what it does: its eat stroke sends every arm out at once.
+    // One that only a carried body sets off waits for a grab (Carry).
+    for (EatTrigger* e : root.GetComponentsInChildren<EatTrigger>()) {
+        Collider* c = e->GetComponent<Collider>();
+        if (!e->onlyOpponents && c && !c->isTrigger() && e->lastEatTime < 0 && usable(e->gameObject())) return &e->gameObject();
+    }
+    // A toy that answers a hit (a dancing mascot), once a level, likewise.
+    for (HitEvent* h : root.GetComponentsInChildren<HitEvent>())
+        if (h->hits == 0 && usable(h->gameObject())) return &h->gameObject();
     return nullptr;
+}
+
+bool AutoplayBot::carry(ArmController& arm, double inPhase) {
+    ArmController* a = &arm;
+    GameManager* gm = GameManager::instance.get();
+    Camera* cam = gm && gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
+    float h = cam ? float(cam->pixelHeight()) : float(Screen::height());
+    float step = h * 0.5f * Time::deltaTime();
+    auto letGo = [&] {
+        InputFeed::pointerUp(pointer_.x, pointer_.y);
+        return true;
+    };
+    // A hungry mouth in the level: carry the body into it and hold it
+    // there until the mouth bites, so the arm eats the body it holds.
+    // (With no spot at the arm's grab distance, let go at the mouth: the
+    // throw carries the body in.)
+    if (a->eatPerson) return letGo();  // the eat stroke ignores the release
+    Vec2 mouth;
+    bool inside = false;
+    if (!a->pullTowards && mouthToFeed(*a, mouth, inside)) {
+        Vec2 d = mouth - pointer_;
+        float left = glm::length(d);
+        pointer_ = left > step * 2 ? pointer_ + d / left * step * 2.f : mouth;
+        InputFeed::pointerMove(pointer_.x, pointer_.y);
+        bool there = pointer_ == mouth;
+        if ((there && (!inside || inPhase >= kRecoverLimit / 2)) || inPhase >= kRecoverLimit) return letGo();
+        return false;
+    }
+    // Swing the held body upward, then let go: the arm throws it as it retracts.
+    pointer_.y = std::min(pointer_.y + step, h * 0.95f);
+    InputFeed::pointerMove(pointer_.x, pointer_.y);
+    if (inPhase >= kCarry || a->pullTowards) return letGo();
+    return false;
 }
 
 void AutoplayBot::play() {
@@ -522,17 +594,7 @@ void AutoplayBot::play() {
         return;
     }
     case Phase::Carry: {
-        // Swing the held body upward, then let go: the arm throws it as it retracts.
-        GameManager* gm = GameManager::instance.get();
-        Camera* cam = gm && gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
-        float h = cam ? float(cam->pixelHeight()) : float(Screen::height());
-        float step = h * 0.5f * Time::deltaTime();
-        pointer_.y = std::min(pointer_.y + step, h * 0.95f);
-        InputFeed::pointerMove(pointer_.x, pointer_.y);
-        if (inPhase >= kCarry || a->pullTowards) {
-            InputFeed::pointerUp(pointer_.x, pointer_.y);
-            enter(Phase::Recover);
-        }
+        if (carry(*a, inPhase)) enter(Phase::Recover);
         return;
     }
     case Phase::Recover: {

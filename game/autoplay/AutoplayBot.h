@@ -17,6 +17,8 @@ class ArmController;
 class OpponentScript;
 class LevelManager;
 
+class EatTrigger;
+
 class AutoplayBot : public Component {
 public:
     static void reflect(Reflector<AutoplayBot>& r);
@@ -78,6 +80,11 @@ private:
     // biplane, monster) or a bomb among standing opponents, when the
     // weapon in play can set it off; null when none.
     SceneObject* pickProp();
+    // An eat prop a carried body sets off, not yet fed this level: where on
+    // screen to hold the arm's body, and whether it hangs inside there.
+    EatTrigger* mouthToFeed(const ArmController& arm, Vec2& screen, bool& inside) const;
+    // One frame of carrying a grabbed body; true once the pointer lets go.
+    bool carry(ArmController& arm, double inPhase);
     bool propPointOf(const SceneObject& prop, Vec3& out) const;
     bool heldByDragger() const;  // a body dragger of the level holds a body
     ArmController* arm() const;

@@ -13,12 +13,14 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/Text.h"
 #include "game/combat/ArmController.h"
 #include "game/flow/AdPacing.h"
 #include "game/flow/AlertMessage.h"
+#include "game/flow/ConfettiPlacement.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/LevelProgress.h"
@@ -442,11 +444,23 @@ void GameManager::CelebrateWin() {
     if (confetti) {
         confetti->SetActive(false);  // a play-on-enable burst starts again
         if (OpponentScript* o = lastDown_.get()) {
-            // Never below the height the burst was laid out at.
+            // Not below the height the burst was laid out at, unless the
+            // top buttons want it lower.
             if (!confettiHeight_) confettiHeight_ = confetti->transform().position().y;
             Vec3 at = o->bodyCentre();
-            if (std::isfinite(at.x + at.y + at.z))
-                confetti->transform().setPosition(Vec3(at.x, std::max(at.y, *confettiHeight_), at.z));
+            auto* burst = confetti->GetComponent<ParticleSystem>();
+            Camera* cam = playerCamera ? playerCamera->GetComponent<Camera>() : nullptr;
+            if (std::isfinite(at.x + at.y + at.z)) {
+                Vec3 spot(at.x, std::max(at.y, *confettiHeight_), at.z);
+                // Low enough that the burst stays under the top buttons.
+                if (burst && cam) {
+                    float ceiling = canvas ? ConfettiPlacement::hudCeiling(canvas->gameObject(), cam->pixelHeight())
+                                           : float(cam->pixelHeight());
+                    float floor = ground ? std::min(at.y, ground->transform().position().y) : spot.y;
+                    spot = ConfettiPlacement::spot(*burst, *cam, at, *confettiHeight_, floor, ceiling);
+                }
+                confetti->transform().setPosition(spot);
+            }
         }
     }
     _PlayConfetti();

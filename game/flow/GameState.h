@@ -6,6 +6,7 @@
 // ArmController::retractAll, ...), an EngineValue that resolves to the
 // current engine's copy. The events here are how the pieces below the game
 // manager tell it something without including it.
+#include <random>
 #include <string>
 
 #include "engine/Prelude.h"
@@ -17,7 +18,9 @@ class OpponentScript;
 
 class GameState {
 public:
-    explicit GameState(Engine&) {}
+    // The looks stream starts from the game's generator as it stands (the
+    // same run, the same faces) without drawing from it.
+    explicit GameState(Engine& e) : looks(looksSeed(e.randomState())) {}
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
     static GameState& of(Engine& engine) { return engine.service<GameState>(); }
@@ -33,6 +36,10 @@ public:
     bool lookAtDead = false;     // OpponentScript::lookAtDead: a look-at-the-victim episode runs
     Reward reward = nullptr;     // PluginCallbackManager::reward: the action a payout runs
     Ref<Object> extraScripts;    // PluginCallbackManager::extraScripts: what it works on
+    // Draws for looks alone (which face of a set shows): physics and the
+    // bot's run never see them.
+    std::mt19937 looks;
+    static uint32_t looksSeed(const RandomState& r) { return uint32_t((r.s[0] ^ r.s[1] ^ r.s[2] ^ r.s[3]) >> 16); }
 
     // An opponent was counted down (OpponentScript::MarkDead); each level
     // counts its own.

@@ -15,11 +15,17 @@ public:
     std::vector<Ref<SceneObject>> deadExpressions;
     Ref<SceneObject> currentExpression;  // internal: the face now shown
 
-    // Hides the current face, shows a uniformly drawn one of `expressionType`.
+    // Hides the current face, shows a uniformly drawn one of `expressionType`
+    // (drawn from the game's generator, as the arm's grab and throw have).
     void SetExpression(const std::vector<Ref<SceneObject>>& expressionType);
-    void ShowDeadExpression() { SetExpression(deadExpressions); }
-    void ShowGrabingExpression() { SetExpression(painExpressions); }
+    // The same, drawn from the looks stream: a counted-down opponent's dead
+    // face and a dragged one's pain face leave the run's draws as they were.
+    void ShowDeadExpression();
+    void ShowGrabingExpression();
     Routine ExpressingIdle();
 
     void Awake() override;
+
+private:
+    void show(const std::vector<Ref<SceneObject>>& faces, size_t pick);
 };

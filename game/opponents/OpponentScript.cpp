@@ -113,6 +113,8 @@ void OpponentScript::FixedUpdate() {
 bool OpponentScript::MarkDead() {
     if (isDead) return false;
     isDead = true;
+    // Down for good: the face says so, whoever downed it.
+    if (ExpressionsManager* e = expressionsManager.get()) e->ShowDeadExpression();
     GameState::of(engine()).opponentDown.raise(*this);
     return true;
 }
@@ -219,6 +221,12 @@ Routine OpponentScript::_Shake(Vec3 direction, float force) {
         Log::info("Shake");
         co_await WaitForSeconds{0.2};
     }
+}
+
+Routine OpponentScript::ShakeFor(Vec3 direction, float force, float seconds) {
+    Coroutine jolts = StartCoroutine(_Shake(direction, force));
+    co_await WaitForSeconds{seconds};
+    StopCoroutine(jolts);
 }
 
 Vec3 OpponentScript::bodyCentre() const {

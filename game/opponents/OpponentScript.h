@@ -61,6 +61,8 @@ public:
     Routine _LookAtDead();
     void Shake(Vec3 direction, float force);  // endless random jolts every 0.2 s
     Routine _Shake(Vec3 direction, float force);
+    // The same jolts for `seconds` only: the routine is stopped in time.
+    Routine ShakeFor(Vec3 direction, float force, float seconds);
 
     // Counts this opponent as down, once: sets isDead and raises the
     // engine's opponentDown. False when it was down already.

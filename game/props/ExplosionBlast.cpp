@@ -9,6 +9,8 @@ void ExplosionBlast::reflect(Reflector<ExplosionBlast>& r) {
     r.field("radius", &ExplosionBlast::radius)
         .field("force", &ExplosionBlast::force)
         .field("breakApart", &ExplosionBlast::breakApart)
+        .field("shockSeconds", &ExplosionBlast::shockSeconds)
+        .field("shockForce", &ExplosionBlast::shockForce)
         .field("hide", &ExplosionBlast::hide);
 }
 
@@ -31,6 +33,7 @@ void ExplosionBlast::OnEnable() {
         if (glm::distance(p, c) > radius) continue;
         LevelProps::KillOpponent(*o, away(p), force);
         if (breakApart) o->BreakRagDoll();
+        if (shockSeconds > 0) o->StartCoroutine(o->ShakeFor(away(p), shockForce, shockSeconds));
     }
     for (Rigidbody* rb : level.GetComponentsInChildren<Rigidbody>()) {
         if (rb->isKinematic() || rb->gameObject().GetComponentInParent<OpponentScript>()) continue;

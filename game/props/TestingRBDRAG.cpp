@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "game/combat/DragJoint.h"
+#include "game/opponents/ExpressionsManager.h"
 #include "game/opponents/OpponentScript.h"
 
 void TestingRBDRAG::reflect(Reflector<TestingRBDRAG>& r) {
@@ -39,8 +40,11 @@ void TestingRBDRAG::Update() {
     Rigidbody* body = hit.rigidbody.get();
     if (!body) return;
     if (Collider* c = hit.collider.get())
-        if (OpponentScript* o = c->gameObject().GetComponentInParent<OpponentScript>())
+        if (OpponentScript* o = c->gameObject().GetComponentInParent<OpponentScript>()) {
             o->ActivateRagdoll(transform().forward(), 0.f);
+            // Picked up and dangled: the face of one the arm grabs.
+            if (ExpressionsManager* e = o->expressionsManager.get(); e && !o->isDead) e->ShowGrabingExpression();
+        }
 
     CharacterJoint* joint = EnsureJoint();
     Transform& jt = joint->transform();

@@ -117,24 +117,57 @@ void separatedContacts(const Pair& s, btScalar tBest, btScalar limit, Add add) {
     }
 }
 
-// Cores touch (a deep hit): out through the face that needs the shortest push.
+// The point of edge q0 + t e (t in [0, 1]) closest to the segment.
+btVector3 edgePointNearest(const Pair& s, const btVector3& q0, const btVector3& e) {
+    const btVector3 r = s.p0 - q0;
+    const btScalar dd = s.d.length2(), ee = e.length2(), de = s.d.dot(e), dr = s.d.dot(r), er = e.dot(r);
+    if (ee < btScalar(1e-12)) return q0;
+    const btScalar denom = dd * ee - de * de;
+    btScalar u = denom > btScalar(1e-12) ? btClamped((de * er - dr * ee) / denom, btScalar(0), btScalar(1)) : 0;
+    btScalar t = (de * u + er) / ee;
+    if (t < 0 || t > 1) {
+        t = btClamped(t, btScalar(0), btScalar(1));
+        u = dd > 0 ? btClamped((de * t - dr) / dd, btScalar(0), btScalar(1)) : 0;
+    }
+    return q0 + e * t;
+}
+
+// Cores overlap (a deep hit): out along the shortest push, among the box's
+// face normals and the directions across the segment and each box edge.
 template <class Add>
 void deepContact(const Pair& s, Add add) {
     const btVector3 p1 = s.p0 + s.d;
+    const btVector3 faces[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     btScalar bestPush = BT_LARGE_FLOAT;
-    btVector3 normal(0, 1, 0), deepest = s.p0;
-    for (int i = 0; i < 3; ++i) {
+    btVector3 normal(0, 1, 0);
+    int bestAxis = 1;
+    for (int k = 0; k < 6; ++k) {
+        btVector3 axis = k < 3 ? faces[k] : s.d.cross(faces[k - 3]);
+        if (axis.length2() < btScalar(1e-10)) continue;
+        axis.normalize();
+        const btScalar reach = s.h.dot(axis.absolute());  // the box's half width along the axis
         for (btScalar sign : {btScalar(-1), btScalar(1)}) {
-            const btVector3& e = sign * s.p0[i] < sign * p1[i] ? s.p0 : p1;  // the end deepest under that face
-            const btScalar push = s.h[i] - sign * e[i];
-            if (push < bestPush) {
-                bestPush = push, deepest = e;
-                normal.setZero();
-                normal[i] = sign;
-            }
+            const btVector3 n = axis * sign;
+            const btScalar push = reach - std::min(n.dot(s.p0), n.dot(p1));
+            if (push < bestPush) bestPush = push, normal = n, bestAxis = k;
         }
     }
-    add(normal, deepest + normal * (bestPush + s.margin), -(bestPush + s.radius));
+    btVector3 onBox;
+    if (bestAxis < 3) {
+        const btVector3& deepest = normal.dot(s.p0) < normal.dot(p1) ? s.p0 : p1;
+        onBox = deepest + normal * (bestPush + s.margin);
+    } else {
+        // Across an edge: the box edge along that axis on the pushed side.
+        const int i = bestAxis - 3;
+        btVector3 q0(0, 0, 0);
+        for (int j = 0; j < 3; ++j)
+            if (j != i) q0[j] = normal[j] < 0 ? -s.h[j] : s.h[j];
+        q0[i] = -s.h[i];
+        btVector3 along(0, 0, 0);
+        along[i] = 2 * s.h[i];
+        onBox = edgePointNearest(s, q0, along) + normal * s.margin;
+    }
+    add(normal, onBox, -(bestPush + s.radius));
 }
 
 }  // namespace

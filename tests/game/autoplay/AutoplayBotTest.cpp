@@ -30,7 +30,7 @@ struct Outcome {
 // `saved` sets preferences before the first scene loads; `settings` are the
 // service settings of the run.
 Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::function<void()> saved = {},
-             nlohmann::json settings = nlohmann::json::object()) {
+             nlohmann::json settings = nlohmann::json::object(), std::function<void()> everyFrame = {}) {
     Random::InitState(seed);
     EngineConfig cfg;
     cfg.contentDir = KB_CONTENT_DIR;
@@ -56,7 +56,10 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::fun
     if (saved) saved();
     EXPECT_TRUE(e->LoadSceneNow(e->buildOrder().at(0)));
     long limit = long(maxSeconds * 60);
-    for (long f = 0; f < limit && !r.finished; ++f) e->Step();
+    for (long f = 0; f < limit && !r.finished; ++f) {
+        e->Step();
+        if (everyFrame) everyFrame();
+    }
     return r;
 }
 
@@ -217,4 +220,22 @@ TEST(AutoplayBot, AcceptsTheThemeTheSliderUnlocks) {
     EXPECT_EQ(r.code, 0) << r.failure;
     EXPECT_EQ(r.savedTheme, int(ThemeType::Zombie));
     EXPECT_NE(r.summary.find("themes: 2"), std::string::npos) << r.summary;
+}
+
+TEST(AutoplayBot, SetsOffEachLevelsEatStrokeAsAPlayerWould) {
+    // Level 11's chest by a stroke (a beam's too); level 8's mouth only by
+    // a body carried into it with a grab arm.
+    struct Case {
+        int index, weapon;
+        const char* how;
+    } cases[] = {{10, 0, "punching the chest"}, {10, 6, "beaming the chest"}, {7, 4, "carrying a body into the mouth"}};
+    for (const Case& c : cases) {
+        AutoplayOptions o = levels(1);
+        o.weapon = c.weapon;
+        bool ate = false;
+        Outcome r = play(o, 5, 120, progress(c.index + 1, c.index), nlohmann::json::object(),
+                         [&] { ate = ate || ArmController::retractAll; });
+        EXPECT_EQ(r.code, 0) << c.how << ": " << r.failure;
+        EXPECT_TRUE(ate) << c.how;
+    }
 }

@@ -1,14 +1,17 @@
 // The HUD never covers play: on a 9:16 and a 9:19.5 screen no opponent of
 // any shipped level stands under a HUD button (a tap there would press the
 // button, never strike), through every level's first 8 seconds of motion
-// (lifts, platforms); nor does the win's congratulation cover a button.
+// (lifts, platforms); nor does the win's congratulation cover a button, nor
+// its confetti rise over the top buttons wherever the last body falls.
 #include <gtest/gtest.h>
 
 #include "engine/Prelude.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/flow/ConfettiPlacement.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/opponents/OpponentScript.h"
@@ -104,6 +107,61 @@ TEST_F(Hud, NoOpponentStandsUnderAButtonOnAnyLevel) {
                         << s.w << "x" << s.h << ": " << spot.level << "/" << spot.opponent << " at " << spot.t
                         << " s stands under " << b->gameObject().name() << " (" << px.x << ", " << px.y << ")";
             }
+    }
+}
+
+TEST_F(Hud, TheWinsConfettiNeverRisesOverTheTopButtons) {
+    ASSERT_TRUE(engine->LoadSceneNow("GameScene"));
+    frames(2);
+    GameManager* gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_TRUE(gm->confetti && gm->canvas);
+    std::vector<Spot> spots;
+    for (const TemplateRef& level : gm->levels) sample(*gm, level, 0, spots);
+    ASSERT_FALSE(spots.empty());
+    Camera* cam = gm->playerCamera->GetComponent<Camera>();
+    auto* burst = gm->confetti->GetComponent<ParticleSystem>();
+    ASSERT_TRUE(cam && burst);
+    const float laidOut = gm->confetti->transform().position().y;
+    ASSERT_TRUE(gm->ground);
+    const float floor = gm->ground->transform().position().y;
+
+    for (Vec2 size : {Vec2(1080, 1920), Vec2(1080, 2340)}) {
+        Screen::set(int(size.x), int(size.y));
+        std::vector<RectTransform*> top;
+        for (RectTransform* b : hudButtons(gm->canvas->gameObject()))
+            if (Vec4 r = b->screenRect(); r.y + r.w / 2 > size.y / 2) top.push_back(b);
+        engine->service<UiSystem>().layout();
+        ASSERT_GE(top.size(), 3u) << "restart, weapons and themes";
+        // The bodies furthest left, right, near and far on this screen.
+        auto screenX = [&](const Spot& s) { return cam->WorldToScreenPoint(s.points[1]).x; };
+        auto depth = [&](const Spot& s) { return cam->WorldToScreenPoint(s.points[1]).z; };
+        std::vector<const Spot*> edges = {
+            &*std::min_element(spots.begin(), spots.end(), [&](auto& a, auto& b) { return screenX(a) < screenX(b); }),
+            &*std::max_element(spots.begin(), spots.end(), [&](auto& a, auto& b) { return screenX(a) < screenX(b); }),
+            &*std::min_element(spots.begin(), spots.end(), [&](auto& a, auto& b) { return depth(a) < depth(b); }),
+            &*std::max_element(spots.begin(), spots.end(), [&](auto& a, auto& b) { return depth(a) < depth(b); })};
+        float ceiling = ConfettiPlacement::hudCeiling(gm->canvas->gameObject(), int(size.y));
+        for (const Spot* s : edges) {
+            Vec3 body = s->points[1];
+            gm->confetti->SetActive(false);
+            gm->confetti->transform().setPosition(
+                ConfettiPlacement::spot(*burst, *cam, body, laidOut, std::min(body.y, floor), ceiling));
+            gm->confetti->SetActive(true);  // bursts on enable
+            std::vector<ParticleSystem::Instance> live;
+            for (int step = 0; step < 40; ++step) {
+                seconds(0.1);
+                live.clear();
+                burst->collect(live);
+                for (const auto& p : live) {
+                    Vec3 px = cam->WorldToScreenPoint(Vec3(p.posSize));
+                    for (RectTransform* b : top)
+                        ASSERT_FALSE(b->Contains(Vec2(px.x, px.y)))
+                            << size.x << "x" << size.y << ": confetti of " << s->level << "/" << s->opponent << " over "
+                            << b->gameObject().name() << " at " << 0.1 * (step + 1) << " s";
+                }
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/opponents/ExpressionsManager.h"
 #include "tests/game/opponents/OpponentFixture.h"
 
@@ -69,11 +71,25 @@ TEST_F(ExpressionsTest, EachExpressionReplacesTheLast) {
                  {"pain again", &ExpressionsManager::ShowGrabingExpression, &ExpressionsManager::painExpressions}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
+        RandomState before = engine->randomState();
         (m->*c.show)();
         EXPECT_EQ(shownAll(m), 1);
         EXPECT_TRUE(contains(m->*c.set, m->currentExpression));
         EXPECT_TRUE(m->currentExpression->activeSelf());
+        EXPECT_TRUE(std::equal(std::begin(before.s), std::end(before.s), engine->randomState().s))
+            << "a face is drawn from the looks stream, never the game's";
     }
+}
+
+TEST_F(ExpressionsTest, AnOpponentCountedDownShowsADeadFace) {
+    OpponentScript* o = spawn();
+    frames(1);
+    ExpressionsManager* m = o->expressionsManager.get();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(contains(m->idleExpressions, m->currentExpression));
+    EXPECT_TRUE(o->MarkDead());
+    EXPECT_TRUE(contains(m->deadExpressions, m->currentExpression));
+    EXPECT_EQ(shownAll(m), 1);
 }
 
 TEST_F(ExpressionsTest, ExpressingIdleShowsAnIdleFaceThenHidesIt) {

@@ -305,3 +305,31 @@ TEST_F(OpponentFixture, ShakeJoltsEveryLimbEveryFifthOfASecond) {
     EXPECT_GE(log.count("Shake"), 5);
     EXPECT_LE(log.count("Shake"), 6);
 }
+
+TEST_F(OpponentFixture, ShakeForStopsItsJoltsInTime) {
+    OpponentScript* o = spawn();
+    frames(1);
+    LogCapture log;
+    o->StartCoroutine(o->ShakeFor({0, 0, 0}, 2, 0.5f));
+    seconds(0.45);
+    EXPECT_EQ(log.count("Shake"), 3) << "at 0, 0.2 and 0.4 s";
+    seconds(2);
+    EXPECT_EQ(log.count("Shake"), 3) << "none after its time";
+}
+
+TEST_F(OpponentFixture, StandingNeighboursFlinchWhenOneGoesDown) {
+    level(3);
+    OpponentScript* fallen = spawn({0, 0, 0});
+    OpponentScript* near = spawn({1.5f, 0, 0});
+    OpponentScript* far = spawn({8, 0, 0});
+    frames(1);
+    fallen->ActivateRagdoll({0, 0, -1}, 500);
+    fallen->MarkDead();
+    seconds(0.2);
+    struct Case {
+        const char* who;
+        OpponentScript* o;
+        const char* state;
+    } cases[] = {{"a neighbour", near, "Reaction"}, {"one far off", far, "Action"}};
+    for (const Case& c : cases) EXPECT_EQ(c.o->animator->currentStateName(), c.state) << c.who;
+}

@@ -15,6 +15,7 @@
 #include "game/props/DemoAnimationSelector.h"
 #include "game/props/DragonExample.h"
 #include "game/props/FollowScale.h"
+#include "game/props/HitEvent.h"
 #include "game/props/WhackAMole.h"
 #include "game/props/rotate.h"
 #include "tests/support/EngineFixture.h"
@@ -214,4 +215,20 @@ TEST_F(Ambient, MascotModeIsSetOnTheAnimatorBelow) {
     frames(20);
     EXPECT_EQ(a->GetInteger("Mode"), 2);
     EXPECT_EQ(a->currentStateName(), "Wave");
+}
+
+TEST_F(Ambient, EachHitStepsTheShippedMascotsDance) {
+    SceneObject* proto = Resources::Load("RobotMascot");
+    ASSERT_NE(proto, nullptr);
+    SceneObject* m = Instantiate(*proto, Vec3(0), Quat(1, 0, 0, 0), nullptr);
+    auto* hit = m->GetComponent<HitEvent>();
+    Animator* a = m->GetComponentInChildren<Animator>();
+    ASSERT_TRUE(hit && a);
+    frames(1);
+    EXPECT_EQ(a->currentStateName(), "Bob");
+    for (const char* dance : {"Spin", "Wave", "Bob", "Spin"}) {
+        hit->Fire();
+        frames(20);
+        EXPECT_EQ(a->currentStateName(), dance);
+    }
 }

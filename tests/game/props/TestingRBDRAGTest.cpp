@@ -5,6 +5,7 @@
 
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/opponents/ExpressionsManager.h"
 #include "game/props/TestingRBDRAG.h"
 #include "tests/game/combat/CombatFixture.h"
 
@@ -99,12 +100,22 @@ TEST_F(Dragger, APickFarFromTheLastOneDoesNotFlingTheBody) {
 
 TEST_F(Dragger, AHookedOpponentGoesLimpButIsNotCountedAsKilled) {
     OpponentScript* o = makeOpponent({0, 0, -3});
+    // A face set beside it, as a level may give one: dangling shows pain.
+    SceneObject* faces = make("Faces");
+    SceneObject* ouch = make("Ouch", &faces->transform());
+    ouch->SetActive(false);
+    auto* m = faces->AddComponent<ExpressionsManager>();
+    m->showOnAwake = false;
+    m->painExpressions = {ouch};
+    o->expressionsManager = m;
     frames(1);
     Vec2 at = screenOf({0, 1.3f, -3});
     press(at.x, at.y);
     frames(1);
     EXPECT_TRUE(o->isRagdoll());
     EXPECT_FALSE(o->isDead);
+    ASSERT_TRUE(o->expressionsManager);
+    EXPECT_EQ(o->expressionsManager->currentExpression.get() ? o->expressionsManager->currentExpression->name() : "", "Ouch");
     EXPECT_EQ(kills(), 0);
     move(at.x, at.y + 300);
     frames(40);

@@ -82,6 +82,7 @@ const Pose kPoses[] = {
     {"lying under the bottom face", {0, -0.596f, 0.3f}, kLying, 0, 2},
     {"against a side face, upright", {-2.097f, 0.1f, 0}, kUpright, 0, 2},
     {"sunk with its core inside the box", {0, 0.45f, 0}, kLying, 0, 1, true},
+    {"sunk across the top edge, slanting", {1.97f, 0.47f, 0}, btQuaternion(btVector3(0, 0, 1), SIMD_PI / 4), 0, 1},
     {"3 cm clear of the top", {0, 0.63f, 0}, kLying, 0, 0},
 };
 
