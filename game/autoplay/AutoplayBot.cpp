@@ -617,6 +617,7 @@ namespace {
 constexpr double kWorldStepLimit = 60;
 constexpr int kSwipeFrames = 8;  // a quick flick, one pointer event a frame
 constexpr int kEnterFrames = 10; // frames a world button tap may take to open the browser
+constexpr double kBackAfter = 0.5;  // game seconds into the first building before its BACK is tapped
 }  // namespace
 
 bool AutoplayBot::wantWorld() const {
@@ -694,7 +695,19 @@ bool AutoplayBot::stepWorld() {
         worldLevel_ = h;
         worldStepStart_ = Time::time();
     }
-    if (lvl && lvl->gameObject().GetComponent<LevelManager_WorldMode>()) return false;  // a building: fight as usual
+    if (auto* building = lvl ? lvl->gameObject().GetComponent<LevelManager_WorldMode>() : nullptr)
+        return leaveBuildingOnce(*building);  // else a building: fight as usual
+    if (backState_ == BackState::Tapped) {
+        // BACK leaves for the browser and counts nothing.
+        backState_ = BackState::Done;
+        if (!lvl || !lvl->gameObject().GetComponent<WorldCameraControl>())
+            finish(1, fmt::format("world mode: BACK in a building opened {}, not the building browser",
+                                  lvl ? lvl->gameObject().name() : "nothing"));
+        else if (int now = PreferenceStore::GetInt(SavedKeys::completedBuildings, 0); now != backFromCompleted_)
+            finish(1, fmt::format("world mode: BACK in a building changed the completed buildings from {} to {}",
+                                  backFromCompleted_, now));
+        if (finished()) return true;
+    }
     trackLevel();  // the browser and cutscenes: nothing to play, but a level in view
     if (Time::time() - worldStepStart_ > kWorldStepLimit) {
         finish(1, fmt::format("world mode: {} stayed in view for {:g} game seconds", lvl ? lvl->gameObject().name() : "nothing",
@@ -703,6 +716,34 @@ bool AutoplayBot::stepWorld() {
     }
     if (lvl && lvl->gameObject().GetComponent<WorldCameraControl>()) browse();
     return true;  // a cutscene: watch it
+}
+
+bool AutoplayBot::leaveBuildingOnce(const LevelManager_WorldMode& building) {
+    // World mode only: the first building is left once by its BACK control,
+    // a second into it and between strokes, then played from the browser.
+    GameManager* gm = GameManager::instance.get();
+    bool start = backState_ == BackState::None && phase_ == Phase::Wait && !building.ended() &&
+                 Time::time() - worldStepStart_ >= kBackAfter;
+    if (backState_ == BackState::Tapped) {  // the release lands on the next frame
+        if (++enterFrames_ > kEnterFrames) finish(1, "world mode: BACK did not leave the building level");
+        return true;
+    }
+    if (backState_ == BackState::Tapping && !tapDown_) {  // released already, by the prompt check
+        backState_ = BackState::Tapped;
+        return true;
+    }
+    if (!worldOnly || !(start || backState_ == BackState::Tapping)) return false;
+    if (start) {
+        backFromCompleted_ = PreferenceStore::GetInt(SavedKeys::completedBuildings, 0);
+        enterFrames_ = 0;
+        Log::infof("autoplay: BACK tapped in {}", building.gameObject().name());
+    }
+    if (!tap(gm->buildingBackBtn)) {
+        finish(1, "world mode: no BACK control shows in the building level");
+        return true;
+    }
+    backState_ = tapDown_ ? BackState::Tapping : BackState::Tapped;
+    return true;
 }
 
 void AutoplayBot::browse() {

@@ -16,6 +16,7 @@
 class ArmController;
 class OpponentScript;
 class LevelManager;
+class LevelManager_WorldMode;
 
 class EatTrigger;
 
@@ -94,6 +95,7 @@ private:
     // --- world mode (through the same pointer events) -------------------
     bool wantWorld() const;        // the world button shows and a building waits
     bool stepWorld();              // true: world mode owns this frame
+    bool leaveBuildingOnce(const LevelManager_WorldMode& building);  // true: BACK owns this frame
     void browse();                 // in the browser: a swipe there and back, then play
     void tapAt(const Vec4& screenRect);
     void swipeBy(float dx);
@@ -140,6 +142,9 @@ private:
     int swipeFrom_ = -1;            // building number before the swipe
     double worldStepStart_ = 0;     // when the browser or cutscene in view began
     Handle worldLevel_;             // the world level those belong to
+    enum class BackState { None, Tapping, Tapped, Done };  // the building's BACK, once a world-only run
+    BackState backState_ = BackState::None;
+    int backFromCompleted_ = 0;     // completed buildings saved when BACK was tapped
     std::vector<std::pair<int, Vec2>> gesture_;  // queued pointer events: 0 down, 1 move, 2 up
     bool tapDown_ = false;          // a tap's press is out; its release comes next frame
     double lastRetry_ = -1e9;       // real time of the last tap on the no-connection retry

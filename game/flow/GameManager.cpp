@@ -31,6 +31,7 @@
 #include "game/unlockables/ThemeSelectionMenu.h"
 #include "game/unlockables/WeaponData.h"
 #include "game/unlockables/WeaponSelectionMenu.h"
+#include "game/world/LevelManager_WorldMode.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "shell/RemoteSettings.h"
 
@@ -74,6 +75,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .field("DebugMenu", &GameManager::DebugMenu)
         .field("worldLevel", &GameManager::worldLevel)
         .field("worldBtn", &GameManager::worldBtn)
+        .field("buildingBackBtn", &GameManager::buildingBackBtn)
         .field("defaultSkyBoxValue", &GameManager::defaultSkyBoxValue)
         .field("themeSlider", &GameManager::themeSlider)
         .field("confetti", &GameManager::confetti)
@@ -102,6 +104,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
         .method("SetMatrialValue", &GameManager::SetMatrialValue)
         .method("StartWorld", &GameManager::StartWorld)
         .method("CloseWorld", &GameManager::CloseWorld)
+        .method("EndBuildingLevel", &GameManager::EndBuildingLevel)
         .method("OpenThemeMenu", static_cast<void (GameManager::*)()>(&GameManager::OpenThemeMenu))
         .method("CloseThemeMenu", &GameManager::CloseThemeMenu)
         .method("OpenWeaponsMenu", &GameManager::OpenWeaponsMenu)
@@ -200,6 +203,7 @@ void GameManager::CreateLevel(SceneObject* tmpl) {
     SceneObject* lvl = Instantiate(*tmpl);
     if (!lvl) return;
     currentLevel = lvl->GetComponent<LevelManager>();
+    if (buildingBackBtn) buildingBackBtn->SetActive(lvl->GetComponent<LevelManager_WorldMode>() != nullptr);
     if (currentLevel) currentLevel->Begin({ground, currentArm(), playerCamera});
     else Log::errorf("{}: level \"{}\" has no LevelManager on its root", path(), lvl->name());
 }
@@ -699,6 +703,11 @@ void GameManager::CloseWorld() {
     ResetPlayerCamera();
     if (currentLevel) RebuildLevel();
     else StartLevel();
+}
+
+void GameManager::EndBuildingLevel() {
+    auto* building = currentLevel ? currentLevel->gameObject().GetComponent<LevelManager_WorldMode>() : nullptr;
+    if (building) building->_EndLevel();
 }
 
 void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(engine(), playerCamera.get()); }

@@ -77,6 +77,7 @@ public:
     Ref<SceneObject> DebugMenu;
     TemplateRef worldLevel;
     Ref<SceneObject> worldBtn;
+    Ref<SceneObject> buildingBackBtn;  // shows only while a building's level plays
     float defaultSkyBoxValue = 1.11f;  // sky contrast of the normal game
     Ref<MenuThemeSlider> themeSlider;
     Coroutine debugLvlCoroutine;
@@ -165,6 +166,9 @@ public:
     // Back to the normal game at the saved progress.
     void CloseWorld();
     bool worldMode() const { return world_.active(); }
+    // The building BACK control: the building level in play leaves for the
+    // browser through its own `_EndLevel`, no building counted.
+    void EndBuildingLevel();
     // Puts the player camera back at its pose of the scene's start (the
     // world's virtual cameras move it) and switches those cameras off.
     void ResetPlayerCamera();

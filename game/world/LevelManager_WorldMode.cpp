@@ -26,6 +26,8 @@ void LevelManager_WorldMode::EndLevel() {
     Log::infof("building level ended; completed buildings: {}", completed);
     // The same burst as a normal level's end; the congratulation comes with the cutscene.
     if (GameManager* gm = GameManager::instance.get()) {
+        // Won: nothing left to leave; the cutscene follows on its own.
+        if (gm->buildingBackBtn) gm->buildingBackBtn->SetActive(false);
         if (gm->confetti) gm->confetti->SetActive(false);
         gm->_PlayConfetti();
     }

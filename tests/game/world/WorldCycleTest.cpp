@@ -104,6 +104,31 @@ TEST_F(WorldCycle, LeavingTweensTheSkyBackAndRestartsTheSavedLevel) {
     EXPECT_EQ(VirtualCamera::live(*engine), nullptr);
 }
 
+// BACK shows only while a building plays; pressed, it opens the browser and
+// counts nothing.
+TEST_F(WorldCycle, BackInABuildingReturnsToTheBrowserCountingNothing) {
+    startAt(250, 1);
+    ASSERT_TRUE(gm->buildingBackBtn);
+    SceneObject& back = *gm->buildingBackBtn;
+    EXPECT_FALSE(back.activeInHierarchy()) << "a normal level";
+    openWorld();
+    EXPECT_FALSE(back.activeInHierarchy()) << "the browser";
+    untilPlay();
+    browser()->PlayLvlBtn();
+    frames(2);
+    ASSERT_NE(building(), nullptr);
+    ASSERT_TRUE(back.activeInHierarchy());
+    auto* button = back.GetComponent<Button>();
+    ASSERT_NE(button, nullptr);
+    button->Press();
+    frames(2);
+    EXPECT_NE(browser(), nullptr);
+    EXPECT_TRUE(gm->worldMode());
+    EXPECT_FALSE(back.activeInHierarchy());
+    EXPECT_EQ(saved(SavedKeys::completedBuildings), 1);
+    EXPECT_EQ(saved(SavedKeys::levleNo_UI), 250);
+}
+
 TEST_F(WorldCycle, ABuildingEndCountsOnceAndStartsTheCutsceneAfterOneAndAHalfSeconds) {
     startAt(250, 0);
     openWorld();
