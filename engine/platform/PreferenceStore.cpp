@@ -1,6 +1,5 @@
 #include "engine/platform/PreferenceStore.h"
 
-#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
@@ -216,10 +215,11 @@ void PreferenceStore::store(const std::string& key, Value v) {
     if (!added) {
         // The same value again is no write: it would cost a file write and
         // a sync. Floats by their bits, so -0 over 0 is still written.
+        // (memcmp, not std::bit_cast: the browser build's library lacks it.)
         const Value& was = it->second;
         bool same = was.index() == v.index() &&
                     (std::holds_alternative<float>(v)
-                         ? std::bit_cast<uint32_t>(std::get<float>(was)) == std::bit_cast<uint32_t>(std::get<float>(v))
+                         ? std::memcmp(&std::get<float>(was), &std::get<float>(v), sizeof(float)) == 0
                          : was == v);
         if (same) return;
         it->second = std::move(v);
