@@ -142,9 +142,12 @@ private:
     int swipeFrom_ = -1;            // building number before the swipe
     double worldStepStart_ = 0;     // when the browser or cutscene in view began
     Handle worldLevel_;             // the world level those belong to
-    enum class BackState { None, Tapping, Tapped, Done };  // the building's BACK, once a world-only run
+    // The building's BACK, tapped once a world-only run, and the completed
+    // buildings saved at that tap.
+    enum class BackState { None, Tapping, Tapped, Done };
     BackState backState_ = BackState::None;
-    int backFromCompleted_ = 0;     // completed buildings saved when BACK was tapped
+    int backFromCompleted_ = 0;
+
     std::vector<std::pair<int, Vec2>> gesture_;  // queued pointer events: 0 down, 1 move, 2 up
     bool tapDown_ = false;          // a tap's press is out; its release comes next frame
     double lastRetry_ = -1e9;       // real time of the last tap on the no-connection retry
