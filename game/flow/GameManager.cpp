@@ -31,7 +31,6 @@
 #include "game/unlockables/ThemeSelectionMenu.h"
 #include "game/unlockables/WeaponData.h"
 #include "game/unlockables/WeaponSelectionMenu.h"
-#include "game/world/LevelManager_WorldMode.h"
 #include "sdk/analytics/AnalyticsService.h"
 #include "shell/RemoteSettings.h"
 
@@ -203,7 +202,7 @@ void GameManager::CreateLevel(SceneObject* tmpl) {
     SceneObject* lvl = Instantiate(*tmpl);
     if (!lvl) return;
     currentLevel = lvl->GetComponent<LevelManager>();
-    if (buildingBackBtn) buildingBackBtn->SetActive(lvl->GetComponent<LevelManager_WorldMode>() != nullptr);
+    if (buildingBackBtn) buildingBackBtn->SetActive(currentLevel && currentLevel->leavable());
     if (currentLevel) currentLevel->Begin({ground, currentArm(), playerCamera});
     else Log::errorf("{}: level \"{}\" has no LevelManager on its root", path(), lvl->name());
 }
@@ -706,8 +705,7 @@ void GameManager::CloseWorld() {
 }
 
 void GameManager::EndBuildingLevel() {
-    auto* building = currentLevel ? currentLevel->gameObject().GetComponent<LevelManager_WorldMode>() : nullptr;
-    if (building) building->_EndLevel();
+    if (currentLevel && currentLevel->leavable()) currentLevel->Leave();
 }
 
 void GameManager::ResetPlayerCamera() { world_.ResetPlayerCamera(engine(), playerCamera.get()); }

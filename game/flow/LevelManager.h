@@ -45,6 +45,10 @@ public:
     // Kinds of level decide what the end means; the base logs "LevelEnded"
     // and raises the engine's levelCleared, which the game manager hears.
     virtual void EndLevel();
+    // A level the player may leave unwon from the HUD (a building), and
+    // leaving it; the normal levels are not.
+    virtual bool leavable() const { return false; }
+    virtual void Leave() {}
 
 private:
     void OnOpponentDown(OpponentScript& o);

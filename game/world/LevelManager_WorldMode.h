@@ -20,6 +20,9 @@ public:
     void StartEndCutscene();
     // Back to the building browser.
     void _EndLevel();
+    // The HUD's BACK: unless won, back to the browser, nothing counted.
+    bool leavable() const override { return !ended_; }
+    void Leave() override { _EndLevel(); }
 
     bool ended() const { return ended_; }
 
