@@ -215,12 +215,15 @@ void PreferenceStore::store(const std::string& key, Value v) {
     if (!added) {
         // The same value again is no write: it would cost a file write and
         // a sync. Floats by their bits, so -0 over 0 is still written.
-        // (memcmp, not std::bit_cast: the browser build's library lacks it.)
+        // (Copied out, not std::bit_cast: the browser build's library lacks it.)
         const Value& was = it->second;
+        auto bits = [](float f) {
+            uint32_t u = 0;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
         bool same = was.index() == v.index() &&
-                    (std::holds_alternative<float>(v)
-                         ? std::memcmp(&std::get<float>(was), &std::get<float>(v), sizeof(float)) == 0
-                         : was == v);
+                    (std::holds_alternative<float>(v) ? bits(std::get<float>(was)) == bits(std::get<float>(v)) : was == v);
         if (same) return;
         it->second = std::move(v);
     }
