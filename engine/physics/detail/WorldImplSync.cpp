@@ -228,7 +228,7 @@ void WorldImpl::followTransforms() {
             continue;
         }
         btTransform pose = objectPose(*b.tr) * b.com;
-        if (b.kind == Kind::Kinematic && b.sweepReach >= 0) sweepKinematic(b, b.body->getWorldTransform(), pose);
+        if (b.kind == Kind::Kinematic) sweepKinematic(b, b.body->getWorldTransform(), pose);
         b.body->setWorldTransform(pose);
         if (b.kind == Kind::Dynamic) {
             // A teleport: no velocity spike from the jump.
