@@ -9,11 +9,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsDebugShape.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/WorldCensus.h"
 
 namespace engine {
 class Engine;
@@ -21,7 +24,6 @@ class Rigidbody;
 class CharacterJoint;
 class SceneObject;
 class Transform;
-struct Collision;
 }  // namespace engine
 
 namespace engine::detail {
@@ -159,6 +161,7 @@ public:
     std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& dir, float maxDistance, int mask,
                                        QueryTriggerInteraction q);
     uint64_t stateHash();
+    WorldCensus census() { return censusOf(*world_); }
     std::vector<PhysicsDebugShape> debugShapes();
     bool layersCollide(int a, int b) const { return (matrix_[a & 31] >> (b & 31)) & 1u; }
     void setLayersCollide(int a, int b, bool on);
@@ -174,7 +177,12 @@ public:
     bool pairAllowed(const FilterInfo& a, const FilterInfo& b) const;
 
 private:
-    struct Event;
+    struct Event {
+        bool trigger = false;
+        Ref<Collider> self, other;
+        std::vector<Handle> objects;  // this side's body object and collider object
+        Collision collision;
+    };
     struct RayCallback;
     // Syncs if asked, then casts dir (any length) up to maxDistance, at most
     // 10 km, into cb. False, with nothing cast, for a zero dir or distance.
@@ -228,6 +236,19 @@ private:
     void dispatch(std::vector<Event>& events);
     void computeOrder();
     btTransform objectPose(const Transform& t) const;
+    // The passes over every body read records, transforms and Bullet bodies
+    // scattered over the heap, which the rest of the frame has pushed out of
+    // the cache by the next step: ask for them a few bodies ahead of use.
+    void prefetchAhead(size_t i) const {
+        if (i + 8 < order_.size()) __builtin_prefetch(bodies_[size_t(order_[i + 8])].get());
+        if (i + 4 >= order_.size()) return;
+        const BodyRec* b = bodies_[size_t(order_[i + 4])].get();
+        if (!b || !b->tr || !b->body) return;
+        const char* t = reinterpret_cast<const char*>(b->tr);
+        for (size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
+        const char* o = reinterpret_cast<const char*>(b->body.get());
+        for (size_t at = 0; at < 192; at += 64) __builtin_prefetch(o + at);
+    }
     void setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& comInv);
     void updateTriggers(BodyRec& b);
     int colliderOf(const btCollisionObject* o, int childIndex) const;
@@ -260,6 +281,11 @@ private:
     bool orderDirty_ = true;
     uint64_t hierarchyEpoch_ = ~0ull;
     std::vector<int> staleAabbs_;  // body slots moved since their AABB was last set
+    // Collider slots with an object of their own and no body (static
+    // objects), in slot order: what followTransforms checks for moves.
+    std::vector<int> statics_;
+    bool staticsDirty_ = true;
+    bool bodiesDirty_ = true;  // some body has pending changes or is not in Bullet yet
     bool structureDirty_ = true;  // joins or leaves since the last sync
     bool reattach_ = true;        // bodies joined or left: colliders find their owners again
     bool jointsDirty_ = true;
@@ -294,6 +320,9 @@ private:
     std::vector<SweepHit> sweepHits_;  // one sweep's hits, kept to spare an allocation a sweep
     std::vector<int> hooks_;
     std::vector<int> slotScratch_;  // the frame's interpolated bodies, kept to spare an allocation a frame
+    // A step's contact events and a dispatch's components, kept between steps.
+    std::vector<Event> eventScratch_;
+    std::vector<Handle> handleScratch_;
 };
 
 }  // namespace engine::detail

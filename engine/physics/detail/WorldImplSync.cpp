@@ -64,7 +64,7 @@ void WorldImpl::syncBodies() {
     if (reattach_) resolveAttachments();
     if (orderDirty_) computeOrder();
     // Bodies enter Bullet in creation order (solver and broadphase order follow it).
-    for (size_t s = 0; s < bodies_.size(); ++s) {
+    for (size_t s = 0; bodiesDirty_ && s < bodies_.size(); ++s) {
         if (!bodies_[s] || !bodies_[s]->rb) continue;
         int slot = int(s);
         auto& b = *bodies_[s];
@@ -74,6 +74,7 @@ void WorldImpl::syncBodies() {
         }
         if (b.dirty) applyBodyChanges(b);
     }
+    bodiesDirty_ = false;
     followTransforms();
     if (jointsDirty_) syncJoints();
 }
@@ -110,9 +111,9 @@ void WorldImpl::removeLeftBodies() {
                 destroyColliderObjects(*colliders_[size_t(ci)]);
             }
         for (int ci : b->solids)
-            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;  // owner gone
+            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2, staticsDirty_ = true;  // owner gone
         for (int ci : b->triggers)
-            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;
+            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2, staticsDirty_ = true;
         b.reset();
         freeBodies_.push_back(int(i));
         reattach_ = true;
@@ -129,6 +130,7 @@ void WorldImpl::removeLeftColliders() {
             std::erase(b.solids, int(i));
             std::erase(b.triggers, int(i));
             b.dirty |= kRebuild;
+            bodiesDirty_ = true;
         }
         destroyColliderObjects(*c);
         // The shape may still be a body's root until that body is rebuilt below.
@@ -147,6 +149,7 @@ void WorldImpl::removeLeftColliders() {
         }
         c.reset();
         freeColliders_.push_back(int(i));
+        staticsDirty_ = true;
     }
 }
 
@@ -188,7 +191,9 @@ void WorldImpl::followTransforms() {
         }
     }
     if (orderDirty_) computeOrder();
-    for (int slot : order_) {
+    for (size_t i = 0; i < order_.size(); ++i) {
+        prefetchAhead(i);
+        const int slot = order_[i];
         auto& b = *bodies_[size_t(slot)];
         if (!b.inWorld) continue;
         // Colliders on child objects may move relative to the body.
@@ -239,9 +244,15 @@ void WorldImpl::followTransforms() {
         b.version = v;
         updateTriggers(b);
     }
-    for (auto& c : colliders_) {
-        if (!c || !c->c || c->body >= 0 || !c->objectInWorld) continue;
-        if (c->tr->version() != c->version) updateStaticPose(*c);
+    if (staticsDirty_) {
+        staticsDirty_ = false;
+        statics_.clear();
+        for (size_t i = 0; i < colliders_.size(); ++i)
+            if (auto& c = colliders_[i]; c && c->c && c->body < 0 && c->objectInWorld) statics_.push_back(int(i));
+    }
+    for (int slot : statics_) {
+        auto& c = colliders_[size_t(slot)];
+        if (c && c->c && c->body < 0 && c->objectInWorld && c->tr->version() != c->version) updateStaticPose(*c);
     }
 }
 
