@@ -59,7 +59,7 @@ struct ColliderRec {
     bool trigger = false;
     ColliderShape desc;
     Vec3 scale{1};
-    uint64_t version = 0;    // of tr, for static and trigger objects and foreign children
+    uint64_t version = 0;    // of tr, for static objects and colliders on a body's child objects
     bool inSyncAtDraw = false;  // version matched as the frame's drawing poses went in
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static or trigger object
@@ -94,6 +94,7 @@ struct BodyRec {
     int depth = 0;
     float thickness = 0.5f;
     float sweepReach = -1;      // kinematic sweeps: how far its one convex solid reaches from the centre; < 0 never
+    float sweepDisc = 0;        // and the radius Bullet bounds its turning by (its angular motion disc)
     bool foreign = false;       // colliders on child objects: their relative poses are checked
     FilterInfo filter;
     // Pending until the next step.
@@ -211,6 +212,7 @@ private:
     void flushAabbs(bool onlyInactive);
     void sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to);
     float sweepReach(const BodyRec& b) const;
+    bool sweepMayHit(const BodyRec& b, const btTransform& from, const btTransform& to, float angle);
     void syncJoints();
     void buildJoint(JointRec& j, int slot);
     void dropConstraint(JointRec& j);
@@ -318,6 +320,18 @@ private:
         btVector3 point, normal;
     };
     std::vector<SweepHit> sweepHits_;  // one sweep's hits, kept to spare an allocation a sweep
+    // What a kinematic sweep could find, by broadphase bounds, taken at the
+    // first sweep of a followTransforms pass: bodies a plain kinematic body
+    // may touch (dynamic or opted in), then the other solid objects.
+    struct SweepTarget {
+        btVector3 lo, hi;
+        const btCollisionObject* o;
+        const FilterInfo* f;
+    };
+    std::vector<SweepTarget> sweepTargets_;
+    size_t sweepMovers_ = 0;  // sweepTargets_[0, sweepMovers_): dynamic or opted-in bodies
+    bool sweepTargetsIn_ = false;
+    bool sweepAllIn_ = false;  // and the rest after them
     std::vector<int> hooks_;
     std::vector<int> slotScratch_;  // the frame's interpolated bodies, kept to spare an allocation a frame
     // A step's contact events and a dispatch's components, kept between steps.

@@ -244,6 +244,7 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     b.comInv = s.com.inverse();
     setBodyShape(b, s, mass, full);
     b.sweepReach = sweepReach(b);
+    b.sweepDisc = b.sweepReach < 0 ? 0.f : b.body->getCollisionShape()->getAngularMotionDisc();
     btTransform pose = obj * s.com;
     placeBody(b, slot, pose, full);
     b.version = b.tr->version();

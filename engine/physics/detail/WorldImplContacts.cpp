@@ -84,10 +84,11 @@ void WorldImpl::writeBack() {
         setObjectPose(*b.tr, b.body->getWorldTransform(), b.comInv);
         b.moved = true;
         b.version = b.tr->version();
+        if (!b.foreign) continue;  // colliders on the body's own object go by the body's version
         for (auto* list : {&b.solids, &b.triggers})
             for (int ci : *list) {
                 auto& c = *colliders_[size_t(ci)];
-                c.version = c.tr == b.tr ? b.version : c.tr->version();
+                if (c.tr != b.tr) c.version = c.tr->version();
             }
     }
 }
