@@ -190,8 +190,7 @@ TEST_F(Levels, ThePlayAreaCheckFollowsTheLevelsOpponents) {
     engine->Destroy(&find("Gone")->gameObject());
     SceneObject* joiner = engine->Instantiate(*templ(opponent("Joiner")), &lvl->transform());
     seconds(0.1);
-    for (OpponentScript* o : {leaves, off, joiner->GetComponent<OpponentScript>()})
-        o->transform().setPosition(Vec3(0, -1616, 0));
+    for (OpponentScript* o : {leaves, off, joiner->GetComponent<OpponentScript>()}) o->transform().setPosition(Vec3(0, -1616, 0));
     seconds(0.5);
     EXPECT_TRUE(joiner->GetComponent<OpponentScript>()->isDead);
     EXPECT_FALSE(leaves->isDead) << "no longer in the level";
