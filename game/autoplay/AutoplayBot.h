@@ -130,7 +130,7 @@ private:
     Ref<OpponentScript> target_;
     Ref<SceneObject> prop_;         // a prop aimed at instead of an opponent
     std::vector<std::pair<Handle, int>> propTries_;  // strokes aimed at each prop
-    bool lobHigh_ = false;          // a falling shot goes on the higher of its two arcs
+    bool lobHigh_ = false;                           // a falling shot goes on the higher of its two arcs
     int aimLimb_ = -1;              // index into the target's bodies; -1: the middle of the body
     double phaseStart_ = 0;
     Vec2 pointer_{0};
