@@ -14,8 +14,8 @@ std::string WorldCensus::line() const {
         "objects {} (static {}, kinematic {}, dynamic {}, no response {}; active {}, sleeping {}, never sleep {}), "
         "proxies {}, pairs {}, manifolds {} ({} touching, {} points), constraints {}, islands {}, "
         "solver {} iterations erp {:.2f} mode {:#x}",
-        objects, statics, kinematics, dynamics, noResponse, active, sleeping, neverSleep, proxies, pairs, manifolds,
-        touching, contacts, constraints, islands, iterations, erp, solverMode);
+        objects, statics, kinematics, dynamics, noResponse, active, sleeping, neverSleep, proxies, pairs, manifolds, touching,
+        contacts, constraints, islands, iterations, erp, solverMode);
 }
 
 WorldCensus censusOf(btDiscreteDynamicsWorld& world) {

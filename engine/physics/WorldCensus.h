@@ -10,10 +10,10 @@ namespace engine {
 
 struct WorldCensus {
     int objects = 0, statics = 0, kinematics = 0, dynamics = 0, noResponse = 0;
-    int active = 0, sleeping = 0, neverSleep = 0;  // neverSleep: DISABLE_DEACTIVATION
-    int proxies = 0;                               // broadphase leaves
-    int pairs = 0;                                 // overlapping pairs
-    int manifolds = 0, touching = 0, contacts = 0; // touching: manifolds with points
+    int active = 0, sleeping = 0, neverSleep = 0;   // neverSleep: DISABLE_DEACTIVATION
+    int proxies = 0;                                // broadphase leaves
+    int pairs = 0;                                  // overlapping pairs
+    int manifolds = 0, touching = 0, contacts = 0;  // touching: manifolds with points
     int constraints = 0;
     int islands = 0;  // as of the last step
     int iterations = 0, solverMode = 0;

@@ -59,7 +59,7 @@ struct ColliderRec {
     bool trigger = false;
     ColliderShape desc;
     Vec3 scale{1};
-    uint64_t version = 0;    // of tr, for static objects and colliders on a body's child objects
+    uint64_t version = 0;       // of tr, for static objects and colliders on a body's child objects
     bool inSyncAtDraw = false;  // version matched as the frame's drawing poses went in
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static or trigger object
@@ -287,7 +287,7 @@ private:
     // objects), in slot order: what followTransforms checks for moves.
     std::vector<int> statics_;
     bool staticsDirty_ = true;
-    bool bodiesDirty_ = true;  // some body has pending changes or is not in Bullet yet
+    bool bodiesDirty_ = true;     // some body has pending changes or is not in Bullet yet
     bool structureDirty_ = true;  // joins or leaves since the last sync
     bool reattach_ = true;        // bodies joined or left: colliders find their owners again
     bool jointsDirty_ = true;

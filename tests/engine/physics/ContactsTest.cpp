@@ -100,9 +100,8 @@ TEST_F(ContactsTest, AFastKinematicSweepFindsWhatItMayTouchOnItsPath) {
         float side;  // the target's distance from the path
         bool touched;
     } cases[] = {
-        {false, Dynamic, 0, true},    {false, Dynamic, 0.5f, false}, {false, Kinematic, 0, false},
-        {false, Static, 0, false},    {true, Static, 0, true},       {true, Kinematic, 0, true},
-        {true, Static, 0.5f, false},  {true, Dynamic, 0, true},
+        {false, Dynamic, 0, true}, {false, Dynamic, 0.5f, false}, {false, Kinematic, 0, false}, {false, Static, 0, false},
+        {true, Static, 0, true},   {true, Kinematic, 0, true},    {true, Static, 0.5f, false},  {true, Dynamic, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "opted in " << c.optIn << ", target " << c.target << ", " << c.side << " m aside");
