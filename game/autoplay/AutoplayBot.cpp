@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/autoplay/LobAim.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/EatTrigger.h"
@@ -323,6 +324,12 @@ ArmController* AutoplayBot::arm() const {
     return nullptr;
 }
 
+BulletManager* AutoplayBot::gunOf(const ArmController& a) const {
+    BulletManager* gun = a.gameObject().GetComponentInChildren<BulletManager>();
+    if (!gun && a.transform().parent()) gun = a.transform().root()->GetComponentInChildren<BulletManager>();
+    return gun;
+}
+
 Vec3 AutoplayBot::aimPoint(const OpponentScript& o) const {
     if (aimLimb_ >= 0 && size_t(aimLimb_) < o.ragdollRigidbodies.size()) {
         Rigidbody* b = o.ragdollRigidbodies[size_t(aimLimb_)].get();
@@ -330,6 +337,29 @@ Vec3 AutoplayBot::aimPoint(const OpponentScript& o) const {
         if (b && b != o.characterRigidbody.get()) return b->worldCenterOfMass();
     }
     return o.bodyCentre();
+}
+
+void AutoplayBot::chooseLob(const ArmController& a, const BulletManager& gun, const OpponentScript& o) {
+    GameManager* gm = GameManager::instance.get();
+    Camera* cam = gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
+    if (!cam) return;
+    // As a player looks for a way over a crate: the part of the body drawn
+    // for this stroke first, then the others, on the low arc, then the high.
+    int drawn = aimLimb_, limbs = int(o.ragdollRigidbodies.size());
+    for (bool high : {false, true})
+        for (int i = -1; i < limbs; ++i) {
+            aimLimb_ = i < 0 ? drawn : (i == drawn ? -1 : i);
+            Vec3 at = aimPoint(o);
+            LobAim::Shot shot = LobAim::Plan(a, gun, at, high);
+            Collider* first = LobAim::FirstHit(shot, at, a.targetLayerMask);
+            Vec2 p;
+            if (first && first->gameObject().GetComponentInParent<OpponentScript>() == &o &&
+                LobAim::ScreenPoint(a, *cam, shot, at, p)) {
+                lobHigh_ = high;
+                return;
+            }
+        }
+    aimLimb_ = drawn;  // no clear way: try the drawn part anyway
 }
 
 bool AutoplayBot::screenPointOf(const Vec3& world, Vec2& out) const {
@@ -520,16 +550,23 @@ void AutoplayBot::play() {
         phase_ = p;
         phaseStart_ = now;
     };
+    BulletManager* gun = gunOf(*a);
     auto aimAtTarget = [&]() -> bool {
         Vec2 p;
+        Vec3 at;
         if (SceneObject* prop = prop_.get()) {
-            Vec3 at;
-            if (!propPointOf(*prop, at) || !screenPointOf(at, p)) return false;
-            pointer_ = p;
-            return true;
+            if (!propPointOf(*prop, at)) return false;
+        } else if (OpponentScript* t = target_.get()) {
+            at = aimPoint(*t);
+        } else {
+            return false;
         }
-        OpponentScript* t = target_.get();
-        if (!t || !screenPointOf(aimPoint(*t), p)) return false;
+        if (!screenPointOf(at, p)) return false;
+        // A shot that falls is aimed above the mark, by the arc it flies.
+        GameManager* gm = GameManager::instance.get();
+        Camera* cam = gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
+        if (gun && gun->useGravity && cam && !LobAim::ScreenPoint(*a, *cam, LobAim::Plan(*a, *gun, at, lobHigh_), at, p))
+            return false;
         pointer_ = p;
         return true;
     };
@@ -562,6 +599,8 @@ void AutoplayBot::play() {
         aimLimb_ = -1;
         if (tries > 1 && !t->ragdollRigidbodies.empty())
             aimLimb_ = int(std::uniform_int_distribution<size_t>(0, t->ragdollRigidbodies.size() - 1)(rng_));
+        lobHigh_ = false;
+        if (gun && gun->useGravity) chooseLob(*a, *gun, *t);
         if (!aimAtTarget()) return;
         ++strokes_;
         InputFeed::pointerDown(pointer_.x, pointer_.y);
@@ -573,8 +612,6 @@ void AutoplayBot::play() {
         // unless a dragger holds it under the pointer: then the pointer
         // stays, or body and pointer would chase each other away.
         if (!heldByDragger() && aimAtTarget()) InputFeed::pointerMove(pointer_.x, pointer_.y);
-        BulletManager* gun = a->gameObject().GetComponentInChildren<BulletManager>();
-        if (!gun && a->transform().parent()) gun = a->transform().root()->GetComponentInChildren<BulletManager>();
         double hold = kPunchHold;
         if (gun) hold = kChargeHold;
         else if (a->isContinuousBeam) hold = kBeamHold;

@@ -14,6 +14,7 @@
 #include "game/autoplay/MenuPlayer.h"
 
 class ArmController;
+class BulletManager;
 class OpponentScript;
 class LevelManager;
 class LevelManager_WorldMode;
@@ -89,8 +90,11 @@ private:
     bool propPointOf(const SceneObject& prop, Vec3& out) const;
     bool heldByDragger() const;  // a body dragger of the level holds a body
     ArmController* arm() const;
+    BulletManager* gunOf(const ArmController& a) const;  // the weapon's projectile spawner, if it shoots
     bool screenPointOf(const Vec3& world, Vec2& out) const;
     Vec3 aimPoint(const OpponentScript& o) const;  // where this stroke aims on o
+    // A shot that falls: the part of o and the arc (lobHigh_) with a clear way there.
+    void chooseLob(const ArmController& a, const BulletManager& gun, const OpponentScript& o);
 
     // --- world mode (through the same pointer events) -------------------
     bool wantWorld() const;        // the world button shows and a building waits
@@ -126,6 +130,7 @@ private:
     Ref<OpponentScript> target_;
     Ref<SceneObject> prop_;         // a prop aimed at instead of an opponent
     std::vector<std::pair<Handle, int>> propTries_;  // strokes aimed at each prop
+    bool lobHigh_ = false;                           // a falling shot goes on the higher of its two arcs
     int aimLimb_ = -1;              // index into the target's bodies; -1: the middle of the body
     double phaseStart_ = 0;
     Vec2 pointer_{0};

@@ -43,8 +43,10 @@ void LevelManager::FixedUpdate() {
     // Only a body that fell off the world or was flung off the floor is out:
     // one merely beyond the arm's reach still stands to be hit (every level
     // keeps its opponents within the shortest arm, a content check).
-    for (OpponentScript* o : GetComponentsInChildren<OpponentScript>()) {
-        if (o->isDead) continue;
+    for (const Ref<OpponentScript>& r : opponents()) {
+        OpponentScript* o = r.get();
+        // What a walk of the active hierarchy would find: live, active, not leaving.
+        if (!o || o->isPendingDestroy() || !o->gameObject().activeInHierarchy() || o->isDead) continue;
         const Vec3 p = o->bodyCentre();
         const Vec3 d = p - origin;
         bool out = !std::isfinite(p.x + p.y + p.z) || p.y < origin.y - playAreaDepth ||
@@ -53,6 +55,15 @@ void LevelManager::FixedUpdate() {
         Log::infof("{}: left the play area at ({:.1f}, {:.1f}, {:.1f}); counted as down", o->path(), p.x, p.y, p.z);
         o->MarkDead();
     }
+}
+
+const std::vector<Ref<OpponentScript>>& LevelManager::opponents() {
+    if (uint64_t epoch = Transform::hierarchyEpoch(); epoch != opponentsEpoch_) {
+        opponentsEpoch_ = epoch;
+        opponents_.clear();
+        for (OpponentScript* o : GetComponentsInChildren<OpponentScript>(true)) opponents_.emplace_back(o);
+    }
+    return opponents_;
 }
 
 void LevelManager::ManageEnemies() {

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/Prelude.h"
 
 class ArmController;
@@ -52,6 +55,12 @@ public:
 
 private:
     void OnOpponentDown(OpponentScript& o);
+    // The opponents below this level in hierarchy order, inactive ones
+    // included: gathered again only when some object anywhere changed
+    // parent (a new or moved object), so a check walks no hierarchy.
+    const std::vector<Ref<OpponentScript>>& opponents();
     LevelStart start_;
     double nextAreaCheck_ = 0;  // fixed time of the next play-area check
+    std::vector<Ref<OpponentScript>> opponents_;
+    uint64_t opponentsEpoch_ = ~0ull;  // Transform::hierarchyEpoch() they were gathered at
 };

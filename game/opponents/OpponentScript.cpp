@@ -13,6 +13,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/opponents/ExpressionsManager.h"
 
+namespace {
+constexpr double kLookStepSeconds = 0.5;
+}  // namespace
 
 void OpponentScript::reflect(Reflector<OpponentScript>& r) {
     r.field("characterRigidbody", &OpponentScript::characterRigidbody)
@@ -125,17 +128,37 @@ void OpponentScript::LateUpdate() {
 
     if (headRig && lookAtDead) {
         headRig->weight = 1.f;
-        StartCoroutine(_LookAtDead());
+        pauseLook = true;  // the head keeps looking where the victim fell
+        pauseEnds_.push_back(engine().gameTime() + kLookStepSeconds);
+        if (!lookRunning_) {
+            lookRunning_ = true;
+            StartCoroutine(_LookAtDead());
+        }
     }
 }
 
+// Each step ends in the first frame whose game time reached its end, before
+// the animation and the look step of that frame, as a timed wait would.
 Routine OpponentScript::_LookAtDead() {
-    pauseLook = true;  // the head keeps looking where the victim fell
-    co_await WaitForSeconds{0.5};
-    pauseLook = false;
-    co_await WaitForSeconds{0.5};
-    lookAtDead = false;
-    if (LookRig* rig = headRig.get()) rig->weight = 0.f;
+    while (!pauseEnds_.empty() || !lookEnds_.empty()) {
+        co_await NextFrame{};
+        const double now = engine().gameTime();
+        for (; !pauseEnds_.empty() && pauseEnds_.front() <= now; pauseEnds_.pop_front()) {
+            pauseLook = false;
+            lookEnds_.push_back(now + kLookStepSeconds);
+        }
+        for (; !lookEnds_.empty() && lookEnds_.front() <= now; lookEnds_.pop_front()) {
+            lookAtDead = false;
+            if (LookRig* rig = headRig.get()) rig->weight = 0.f;
+        }
+    }
+    lookRunning_ = false;
+}
+
+void OpponentScript::OnDisable() {
+    pauseEnds_.clear();
+    lookEnds_.clear();
+    lookRunning_ = false;
 }
 
 void OpponentScript::ActivateRagdoll(Vec3 direction, float force) {

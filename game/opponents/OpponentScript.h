@@ -3,6 +3,7 @@
 // the animator; once hit, the animator stops and every limb is physical.
 // A hitter decides whether its hit counts; MarkDead is how it counts one,
 // and the level the opponent stands in hears of it (GameState::opponentDown).
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     void ChangeRagdollLayers(int layer);  // limbs to `layer`, root collider off
     void PlayReactionAnimation(const Asset<AnimationClip>& reaction);  // "Reaction" clip once, via "PlayReaction"
     void DelayedRigSetup();          // alwaysLook -> rig weight
+    // Runs the look episode's pending steps (see LateUpdate).
     Routine _LookAtDead();
     void Shake(Vec3 direction, float force);  // endless random jolts every 0.2 s
     Routine _Shake(Vec3 direction, float force);
@@ -77,9 +79,15 @@ public:
     void Start() override;  // set-up: reads the bodies, animator and face set of the hierarchy
     void FixedUpdate() override;  // keeps the alive character upright
     void LateUpdate() override;   // the look step
+    void OnDisable() override;    // drops the look episode's pending steps, as a stopped routine would
 
 private:
     void setUp();
     bool ragdoll_ = false;
     bool setUpDone_ = false;
+    // Every frame of a look episode adds a step: a pause that ends 0.5 s
+    // later, then an end 0.5 s after that. Game times, oldest first; one
+    // routine (_LookAtDead) runs them while any is pending.
+    std::deque<double> pauseEnds_, lookEnds_;
+    bool lookRunning_ = false;
 };

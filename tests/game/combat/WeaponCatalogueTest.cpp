@@ -10,6 +10,9 @@
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/autoplay/LobAim.h"
 #include "game/combat/BulletManager.h"
 #include "game/unlockables/WeaponData.h"
 #include "tests/game/combat/CombatFixture.h"
@@ -18,7 +21,7 @@ using namespace combat_test;
 
 namespace {
 
-enum class Kind { Punch, LongReach, Heavy, Double, GrabThrow, GrabPull, Beam, Charged, Rapid };
+enum class Kind { Punch, LongReach, Heavy, Double, GrabThrow, GrabPull, Beam, Charged, Rapid, Darts };
 
 struct Entry {
     const char* name;
@@ -26,11 +29,10 @@ struct Entry {
 };
 // Catalogue order, as the weapon menu shows it.
 const Entry kCatalogue[] = {
-    {"Weapon_Punch", Kind::Punch},          {"Weapon_LongReach", Kind::LongReach},
-    {"Weapon_HeavyPunch", Kind::Heavy},     {"Weapon_DoubleFist", Kind::Double},
-    {"Weapon_GrabThrow", Kind::GrabThrow},  {"Weapon_GrabPull", Kind::GrabPull},
-    {"Weapon_Beam", Kind::Beam},            {"Weapon_ChargedShot", Kind::Charged},
-    {"Weapon_RapidFire", Kind::Rapid},
+    {"Weapon_Punch", Kind::Punch},       {"Weapon_LongReach", Kind::LongReach}, {"Weapon_HeavyPunch", Kind::Heavy},
+    {"Weapon_DoubleFist", Kind::Double}, {"Weapon_GrabThrow", Kind::GrabThrow}, {"Weapon_GrabPull", Kind::GrabPull},
+    {"Weapon_Beam", Kind::Beam},         {"Weapon_ChargedShot", Kind::Charged}, {"Weapon_RapidFire", Kind::Rapid},
+    {"Weapon_DartThrower", Kind::Darts},
 };
 
 class Catalogue : public CombatFixture {
@@ -110,9 +112,13 @@ TEST_F(Catalogue, EveryWeaponLoadsAsItsKind) {
             ASSERT_TRUE(gun);
             EXPECT_TRUE(gun->rapidFire);
             break;
+        case Kind::Darts:
+            ASSERT_TRUE(gun);
+            EXPECT_TRUE(!gun->rapidFire && gun->autoStart && gun->fixSize && gun->useGravity);
+            break;
         }
         // The guns kick back as they fire: their own recoil animator.
-        bool isGun = e.kind == Kind::Charged || e.kind == Kind::Rapid;
+        bool isGun = e.kind == Kind::Charged || e.kind == Kind::Rapid || e.kind == Kind::Darts;
         EXPECT_EQ(bool(arm->weaponAnimator), isGun);
         if (isGun && arm->weaponAnimator) {
             EXPECT_EQ(&arm->weaponAnimator->gameObject(), w);
@@ -120,7 +126,7 @@ TEST_F(Catalogue, EveryWeaponLoadsAsItsKind) {
         if (e.kind != Kind::Double) {
             EXPECT_TRUE(ghosts.empty());
         }
-        if (e.kind != Kind::Charged && e.kind != Kind::Rapid) {
+        if (!isGun) {
             EXPECT_FALSE(gun);
         }
         EXPECT_TRUE(arm->shootSound);
@@ -146,6 +152,7 @@ TEST_F(Catalogue, EveryWeaponSoundAndTheEatPropLoad) {
     EXPECT_TRUE(engine->LoadTemplate("Prop_EatMouth"));
     EXPECT_TRUE(engine->LoadTemplate("Bullet_Charged"));
     EXPECT_TRUE(engine->LoadTemplate("Bullet_Pellet"));
+    EXPECT_TRUE(engine->LoadTemplate("Bullet_Dart"));
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -170,6 +177,70 @@ TEST_F(Catalogue, AGunRecoilsAsItFires) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// The dart thrower as shipped: a dart waits in the tube before any aiming,
+// keeps its size, flies a falling arc aimed above the chest, and ends stuck
+// in the opponent it felled; the next dart is back in the tube.
+TEST_F(Catalogue, TheDartThrowerLobsADartThatSticksInTheOpponent) {
+    SceneObject* ot = engine->LoadTemplate("Opponent");
+    ASSERT_TRUE(ot);
+    auto* o = Instantiate(*ot, Vec3(0, 0, -2), Quat(1, 0, 0, 0), &level->transform())->GetComponent<OpponentScript>();
+    SceneObject* w = weapon("Weapon_DartThrower");
+    ASSERT_TRUE(w && o);
+    gm->lookTarget = w->transform().GetChild(0);
+    auto* gun = w->GetComponentInChildren<BulletManager>();
+    ASSERT_TRUE(gun);
+    const Vec3 size = gun->bulletTemplate.get()->transform().localScale();
+    frames(30);
+    Ref<SceneObject> dart = gun->currentBullet;
+    ASSERT_TRUE(dart) << "a dart waits in the tube before aiming";
+    EXPECT_TRUE(dart->transform().IsChildOf(&gun->transform()));
+
+    ArmController* arm = w->GetComponent<WeaponData>()->controller.get();
+    Vec3 chest = o->bodyCentre();
+    LobAim::Shot shot = LobAim::Plan(*arm, *gun, chest, false);
+    Vec2 p;
+    ASSERT_TRUE(LobAim::ScreenPoint(*arm, *cam, shot, chest, p));
+    EXPECT_GT(p.y, cam->WorldToScreenPoint(chest).y + 20) << "the aim leads the drop";
+    press(p.x, p.y);
+    frames(30);
+    EXPECT_EQ(gun->currentBullet.get(), dart.get()) << "no second dart while aiming";
+    EXPECT_EQ(dart->transform().localScale(), size) << "aiming does not grow it";
+    release(p.x, p.y);
+    ASSERT_GT(runUntil([&] { return !dart->transform().IsChildOf(&gun->transform()); }, 10), -1);
+    auto* rb = dart->GetComponent<Rigidbody>();
+    frames(2);
+    Vec3 v0 = rb->velocity();
+    frames(10);
+    EXPECT_NEAR(rb->velocity().y - v0.y, Physics::gravity().y * 0.2f, 0.3f) << "it falls in flight";
+    EXPECT_NEAR(glm::length(dart->transform().lossyScale() - size), 0, 1e-4f) << "and keeps its size";
+    ASSERT_GT(runUntil([&] { return o->isDead; }, 200), -1);
+    EXPECT_EQ(kills(), 1);
+    // Stuck: a motionless child of the body it hit, touching nothing more.
+    EXPECT_EQ(dart->GetComponentInParent<OpponentScript>(), o);
+    EXPECT_TRUE(rb->isKinematic());
+    EXPECT_FALSE(dart->GetComponent<Collider>()->enabled());
+    Transform* bone = dart->transform().parent();
+    ASSERT_TRUE(bone);
+    Vec3 onBone = bone->InverseTransformPoint(dart->transform().position());
+    seconds(1);
+    EXPECT_TRUE(dart) << "still there a second later";
+    EXPECT_LT(glm::distance(bone->InverseTransformPoint(dart->transform().position()), onBone), 1e-3f)
+        << "carried along as the body falls";
+    // A second dart at the fallen body flies out past the one waiting in
+    // the tube rather than sticking to it.
+    Ref<SceneObject> next = gun->currentBullet;
+    ASSERT_TRUE(next && next.get() != dart.get()) << "the next dart is in the tube";
+    Vec3 fallen = o->bodyCentre();
+    ASSERT_TRUE(LobAim::ScreenPoint(*arm, *cam, LobAim::Plan(*arm, *gun, fallen, false), fallen, p));
+    press(p.x, p.y);
+    frames(30);
+    release(p.x, p.y);
+    frames(60);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->transform().IsChildOf(&gun->transform())) << "it left the tube, and nothing rides on the dart there";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // Played as a finger would: aim at a real opponent's chest, hold, release.
 class EveryWeapon : public Catalogue, public ::testing::WithParamInterface<Entry> {};
 
@@ -188,9 +259,18 @@ TEST_P(EveryWeapon, FellsAStandingOpponent) {
     Vec3 standing = o->bodyCentre();
     Vec3 chest = standing;
     Vec3 p = cam->WorldToScreenPoint(chest + Vec3(0, 0.2f, 0));
+    if (e.kind == Kind::Darts) {  // a falling dart is aimed above the chest, as the bot does
+        ArmController* arm = w->GetComponent<WeaponData>()->controller.get();
+        auto* gun = w->GetComponentInChildren<BulletManager>();
+        Vec2 lob;
+        ASSERT_TRUE(LobAim::ScreenPoint(*arm, *cam, LobAim::Plan(*arm, *gun, chest, false), chest, lob));
+        p = Vec3(lob, 0);
+    }
     press(p.x, p.y);
     // Beams and guns do their work while held; the others on release.
-    double hold = e.kind == Kind::Beam || e.kind == Kind::Rapid ? 1.0 : e.kind == Kind::Charged ? 0.6 : 0.3;
+    double hold = e.kind == Kind::Beam || e.kind == Kind::Rapid      ? 1.0
+                  : e.kind == Kind::Charged || e.kind == Kind::Darts ? 0.6
+                                                                     : 0.3;
     int holdFrames = int(hold / 0.02);
     for (int i = 0; i < holdFrames && !o->isDead; ++i) frames(1);
     release(p.x, p.y);

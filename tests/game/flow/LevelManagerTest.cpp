@@ -167,3 +167,37 @@ TEST_F(Levels, AnOpponentPastTheArmsReachStaysInPlay) {
     EXPECT_EQ(lvl->totalEnemies, 2);
     EXPECT_EQ(logged(LogKind::Info, "counted as down"), 0);
 }
+
+// The play-area check keeps its list of opponents between checks: one that
+// joins the level later, one that moves out, one switched off and one
+// destroyed are each seen as a fresh look at the level would see them.
+TEST_F(Levels, ThePlayAreaCheckFollowsTheLevelsOpponents) {
+    makeRemote({});
+    makeAds();
+    makeGame(0);
+    gm->levels.push_back(ref(templ({{"name", "Level0"},
+                                    {"components", {{{"type", "LevelManager"}, {"totalEnemies", 9}}}},
+                                    {"children", {opponent("Leaves"), opponent("Off"), opponent("Gone")}}})));
+    start();
+    LevelManager* lvl = gm->currentLevel.get();
+    auto find = [&](const char* n) { return lvl->transform().Find(n)->gameObject().GetComponent<OpponentScript>(); };
+    seconds(0.5);  // the list is gathered
+    OpponentScript* leaves = find("Leaves");
+    OpponentScript* off = find("Off");
+    SceneObject* outside = make("Outside");
+    leaves->transform().SetParent(&outside->transform());
+    off->gameObject().SetActive(false);
+    engine->Destroy(&find("Gone")->gameObject());
+    SceneObject* joiner = engine->Instantiate(*templ(opponent("Joiner")), &lvl->transform());
+    seconds(0.1);
+    for (OpponentScript* o : {leaves, off, joiner->GetComponent<OpponentScript>()}) o->transform().setPosition(Vec3(0, -1616, 0));
+    seconds(0.5);
+    EXPECT_TRUE(joiner->GetComponent<OpponentScript>()->isDead);
+    EXPECT_FALSE(leaves->isDead) << "no longer in the level";
+    EXPECT_FALSE(off->isDead) << "switched off";
+    EXPECT_EQ(logged(LogKind::Info, "counted as down"), 1);
+    off->gameObject().SetActive(true);
+    seconds(0.5);
+    EXPECT_TRUE(off->isDead);
+    EXPECT_EQ(lvl->totalEnemies, 7);
+}

@@ -276,6 +276,42 @@ TEST_F(OpponentFixture, LookAtTheVictimRaisesEveryRigAndEndsWithAllWeightsZero) 
     EXPECT_NEAR(glm::distance(watcher->head->transform().position(), Vec3(4, 2, -8)), 0, 1e-4f) << "follows again";
 }
 
+// Every frame of an episode leaves a step that ends a second later, so a
+// victim who falls while the last episode's steps are pending is looked at
+// only until they end; an opponent switched off drops its own steps.
+TEST_F(OpponentFixture, AnEpisodesPendingStepsEndTheNextOneAndLeaveWithTheOpponent) {
+    level(5);
+    OpponentScript* first = spawn({0, 0, 0});
+    OpponentScript* second = spawn({2, 0, 0});
+    OpponentScript* watcher = spawn({-2, 0, 0});
+    for (OpponentScript* o : {first, second}) o->lookWhenDead = true;
+    seconds(0.2);
+    first->ActivateRagdoll({0, 0, 1}, 200);
+    seconds(0.9);
+    EXPECT_TRUE(OpponentScript::lookAtDead);
+    seconds(0.2);
+    EXPECT_FALSE(OpponentScript::lookAtDead) << "a second after it began";
+    second->ActivateRagdoll({0, 0, 1}, 200);
+    frames(1);
+    EXPECT_FALSE(OpponentScript::lookAtDead) << "ended by a step still pending";
+    EXPECT_FLOAT_EQ(watcher->headRig->weight, 0);
+
+    seconds(1.5);  // all steps done
+    OpponentScript::lookAtDead = true;
+    frames(2);
+    watcher->gameObject().SetActive(false);
+    seconds(2.5);  // the others' steps end the episode and run out
+    EXPECT_FALSE(OpponentScript::lookAtDead);
+    EXPECT_TRUE(watcher->pauseLook) << "its steps stopped with it";
+    watcher->gameObject().SetActive(true);
+    OpponentScript::lookAtDead = true;
+    seconds(0.7);
+    EXPECT_TRUE(OpponentScript::lookAtDead) << "a fresh episode lasts its second";
+    seconds(0.5);
+    EXPECT_FALSE(OpponentScript::lookAtDead);
+    EXPECT_FLOAT_EQ(watcher->headRig->weight, 0);
+}
+
 // --- reaction clip, shake --------------------------------------------------------
 
 TEST_F(OpponentFixture, ReactionClipPlaysOnceThroughTheTrigger) {

@@ -40,7 +40,7 @@ TEST_F(MenuLegibility, WeaponCardCountersReadOnTheirBadges) {
         EXPECT_GE(contrast(t->color, pill->color), 4.5f) << t->gameObject().path();
         ++counters;
     }
-    EXPECT_EQ(counters, 9) << "one counter a card";
+    EXPECT_EQ(counters, 10) << "one counter a card";
 }
 
 }  // namespace
