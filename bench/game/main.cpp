@@ -1,4 +1,4 @@
-// tools/bench game [--seconds S] [--levels N] [--runs R]
+// tools/bench game [--seconds S] [--levels N] [--runs R] [--census STEPS]
 //
 // 1. Starting a 10-opponent level: the thread's CPU time to instantiate it
 //    (median of 50, the best run's; the worst of all runs), and the worst
@@ -14,6 +14,8 @@
 //    and pushed the same way. The two sides take turns every 2 s of game
 //    time, so both see the machine in the same state; of R runs (5) the
 //    median ratio stands. Last line: "game/raw <ratio>".
+// --census STEPS prints what both Bullet worlds hold every STEPS steps
+// (objects, proxies, pairs, manifolds, islands, solver), side by side.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -41,8 +43,10 @@
 #include "engine/physics/ClosedFormContacts.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/WorldCensus.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/combat/ArmController.h"
@@ -270,6 +274,7 @@ public:
         if (glove_) glove_->setWorldTransform(btTransform(bt(rot), bt(pos)));
     }
     void step() { world_.stepSimulation(0.02f, 1, 0.02f); }
+    WorldCensus census() { return censusOf(world_); }
 
 private:
     // Bullet's group rule, plus every pair of the glove's (but with itself).
@@ -460,12 +465,17 @@ struct Recorder {
     double recordMs = 0;      // the bench's own bookkeeping, not the game's
     long replayed = 0;
     size_t next = 0;
+    // --census: both worlds' contents every censusEvery steps, side by side.
+    long censusEvery = 0;
+    PhysicsWorld* world = nullptr;
+    std::vector<std::pair<long, std::string>> censuses;
 
     // After each physics step of the game.
     void record(GameManager* gm) {
         if (!recording) return;
         auto h0 = Clock::now();
         ++step;
+        if (censusEvery > 0 && step % censusEvery == 0) censuses.emplace_back(step, world->census().line());
         size_t at = poses.size();
         poses.resize(at + bodiesPerStep + 1, Pose{Vec3(0), Quat(1, 0, 0, 0)});
         if (Rigidbody* g = gloveBody.get()) poses[at + bodiesPerStep] = {g->position(), g->rotation()};
@@ -501,6 +511,9 @@ struct Recorder {
                 for (size_t k = 0; k < descs[i].bodies.size(); ++k) raw.follow(int(i), k, at[n + k].p, at[n + k].q);
             raw.moveGlove(at[bodiesPerStep].p, at[bodiesPerStep].q);
             raw.step();
+            if (censusEvery > 0 && s % censusEvery == 0)
+                for (auto& [when, line] : censuses)
+                    if (when == s) std::printf("step %ld\n  game %s\n  raw  %s\n", s, line.c_str(), raw.census().line().c_str());
             for (; next < events.size() && events[next].step == s; ++next) {
                 if (events[next].opponent < 0) raw.restart();
                 else raw.ragdoll(events[next].opponent, events[next].push);
@@ -533,7 +546,7 @@ void describeGloveAndFloor(GameManager& gm, GloveDesc& glove, Ref<Rigidbody>& gl
         }
 }
 
-CostResult gameCost(double simSeconds, StartTimes& starts) {
+CostResult gameCost(double simSeconds, StartTimes& starts, long censusEvery) {
     CostResult r;
     Engine e(headlessConfig());
     Random::InitState(12345);
@@ -549,6 +562,8 @@ CostResult gameCost(double simSeconds, StartTimes& starts) {
     AutoplayBot* bot = Autoplay::Start(e, o, 12345);
 
     Recorder rec;
+    rec.censusEvery = censusEvery;
+    rec.world = &e.service<PhysicsWorld>();
     GloveDesc glove;
     FloorDesc floor;
     auto restart = [&] {
@@ -648,13 +663,15 @@ int main(int argc, char** argv) {
     double seconds = 60;
     int levels = 1000, runs = 5;
     bool memoryOnly = false;
+    long censusEvery = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) levels = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--memory-only")) memoryOnly = true;
+        else if (!std::strcmp(argv[i], "--census") && i + 1 < argc) censusEvery = std::atol(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: bench_game [--seconds S] [--levels N] [--runs R]\n");
+            std::fprintf(stderr, "usage: bench_game [--seconds S] [--levels N] [--runs R] [--census STEPS]\n");
             return 2;
         }
     }
@@ -694,7 +711,7 @@ int main(int argc, char** argv) {
     std::vector<CostResult> results;
     for (int run = 0; run < runs; ++run) {
         StartTimes st;
-        CostResult r = gameCost(seconds, st);
+        CostResult r = gameCost(seconds, st, censusEvery);
         if (!r.ok) return 1;
         starts.median = std::min(starts.median, st.median);
         starts.max = std::max(starts.max, st.max);

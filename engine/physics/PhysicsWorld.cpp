@@ -25,6 +25,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
 
 uint64_t PhysicsWorld::StateHash() { return impl_->stateHash(); }
 std::vector<PhysicsDebugShape> PhysicsWorld::DebugShapes() { return impl_->debugShapes(); }
+WorldCensus PhysicsWorld::census() { return impl_->census(); }
 long PhysicsWorld::stepCount() const { return impl_->steps(); }
 int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 void PhysicsWorld::Step() { impl_->step(); }

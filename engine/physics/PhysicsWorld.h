@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsDebugShape.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/WorldCensus.h"
 
 namespace engine {
 
@@ -81,6 +82,8 @@ public:
     std::vector<PhysicsDebugShape> DebugShapes();
 
     long stepCount() const;
+    // What the Bullet world holds now, for benchmarks that compare it with a bare one.
+    WorldCensus census();
     int bodyCount() const;
     // Runs one step now (the FixedStep hook calls this; tests need not).
     void Step();

@@ -1,5 +1,6 @@
 #include "game/combat/BulletManager.h"
 
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/KillScript.h"
@@ -36,11 +37,14 @@ void BulletManager::SpawnBullet() {
     b->transform().setLocalPosition(Vec3(0));
     if (!fixSize) b->transform().setLocalScale(Vec3(1));
     b->transform().setLocalRotation(Quat(1, 0, 0, 0));
-    // A held projectile neither falls nor moves on its own.
+    // A held projectile neither falls nor moves on its own, and touches
+    // nothing: one spawned the step after a launch sits in the path of the
+    // projectile just launched (and a sticking one would stick to it).
     if (auto* rb = b->GetComponent<Rigidbody>()) {
         rb->setIsKinematic(true);
         rb->setUseGravity(false);
     }
+    for (Collider* c : b->GetComponentsInChildren<Collider>()) c->setEnabled(false);
     if (auto* ttl = b->GetComponent<TimeToLive>()) ttl->setEnabled(false);
     KillScript* k = b->GetComponent<KillScript>();
     ArmController* arm = armController.get();
@@ -81,6 +85,7 @@ void BulletManager::FixedUpdate() {
     // Launch step.
     SceneObject* b = currentBullet.get();
     if (!b || (!_fire && _rapidFire)) return;
+    for (Collider* c : b->GetComponentsInChildren<Collider>()) c->setEnabled(true);
     if (auto* rb = b->GetComponent<Rigidbody>()) {
         rb->setIsKinematic(false);
         rb->setUseGravity(useGravity);

@@ -154,7 +154,7 @@ int WorldImpl::addBody(Rigidbody& rb) {
     rec->prev.setIdentity();
     if (rb.centerOfMass_ != Vec3(0)) rb.explicitCenterOfMass_ = true;
     bodies_[size_t(slot)] = std::move(rec);
-    structureDirty_ = reattach_ = orderDirty_ = jointsDirty_ = true;
+    structureDirty_ = reattach_ = orderDirty_ = jointsDirty_ = bodiesDirty_ = true;
     return slot;
 }
 
@@ -203,6 +203,7 @@ void WorldImpl::removeJoint(int slot) {
 void WorldImpl::bodyChanged(int slot, unsigned what) {
     if (slot < 0 || slot >= int(bodies_.size()) || !bodies_[size_t(slot)]) return;
     bodies_[size_t(slot)]->dirty |= what;
+    bodiesDirty_ = true;
     if (what & kRebuild) jointsDirty_ = orderDirty_ = true;
 }
 

@@ -9,11 +9,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsDebugShape.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/WorldCensus.h"
 
 namespace engine {
 class Engine;
@@ -21,7 +24,6 @@ class Rigidbody;
 class CharacterJoint;
 class SceneObject;
 class Transform;
-struct Collision;
 }  // namespace engine
 
 namespace engine::detail {
@@ -57,7 +59,7 @@ struct ColliderRec {
     bool trigger = false;
     ColliderShape desc;
     Vec3 scale{1};
-    uint64_t version = 0;    // of tr, for static and trigger objects and foreign children
+    uint64_t version = 0;       // of tr, for static objects and colliders on a body's child objects
     bool inSyncAtDraw = false;  // version matched as the frame's drawing poses went in
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static or trigger object
@@ -92,6 +94,7 @@ struct BodyRec {
     int depth = 0;
     float thickness = 0.5f;
     float sweepReach = -1;      // kinematic sweeps: how far its one convex solid reaches from the centre; < 0 never
+    float sweepDisc = 0;        // and the radius Bullet bounds its turning by (its angular motion disc)
     bool foreign = false;       // colliders on child objects: their relative poses are checked
     FilterInfo filter;
     // Pending until the next step.
@@ -159,6 +162,7 @@ public:
     std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& dir, float maxDistance, int mask,
                                        QueryTriggerInteraction q);
     uint64_t stateHash();
+    WorldCensus census() { return censusOf(*world_); }
     std::vector<PhysicsDebugShape> debugShapes();
     bool layersCollide(int a, int b) const { return (matrix_[a & 31] >> (b & 31)) & 1u; }
     void setLayersCollide(int a, int b, bool on);
@@ -174,7 +178,12 @@ public:
     bool pairAllowed(const FilterInfo& a, const FilterInfo& b) const;
 
 private:
-    struct Event;
+    struct Event {
+        bool trigger = false;
+        Ref<Collider> self, other;
+        std::vector<Handle> objects;  // this side's body object and collider object
+        Collision collision;
+    };
     struct RayCallback;
     // Syncs if asked, then casts dir (any length) up to maxDistance, at most
     // 10 km, into cb. False, with nothing cast, for a zero dir or distance.
@@ -203,6 +212,7 @@ private:
     void flushAabbs(bool onlyInactive);
     void sweepKinematic(BodyRec& b, const btTransform& from, const btTransform& to);
     float sweepReach(const BodyRec& b) const;
+    bool sweepMayHit(const BodyRec& b, const btTransform& from, const btTransform& to, float angle);
     void syncJoints();
     void buildJoint(JointRec& j, int slot);
     void dropConstraint(JointRec& j);
@@ -228,6 +238,19 @@ private:
     void dispatch(std::vector<Event>& events);
     void computeOrder();
     btTransform objectPose(const Transform& t) const;
+    // The passes over every body read records, transforms and Bullet bodies
+    // scattered over the heap, which the rest of the frame has pushed out of
+    // the cache by the next step: ask for them a few bodies ahead of use.
+    void prefetchAhead(size_t i) const {
+        if (i + 8 < order_.size()) __builtin_prefetch(bodies_[size_t(order_[i + 8])].get());
+        if (i + 4 >= order_.size()) return;
+        const BodyRec* b = bodies_[size_t(order_[i + 4])].get();
+        if (!b || !b->tr || !b->body) return;
+        const char* t = reinterpret_cast<const char*>(b->tr);
+        for (size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
+        const char* o = reinterpret_cast<const char*>(b->body.get());
+        for (size_t at = 0; at < 192; at += 64) __builtin_prefetch(o + at);
+    }
     void setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& comInv);
     void updateTriggers(BodyRec& b);
     int colliderOf(const btCollisionObject* o, int childIndex) const;
@@ -260,6 +283,11 @@ private:
     bool orderDirty_ = true;
     uint64_t hierarchyEpoch_ = ~0ull;
     std::vector<int> staleAabbs_;  // body slots moved since their AABB was last set
+    // Collider slots with an object of their own and no body (static
+    // objects), in slot order: what followTransforms checks for moves.
+    std::vector<int> statics_;
+    bool staticsDirty_ = true;
+    bool bodiesDirty_ = true;     // some body has pending changes or is not in Bullet yet
     bool structureDirty_ = true;  // joins or leaves since the last sync
     bool reattach_ = true;        // bodies joined or left: colliders find their owners again
     bool jointsDirty_ = true;
@@ -292,8 +320,23 @@ private:
         btVector3 point, normal;
     };
     std::vector<SweepHit> sweepHits_;  // one sweep's hits, kept to spare an allocation a sweep
+    // What a kinematic sweep could find, by broadphase bounds, taken at the
+    // first sweep of a followTransforms pass: bodies a plain kinematic body
+    // may touch (dynamic or opted in), then the other solid objects.
+    struct SweepTarget {
+        btVector3 lo, hi;
+        const btCollisionObject* o;
+        const FilterInfo* f;
+    };
+    std::vector<SweepTarget> sweepTargets_;
+    size_t sweepMovers_ = 0;  // sweepTargets_[0, sweepMovers_): dynamic or opted-in bodies
+    bool sweepTargetsIn_ = false;
+    bool sweepAllIn_ = false;  // and the rest after them
     std::vector<int> hooks_;
     std::vector<int> slotScratch_;  // the frame's interpolated bodies, kept to spare an allocation a frame
+    // A step's contact events and a dispatch's components, kept between steps.
+    std::vector<Event> eventScratch_;
+    std::vector<Handle> handleScratch_;
 };
 
 }  // namespace engine::detail

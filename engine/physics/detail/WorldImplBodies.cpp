@@ -97,6 +97,7 @@ int WorldImpl::bodyOwning(const Collider& c) const {
 }
 
 void WorldImpl::destroyColliderObjects(ColliderRec& c) {
+    staticsDirty_ = true;
     if (c.objectInWorld) world_->removeCollisionObject(c.object.get());
     c.objectInWorld = false;
     c.object.reset();
@@ -116,6 +117,7 @@ void WorldImpl::resolveAttachments() {
             std::erase(b.solids, int(i));
             std::erase(b.triggers, int(i));
             b.dirty |= kRebuild;
+            bodiesDirty_ = true;
         }
         c->desc = c->c->shape();
         c->desc.center = c->c->center_;
@@ -132,6 +134,7 @@ void WorldImpl::resolveAttachments() {
         c->friction = std::sqrt(Mathf::Clamp01(c->c->friction_));  // Bullet multiplies the two sides
         c->restitution = std::sqrt(Mathf::Clamp01(c->c->bounciness_));
         c->body = owner;
+        staticsDirty_ = true;
         c->attachDirty = false;
         c->shapeDirty = true;
         if (owner >= 0) {
@@ -140,6 +143,7 @@ void WorldImpl::resolveAttachments() {
             list.push_back(int(i));
             std::sort(list.begin(), list.end(), [this](int x, int y) { return colliders_[size_t(x)]->id < colliders_[size_t(y)]->id; });
             b.dirty |= kRebuild;
+            bodiesDirty_ = true;
             if (!trig) destroyColliderObjects(*c);
         } else {
             buildStaticOrTrigger(*c, int(i));
@@ -189,6 +193,7 @@ void WorldImpl::buildStaticOrTrigger(ColliderRec& c, int slot) {
     o.setUserIndex(slot);
     world_->addCollisionObject(&o, int(1u << c.filter.layer), int(matrix_[c.filter.layer]));
     c.objectInWorld = true;
+    staticsDirty_ = true;
     c.version = c.tr->version();
 }
 
@@ -239,6 +244,7 @@ void WorldImpl::rebuildBody(BodyRec& b, int slot) {
     b.comInv = s.com.inverse();
     setBodyShape(b, s, mass, full);
     b.sweepReach = sweepReach(b);
+    b.sweepDisc = b.sweepReach < 0 ? 0.f : b.body->getCollisionShape()->getAngularMotionDisc();
     btTransform pose = obj * s.com;
     placeBody(b, slot, pose, full);
     b.version = b.tr->version();

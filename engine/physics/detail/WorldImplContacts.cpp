@@ -17,21 +17,15 @@
 
 namespace engine::detail {
 
-struct WorldImpl::Event {
-    bool trigger = false;
-    Ref<Collider> self, other;
-    std::vector<Handle> objects;  // this side's body object and collider object
-    Collision collision;
-};
-
 // ---------------------------------------------------------------------------
 // The step
 
 void WorldImpl::step() {
     syncBodies();
     const float dt = engine_.fixedDeltaTime();
-    for (int slot : order_) {
-        auto& b = *bodies_[size_t(slot)];
+    for (size_t i = 0; i < order_.size(); ++i) {
+        prefetchAhead(i);
+        auto& b = *bodies_[size_t(order_[i])];
         if (!b.inWorld) continue;
         btRigidBody& body = *b.body;
         if (b.kind != Kind::Dynamic) {
@@ -69,14 +63,19 @@ void WorldImpl::step() {
     ++steps_;
     sinceStep_ = std::max(0.0, sinceStep_ - double(dt));
     writeBack();
-    std::vector<Event> events;
+    // Taken out while the callbacks run: one of them may raise more contacts.
+    std::vector<Event> events = std::move(eventScratch_);
+    events.clear();
     collectContacts(events);
     if (!events.empty()) dispatch(events);
+    events.clear();
+    eventScratch_ = std::move(events);
 }
 
 void WorldImpl::writeBack() {
-    for (int slot : order_) {
-        auto& b = *bodies_[size_t(slot)];
+    for (size_t i = 0; i < order_.size(); ++i) {
+        prefetchAhead(i);
+        auto& b = *bodies_[size_t(order_[i])];
         if (!b.inWorld || !b.rb) continue;
         if (b.kind != Kind::Dynamic || !b.body->isActive()) {
             b.moved = false;
@@ -85,10 +84,11 @@ void WorldImpl::writeBack() {
         setObjectPose(*b.tr, b.body->getWorldTransform(), b.comInv);
         b.moved = true;
         b.version = b.tr->version();
+        if (!b.foreign) continue;  // colliders on the body's own object go by the body's version
         for (auto* list : {&b.solids, &b.triggers})
             for (int ci : *list) {
                 auto& c = *colliders_[size_t(ci)];
-                c.version = c.tr == b.tr ? b.version : c.tr->version();
+                if (c.tr != b.tr) c.version = c.tr->version();
             }
     }
 }
@@ -323,7 +323,7 @@ std::vector<Handle> WorldImpl::sideObjects(const ColliderRec& c) const {
 }
 
 void WorldImpl::dispatch(std::vector<Event>& events) {
-    std::vector<Handle> comps;
+    std::vector<Handle> comps = std::move(handleScratch_);
     for (auto& e : events) {
         for (Handle h : e.objects) {
             Collider* self = e.self.get();
@@ -346,6 +346,8 @@ void WorldImpl::dispatch(std::vector<Event>& events) {
             }
         }
     }
+    comps.clear();
+    handleScratch_ = std::move(comps);
 }
 
 }  // namespace engine::detail

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -64,7 +66,7 @@ void WorldImpl::syncBodies() {
     if (reattach_) resolveAttachments();
     if (orderDirty_) computeOrder();
     // Bodies enter Bullet in creation order (solver and broadphase order follow it).
-    for (size_t s = 0; s < bodies_.size(); ++s) {
+    for (size_t s = 0; bodiesDirty_ && s < bodies_.size(); ++s) {
         if (!bodies_[s] || !bodies_[s]->rb) continue;
         int slot = int(s);
         auto& b = *bodies_[s];
@@ -74,6 +76,7 @@ void WorldImpl::syncBodies() {
         }
         if (b.dirty) applyBodyChanges(b);
     }
+    bodiesDirty_ = false;
     followTransforms();
     if (jointsDirty_) syncJoints();
 }
@@ -110,9 +113,9 @@ void WorldImpl::removeLeftBodies() {
                 destroyColliderObjects(*colliders_[size_t(ci)]);
             }
         for (int ci : b->solids)
-            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;  // owner gone
+            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2, staticsDirty_ = true;  // owner gone
         for (int ci : b->triggers)
-            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2;
+            if (colliders_[size_t(ci)]) colliders_[size_t(ci)]->body = -2, staticsDirty_ = true;
         b.reset();
         freeBodies_.push_back(int(i));
         reattach_ = true;
@@ -129,6 +132,7 @@ void WorldImpl::removeLeftColliders() {
             std::erase(b.solids, int(i));
             std::erase(b.triggers, int(i));
             b.dirty |= kRebuild;
+            bodiesDirty_ = true;
         }
         destroyColliderObjects(*c);
         // The shape may still be a body's root until that body is rebuilt below.
@@ -147,6 +151,7 @@ void WorldImpl::removeLeftColliders() {
         }
         c.reset();
         freeColliders_.push_back(int(i));
+        staticsDirty_ = true;
     }
 }
 
@@ -188,7 +193,10 @@ void WorldImpl::followTransforms() {
         }
     }
     if (orderDirty_) computeOrder();
-    for (int slot : order_) {
+    sweepTargetsIn_ = false;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        prefetchAhead(i);
+        const int slot = order_[i];
         auto& b = *bodies_[size_t(slot)];
         if (!b.inWorld) continue;
         // Colliders on child objects may move relative to the body.
@@ -216,6 +224,7 @@ void WorldImpl::followTransforms() {
             continue;
         }
         if (reshape || b.tr->lossyScale() != b.scale) {
+            sweepTargetsIn_ = false;  // the broadphase changes
             if (b.kind == Kind::Dynamic) {
                 btVector3 lv = b.body->getLinearVelocity(), av = b.body->getAngularVelocity();
                 rebuildBody(b, slot);
@@ -239,9 +248,15 @@ void WorldImpl::followTransforms() {
         b.version = v;
         updateTriggers(b);
     }
-    for (auto& c : colliders_) {
-        if (!c || !c->c || c->body >= 0 || !c->objectInWorld) continue;
-        if (c->tr->version() != c->version) updateStaticPose(*c);
+    if (staticsDirty_) {
+        staticsDirty_ = false;
+        statics_.clear();
+        for (size_t i = 0; i < colliders_.size(); ++i)
+            if (auto& c = colliders_[i]; c && c->c && c->body < 0 && c->objectInWorld) statics_.push_back(int(i));
+    }
+    for (int slot : statics_) {
+        auto& c = colliders_[size_t(slot)];
+        if (c && c->c && c->body < 0 && c->objectInWorld && c->tr->version() != c->version) updateStaticPose(*c);
     }
 }
 
@@ -258,12 +273,14 @@ void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTran
     // that from the bases directly, as cos(angle) = (trace(A^T B) - 1) / 2,
     // and first by the bound angle <= pi sin(angle / 2), which needs no acos.
     const float half = 0.5f * b.thickness, dist = d.length();
+    const btMatrix3x3 &A = from.getBasis(), &B = to.getBasis();
+    const float cosAngle = std::clamp((A[0].dot(B[0]) + A[1].dot(B[1]) + A[2].dot(B[2]) - 1.f) * 0.5f, -1.f, 1.f);
+    const float angleBound = Mathf::PI * std::sqrt(0.5f * (1.f - cosAngle));
     if (dist <= half) {
-        const btMatrix3x3 &A = from.getBasis(), &B = to.getBasis();
-        float cosAngle = std::clamp((A[0].dot(B[0]) + A[1].dot(B[1]) + A[2].dot(B[2]) - 1.f) * 0.5f, -1.f, 1.f);
-        if (dist + Mathf::PI * std::sqrt(0.5f * (1.f - cosAngle)) * reach <= half) return;
+        if (dist + angleBound * reach <= half) return;
         if (dist + std::acos(cosAngle) * reach <= half) return;
     }
+    if (!sweepMayHit(b, from, to, cosAngle > -0.4f ? angleBound : 2 * Mathf::PI)) return;
 
     struct Sweep final : btCollisionWorld::ConvexResultCallback {
         const WorldImpl* w;
@@ -308,6 +325,56 @@ void WorldImpl::sweepKinematic(BodyRec& b, const btTransform& from, const btTran
         if (behind > 0) ob.setLinearVelocity(ob.getLinearVelocity() + dir * behind);
         ob.activate(true);
     }
+}
+
+// False when nothing the sweep below could report is near: the broadphase
+// hands it only objects whose broadphase bounds overlap the cast shape's
+// bounds swept from `from` to `to`. Those bounds reach at most the shape's
+// angular motion disc, grown by the turn (well under 120 degrees Bullet
+// takes the short way round, which `angle` bounds; else a whole turn), from any
+// point of the path. Most sweeps (a limb swinging in the open) end here,
+// for a few box tests instead of a walk of the broadphase.
+bool WorldImpl::sweepMayHit(const BodyRec& b, const btTransform& from, const btTransform& to, float angle) {
+    auto take = [&](const btCollisionObject* o, const FilterInfo* f) {
+        auto* p = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+        if (p && p->leaf && !f->trigger) sweepTargets_.push_back({p->leaf->volume.Mins(), p->leaf->volume.Maxs(), o, f});
+    };
+    if (!sweepTargetsIn_) {
+        sweepTargetsIn_ = true;
+        sweepAllIn_ = false;
+        sweepTargets_.clear();
+        for (int slot : order_) {
+            const BodyRec& t = *bodies_[size_t(slot)];
+            if (t.inWorld && (t.kind == Kind::Dynamic || t.filter.optIn)) take(t.body.get(), &t.filter);
+        }
+        sweepMovers_ = sweepTargets_.size();
+    }
+    if (b.filter.optIn && !sweepAllIn_) {
+        // Only an opted-in body touches kinematic and static ones.
+        sweepAllIn_ = true;
+        for (int slot : order_) {
+            const BodyRec& t = *bodies_[size_t(slot)];
+            if (t.inWorld && t.kind != Kind::Dynamic && !t.filter.optIn) take(t.body.get(), &t.filter);
+        }
+        for (int slot : statics_) {
+            const ColliderRec& c = *colliders_[size_t(slot)];
+            take(c.object.get(), &c.filter);
+        }
+    }
+    // With room for rounding in Bullet's angle (an acos near 1) and bounds.
+    const float r = b.sweepDisc * (1.f + angle + 0.01f) + 1e-3f;
+    const btVector3 a = from.getOrigin(), c = to.getOrigin();
+    const btVector3 lo(std::min(a.x(), c.x()) - r, std::min(a.y(), c.y()) - r, std::min(a.z(), c.z()) - r);
+    const btVector3 hi(std::max(a.x(), c.x()) + r, std::max(a.y(), c.y()) + r, std::max(a.z(), c.z()) + r);
+    // A body that did not opt in touches only dynamic and opted-in bodies.
+    const size_t end = b.filter.optIn ? sweepTargets_.size() : sweepMovers_;
+    for (size_t i = 0; i < end; ++i) {
+        const SweepTarget& t = sweepTargets_[i];
+        if (t.lo.x() <= hi.x() && lo.x() <= t.hi.x() && t.lo.y() <= hi.y() && lo.y() <= t.hi.y() && t.lo.z() <= hi.z() &&
+            lo.z() <= t.hi.z() && t.o != b.body.get() && pairAllowed(b.filter, *t.f))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace engine::detail

@@ -90,6 +90,49 @@ TEST_F(ContactsTest, AFastKinematicFistIsSweptThroughWhatItPasses) {
     EXPECT_GT(lb->velocity().z, 50.f);  // carried along at the fist's 100 m/s
 }
 
+// A fast kinematic body finds, along its path, what it may touch (dynamic
+// bodies; anything when it opted in) and nothing beside the path.
+TEST_F(ContactsTest, AFastKinematicSweepFindsWhatItMayTouchOnItsPath) {
+    enum Target { Dynamic, Kinematic, Static };
+    struct Case {
+        bool optIn;
+        Target target;
+        float side;  // the target's distance from the path
+        bool touched;
+    } cases[] = {
+        {false, Dynamic, 0, true}, {false, Dynamic, 0.5f, false}, {false, Kinematic, 0, false}, {false, Static, 0, false},
+        {true, Static, 0, true},   {true, Kinematic, 0, true},    {true, Static, 0.5f, false},  {true, Dynamic, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opted in " << c.optIn << ", target " << c.target << ", " << c.side << " m aside");
+        SceneObject* fist = sphere("Fist", {0, 0, 0}, 0.1f, 1, true);
+        rb(fist)->setReportKinematicContacts(c.optIn);
+        ContactLog* fistLog = logOn(fist);
+        SceneObject* target = make("Target");
+        target->transform().setPosition({c.side, 0, 3});
+        target->AddComponent<SphereCollider>()->setRadius(0.1f);
+        if (c.target != Static) {
+            auto* b = target->AddComponent<Rigidbody>();
+            b->setUseGravity(false);
+            b->setIsKinematic(c.target == Kinematic);
+        }
+        steps(2);
+        for (float z : {2.f, 4.f, 6.f}) {  // 2 m a step: never overlapping at a step's end
+            fist->transform().setPosition({0, 0, z});
+            steps(1);
+        }
+        steps(2);
+        // A touch with a dynamic body is heard on both sides, else only by an opted-in body.
+        EXPECT_EQ(fistLog->collisions.size(), c.touched && (c.optIn || c.target == Dynamic) ? 1u : 0u);
+        if (c.target == Dynamic) {
+            EXPECT_EQ(rb(target)->velocity().z > 50.f, c.touched);  // carried along at the fist's 100 m/s
+        }
+        engine->Destroy(fist);
+        engine->Destroy(target);
+        engine->Step();
+    }
+}
+
 TEST_F(ContactsTest, KinematicAndStaticPairsRaiseNothingUnlessOptedIn) {
     floor();
     SceneObject* k = box("Kinematic", {0, 0.4f, 0}, Vec3(1), 1, true);  // sinks into the floor

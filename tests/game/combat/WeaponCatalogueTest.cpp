@@ -226,8 +226,18 @@ TEST_F(Catalogue, TheDartThrowerLobsADartThatSticksInTheOpponent) {
     EXPECT_TRUE(dart) << "still there a second later";
     EXPECT_LT(glm::distance(bone->InverseTransformPoint(dart->transform().position()), onBone), 1e-3f)
         << "carried along as the body falls";
-    SceneObject* next = gun->currentBullet.get();
-    EXPECT_TRUE(next && next != dart.get()) << "the next dart is in the tube";
+    // A second dart at the fallen body flies out past the one waiting in
+    // the tube rather than sticking to it.
+    Ref<SceneObject> next = gun->currentBullet;
+    ASSERT_TRUE(next && next.get() != dart.get()) << "the next dart is in the tube";
+    Vec3 fallen = o->bodyCentre();
+    ASSERT_TRUE(LobAim::ScreenPoint(*arm, *cam, LobAim::Plan(*arm, *gun, fallen, false), fallen, p));
+    press(p.x, p.y);
+    frames(30);
+    release(p.x, p.y);
+    frames(60);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->transform().IsChildOf(&gun->transform())) << "it left the tube, and nothing rides on the dart there";
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
