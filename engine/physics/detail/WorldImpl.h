@@ -204,6 +204,7 @@ private:
     void destroyColliderObjects(ColliderRec& c);
     void updateStaticPose(ColliderRec& c);
     void followTransforms();
+    void refreshStatics();
     void syncBodies();  // sync() but for the AABBs of moved bodies
     void removeLeftJoints();
     void removeLeftBodies();

@@ -193,6 +193,7 @@ void WorldImpl::followTransforms() {
         }
     }
     if (orderDirty_) computeOrder();
+    refreshStatics();  // sweeps read it
     sweepTargetsIn_ = false;
     for (size_t i = 0; i < order_.size(); ++i) {
         prefetchAhead(i);
@@ -248,16 +249,19 @@ void WorldImpl::followTransforms() {
         b.version = v;
         updateTriggers(b);
     }
-    if (staticsDirty_) {
-        staticsDirty_ = false;
-        statics_.clear();
-        for (size_t i = 0; i < colliders_.size(); ++i)
-            if (auto& c = colliders_[i]; c && c->c && c->body < 0 && c->objectInWorld) statics_.push_back(int(i));
-    }
+    refreshStatics();
     for (int slot : statics_) {
         auto& c = colliders_[size_t(slot)];
         if (c && c->c && c->body < 0 && c->objectInWorld && c->tr->version() != c->version) updateStaticPose(*c);
     }
+}
+
+void WorldImpl::refreshStatics() {
+    if (!staticsDirty_) return;
+    staticsDirty_ = false;
+    statics_.clear();
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (auto& c = colliders_[i]; c && c->c && c->body < 0 && c->objectInWorld) statics_.push_back(int(i));
 }
 
 // A kinematic body that moves more than half its thickness in a step (a
@@ -356,10 +360,9 @@ bool WorldImpl::sweepMayHit(const BodyRec& b, const btTransform& from, const btT
             const BodyRec& t = *bodies_[size_t(slot)];
             if (t.inWorld && t.kind != Kind::Dynamic && !t.filter.optIn) take(t.body.get(), &t.filter);
         }
-        for (int slot : statics_) {
-            const ColliderRec& c = *colliders_[size_t(slot)];
-            take(c.object.get(), &c.filter);
-        }
+        for (int slot : statics_)
+            if (const auto& c = colliders_[size_t(slot)]; c && c->c && c->body < 0 && c->objectInWorld)
+                take(c->object.get(), &c->filter);
     }
     // With room for rounding in Bullet's angle (an acos near 1) and bounds.
     const float r = b.sweepDisc * (1.f + angle + 0.01f) + 1e-3f;

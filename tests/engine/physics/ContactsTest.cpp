@@ -133,6 +133,27 @@ TEST_F(ContactsTest, AFastKinematicSweepFindsWhatItMayTouchOnItsPath) {
     }
 }
 
+TEST_F(ContactsTest, ASweepRightAfterStaticCollidersLeaveOrJoinSeesTheWorldAsItIsNow) {
+    SceneObject* fist = sphere("Fist", {0, 0, 0}, 0.1f, 1, true);
+    rb(fist)->setReportKinematicContacts(true);
+    ContactLog* log = logOn(fist);
+    SceneObject* gone = make("Gone");
+    gone->transform().setPosition({0, 0, 3});
+    gone->AddComponent<BoxCollider>();
+    steps(2);
+    engine->Destroy(gone);
+    engine->Step();  // the destroy happens at the frame's end
+    SceneObject* wall = make("Wall");
+    wall->transform().setPosition({0, 0, 5});
+    wall->AddComponent<BoxCollider>()->setSize({1, 1, 0.2f});
+    for (float z : {2.f, 4.f, 6.f}) {
+        fist->transform().setPosition({0, 0, z});
+        steps(1);
+    }
+    ASSERT_EQ(log->collisions.size(), 1u);
+    EXPECT_EQ(log->collisions[0].other, "Wall");
+}
+
 TEST_F(ContactsTest, KinematicAndStaticPairsRaiseNothingUnlessOptedIn) {
     floor();
     SceneObject* k = box("Kinematic", {0, 0.4f, 0}, Vec3(1), 1, true);  // sinks into the floor
