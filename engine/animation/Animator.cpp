@@ -221,6 +221,15 @@ void Animator::resetState() const {
 
 bool Animator::bind() const {
     auto& r = rt();
+    // Every call of a frame lands here: no change since the last bind is
+    // seen by comparing pointers, without copying a shared pointer.
+    if (r.bound) {
+        const AnimatorController* mine = overrides_ && overrides_->runtimeAnimatorController()
+                                             ? overrides_->runtimeAnimatorController().get()
+                                             : controller.ptr.get();
+        if (mine == r.ctrl.get() && overrides_ == r.boundOverrides && (!overrides_ || overrides_->version() == r.overrideVersion))
+            return true;
+    }
     auto ctrl = runtimeAnimatorController();
     if (!ctrl) {
         r.ctrl.reset();

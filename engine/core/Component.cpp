@@ -15,13 +15,7 @@ void Component::attachTo(SceneObject* o) {
     bind(o->engine().handles());
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
 std::string Component::path() const { return owner_ ? owner_->path() : std::string("<detached>"); }
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy() && !pendingDestroy_;
-}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;

@@ -128,7 +128,13 @@ private:
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+// Inline: scripts and systems ask these many times a frame.
 inline Engine& Component::engine() const { return owner_->engine(); }
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline const std::string& Component::name() const { return owner_->name(); }
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy() && !pendingDestroy_;
+}
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();

@@ -128,6 +128,11 @@ public:
     double fixedTime() const { return fixedTime_; }
     bool inFixedStep() const { return inFixed_; }
     long frameCount() const { return frame_; }
+    // Changes whenever an object is attached, reparented, reordered among
+    // its siblings or freed, becomes active or inactive in the hierarchy, or
+    // gains or loses a component: what a walk of the tree finds may differ.
+    // Lets a service keep what such a walk found until it does.
+    uint64_t structureEpoch() const;
 
     // --- frames --------------------------------------------------------
     // One frame: advances the manual clock by frameTime first when there is one.

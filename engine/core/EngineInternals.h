@@ -46,6 +46,7 @@ struct Engine::Internals {
     std::string pendingScene;
     bool hasPendingScene = false;
     bool compactComponents = false;
+    uint64_t structureEpoch = 0;  // Engine::structureEpoch
     int updating = 0;  // compaction waits while a component sweep runs
 
     SceneObject* newObject(const std::string& name, bool isTemplate);

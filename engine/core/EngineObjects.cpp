@@ -29,6 +29,7 @@ SceneObject* Engine::Internals::newObject(const std::string& name, bool isTempla
 }
 
 void Engine::Internals::registerComponent(Component* c) {
+    ++structureEpoch;
     c->order_ = uint32_t(components.size());
     components.push_back(c);
     const bool has[3] = {c->type_->hasFixedUpdate, c->type_->hasUpdate, c->type_->hasLateUpdate};
@@ -47,6 +48,7 @@ void Engine::Internals::registerComponent(Component* c) {
 }
 
 void Engine::Internals::unregisterComponent(Component* c) {
+    ++structureEpoch;
     if (c->order_ < components.size() && components[c->order_] == c) {
         components[c->order_] = nullptr;
         compactComponents = true;
@@ -92,6 +94,7 @@ void Engine::Internals::refreshActive(SceneObject* root) {
         bool now = o->activeSelf_ && parentActive && !o->isTemplate_;
         if (now == o->activeInHierarchy_) continue;
         o->activeInHierarchy_ = now;
+        ++structureEpoch;
         if (now) {
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component* c = o->components_[i].get();
@@ -120,6 +123,7 @@ void Engine::Internals::attach(SceneObject* o, Transform* parent, Scene* scene) 
     }
     t->parent_ = parent;
     Transform::noteReparent();
+    ++structureEpoch;
     if (parent) parent->children_.push_back(t);
     else if (scene) scene->roots_.push_back(o);
     // The whole subtree belongs to the new scene.
@@ -291,6 +295,7 @@ void Engine::Internals::destroyNow(SceneObject* o) {
         }
         x->activeInHierarchy_ = false;
     }
+    ++structureEpoch;
     for (SceneObject* x : order)
         for (size_t i = 0; i < x->components_.size(); ++i) {
             Component* c = x->components_[i].get();
@@ -300,6 +305,7 @@ void Engine::Internals::destroyNow(SceneObject* o) {
 }
 
 void Engine::Internals::freeObject(SceneObject* o) {
+    ++structureEpoch;
     Transform* t = o->transform_;
     if (t->parent_) {
         auto& v = t->parent_->children_;
@@ -411,6 +417,8 @@ std::vector<Component*> Engine::FindObjectsOfType(const TypeInfo& t, bool includ
         std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
     return out;
 }
+
+uint64_t Engine::structureEpoch() const { return in_->structureEpoch; }
 
 SceneObject* Engine::FindObject(std::string_view name) const {
     for (auto& o : in_->objects)

@@ -174,6 +174,7 @@ void Transform::SetSiblingIndex(int i) {
     v.erase(std::find(v.begin(), v.end(), this));
     i = std::clamp(i, 0, int(v.size()));
     v.insert(v.begin() + i, this);
+    ++engine().internals().structureEpoch;
 }
 
 bool Transform::IsChildOf(const Transform* t) const {

@@ -93,8 +93,9 @@ void UiSystem::removeCanvas(Canvas* c) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& x) { return x == r || !x; });
 }
 
-std::vector<Canvas*> UiSystem::sortedCanvases() {
-    std::vector<Canvas*> out;
+// Into a buffer of the caller's: each frame sorts them afresh, allocating nothing.
+const std::vector<Canvas*>& UiSystem::sortedCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
     for (auto& r : canvases_)
         if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -104,7 +105,7 @@ std::vector<Canvas*> UiSystem::sortedCanvases() {
 void UiSystem::layoutAll() {
     laidOutW_ = Screen::width();
     laidOutH_ = Screen::height();
-    for (Canvas* c : sortedCanvases())
+    for (Canvas* c : sortedCanvases(layoutCanvases_))
         if (RectTransform* rt = c->GetComponent<RectTransform>()) {
             rt->applyTree();
             c->laidOutSize_ = c->canvasSize();
@@ -133,9 +134,10 @@ void UiSystem::layout() {
 }
 
 Graphic* UiSystem::raycast(Vec2 p) {
-    auto canvases = sortedCanvases();
+    const auto& canvases = sortedCanvases(rayCanvases_);
+    std::vector<Graphic*>& hits = rayHits_;
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        std::vector<Graphic*> hits;
+        hits.clear();
         walkClipped((*it)->transform(), false, Vec4(0), [&](SceneObject& o, bool clipped, const Vec4& clip) {
             if (clipped && !inside(clip, p)) return;
             o.ForEachComponent<Graphic>([&](Graphic* g) {
@@ -183,14 +185,31 @@ void UiSystem::routePointer() {
         }
         pressed_.reset();
     }
-    for (Canvas* c : sortedCanvases())
-        walk(c->transform(), [](SceneObject& o) { o.ForEachComponent<Selectable>([](Selectable* s) { s->updateVisual(); }); });
+    refreshVisuals();
+}
+
+// Every control under an active canvas shows its state each frame (scripts
+// write `interactable` and the colours directly). Which controls those are
+// only changes with the tree: the walk that finds them runs when the tree or
+// the canvases changed, not every frame.
+void UiSystem::refreshVisuals() {
+    const auto& canvases = sortedCanvases(visualCanvases_);
+    if (engine_.structureEpoch() != visualsEpoch_ || canvases != visualsFrom_) {
+        visualsEpoch_ = engine_.structureEpoch();
+        visualsFrom_ = canvases;
+        visuals_.clear();
+        for (Canvas* c : canvases)
+            walk(c->transform(),
+                 [this](SceneObject& o) { o.ForEachComponent<Selectable>([this](Selectable* s) { visuals_.push_back(s); }); });
+    }
+    // Showing a state changes no tree: the list stays valid throughout.
+    for (Selectable* s : visuals_) s->updateVisual();
 }
 
 void UiSystem::draw() {
     layout();
     Renderer& r = engine_.service<Renderer>();
-    for (Canvas* c : sortedCanvases()) {
+    for (Canvas* c : sortedCanvases(drawCanvases_)) {
         DrawList2D& list = r.overlay(c->sortingOrder);
         walkClipped(c->transform(), false, Vec4(0), [&](SceneObject& o, bool clipped, const Vec4& clip) {
             bool clipSet = false;

@@ -59,7 +59,9 @@ public:
     void draw();
 
 private:
-    std::vector<Canvas*> sortedCanvases();
+    // The active root canvases in drawing order, into out.
+    const std::vector<Canvas*>& sortedCanvases(std::vector<Canvas*>& out) const;
+    void refreshVisuals();
     Engine& engine_;
     Engine::HookId frameHook_ = 0, renderHook_ = 0;
     std::vector<Ref<Canvas>> canvases_;
@@ -69,6 +71,13 @@ private:
     std::vector<RectTransform*> rects_;
     LayoutCounts counts_;
     int laidOutW_ = -1, laidOutH_ = -1;  // the screen of the last pass
+    // Buffers kept between frames, one per use (they never nest).
+    std::vector<Canvas*> layoutCanvases_, rayCanvases_, visualCanvases_, drawCanvases_;
+    std::vector<Graphic*> rayHits_;
+    // The controls refreshVisuals found, the canvases and tree it found them in.
+    std::vector<Selectable*> visuals_;
+    std::vector<Canvas*> visualsFrom_;
+    uint64_t visualsEpoch_ = ~0ull;
 };
 
 }  // namespace engine

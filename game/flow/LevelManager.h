@@ -57,7 +57,8 @@ private:
     void OnOpponentDown(OpponentScript& o);
     // The opponents below this level in hierarchy order, inactive ones
     // included: gathered again only when some object anywhere changed
-    // parent (a new or moved object), so a check walks no hierarchy.
+    // parent (a new or moved object), so a check walks no hierarchy. The
+    // game never adds an opponent to an object already in play.
     const std::vector<Ref<OpponentScript>>& opponents();
     LevelStart start_;
     double nextAreaCheck_ = 0;  // fixed time of the next play-area check

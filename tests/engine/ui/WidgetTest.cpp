@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/input/InputFeed.h"
@@ -110,6 +112,50 @@ TEST_F(WidgetTest, ButtonTintsItsGraphicWhilePressed) {
     b->interactable = false;
     frames(1);
     EXPECT_EQ(img->tint, b->disabledColor);
+}
+
+// The frame's refresh of control states keeps the list of controls under
+// active canvases between frames: every change of the tree must reach it.
+TEST_F(WidgetTest, ControlsShowTheirStateWhereverTheTreeMovesThem) {
+    auto* holder = make("Holder", &cv->transform());
+    auto* outside = make("Outside");
+    frames(1);  // the list exists before any of the changes below
+    auto* r = rect(&holder->transform(), "Button", {0.5f, 0.5f}, {0, 0}, {400, 200});
+    auto* img = r->gameObject().AddComponent<Image>();
+    auto* b = r->gameObject().AddComponent<Button>();
+    b->interactable = false;
+    auto* canvas = cv->GetComponent<Canvas>();
+    const Color disabled = b->disabledColor;
+    // Whether a frame shows the control's state on its graphic.
+    auto shown = [&] {
+        img->tint = Color(0, 1, 0, 1);
+        frames(1);
+        return img->tint == disabled;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"added after the list was made", [] {}, true},
+        {"under an inactive parent", [&] { holder->SetActive(false); }, false},
+        {"its parent active again", [&] { holder->SetActive(true); }, true},
+        {"moved out of every canvas", [&] { r->transform().SetParent(&outside->transform()); }, false},
+        {"moved back", [&] { r->transform().SetParent(&holder->transform()); }, true},
+        {"its canvas disabled", [&] { canvas->setEnabled(false); }, false},
+        {"its canvas enabled again", [&] { canvas->setEnabled(true); }, true},
+        {"the control destroyed",
+         [&] {
+             Destroy(b);
+             frames(1);
+         },
+         false},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(shown(), s.shown) << s.what;
+    }
 }
 
 TEST_F(WidgetTest, DebugOverlayTogglesWithF3) {
