@@ -9,7 +9,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Math.h"
-#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsDebugShape.h"
@@ -239,19 +238,6 @@ private:
     void dispatch(std::vector<Event>& events);
     void computeOrder();
     btTransform objectPose(const Transform& t) const;
-    // The passes over every body read records, transforms and Bullet bodies
-    // scattered over the heap, which the rest of the frame has pushed out of
-    // the cache by the next step: ask for them a few bodies ahead of use.
-    void prefetchAhead(size_t i) const {
-        if (i + 8 < order_.size()) __builtin_prefetch(bodies_[size_t(order_[i + 8])].get());
-        if (i + 4 >= order_.size()) return;
-        const BodyRec* b = bodies_[size_t(order_[i + 4])].get();
-        if (!b || !b->tr || !b->body) return;
-        const char* t = reinterpret_cast<const char*>(b->tr);
-        for (size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
-        const char* o = reinterpret_cast<const char*>(b->body.get());
-        for (size_t at = 0; at < 192; at += 64) __builtin_prefetch(o + at);
-    }
     void setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& comInv);
     void updateTriggers(BodyRec& b);
     int colliderOf(const btCollisionObject* o, int childIndex) const;

@@ -23,9 +23,8 @@ namespace engine::detail {
 void WorldImpl::step() {
     syncBodies();
     const float dt = engine_.fixedDeltaTime();
-    for (size_t i = 0; i < order_.size(); ++i) {
-        prefetchAhead(i);
-        auto& b = *bodies_[size_t(order_[i])];
+    for (int slot : order_) {
+        auto& b = *bodies_[size_t(slot)];
         if (!b.inWorld) continue;
         btRigidBody& body = *b.body;
         if (b.kind != Kind::Dynamic) {
@@ -73,9 +72,8 @@ void WorldImpl::step() {
 }
 
 void WorldImpl::writeBack() {
-    for (size_t i = 0; i < order_.size(); ++i) {
-        prefetchAhead(i);
-        auto& b = *bodies_[size_t(order_[i])];
+    for (int slot : order_) {
+        auto& b = *bodies_[size_t(slot)];
         if (!b.inWorld || !b.rb) continue;
         if (b.kind != Kind::Dynamic || !b.body->isActive()) {
             b.moved = false;
