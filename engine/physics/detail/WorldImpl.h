@@ -183,6 +183,16 @@ private:
         std::vector<Handle> objects;  // this side's body object and collider object
         Collision collision;
     };
+    // A step's contact events: the first `used`. The others, and the lists
+    // inside each, keep their storage for the steps after.
+    struct Events {
+        std::vector<Event> list;
+        size_t used = 0;
+        Event& next() {
+            if (used == list.size()) list.emplace_back();
+            return list[used++];
+        }
+    };
     struct RayCallback;
     // Syncs if asked, then casts dir (any length) up to maxDistance, at most
     // 10 km, into cb. False, with nothing cast, for a zero dir or distance.
@@ -219,7 +229,7 @@ private:
     void refreshFilter(btCollisionObject* o, FilterInfo& f);
     void onLayerChanged(SceneObject& o);
     void writeBack();
-    void collectContacts(std::vector<Event>& out);
+    void collectContacts(Events& out);
     // The steps of collectContacts.
     struct Touch {
         uint64_t key;
@@ -229,13 +239,13 @@ private:
     void gatherTouches(std::vector<Touch>& touches);
     bool startsTouching(uint64_t key);
     void rehashPairs(size_t more);
-    void pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, std::vector<Event>& out);
-    Event contactEvent(const ColliderRec& self, const ColliderRec& other, bool trigger, const std::vector<Touch>& touches,
-                       size_t first, size_t end);
+    void pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, Events& out);
+    void contactEvent(Event& e, const ColliderRec& self, const ColliderRec& other, bool trigger,
+                      const std::vector<Touch>& touches, size_t first, size_t end);
     void addContactPoints(Collision& col, const ColliderRec& self, const std::vector<Touch>& touches, size_t first, size_t end);
     btVector3 velocityAt(const ColliderRec& c, const btVector3& at) const;
-    std::vector<Handle> sideObjects(const ColliderRec& c) const;
-    void dispatch(std::vector<Event>& events);
+    void sideObjects(const ColliderRec& c, std::vector<Handle>& objs) const;
+    void dispatch(Events& events);
     void computeOrder();
     btTransform objectPose(const Transform& t) const;
     void setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& comInv);
@@ -322,7 +332,7 @@ private:
     std::vector<int> hooks_;
     std::vector<int> slotScratch_;  // the frame's interpolated bodies, kept to spare an allocation a frame
     // A step's contact events and a dispatch's components, kept between steps.
-    std::vector<Event> eventScratch_;
+    Events eventScratch_;
     std::vector<Handle> handleScratch_;
 };
 
