@@ -324,10 +324,17 @@ void Engine::Internals::freeObject(SceneObject* o) {
     }
     for (SceneObject* x : all)
         for (auto& c : x->components_) unregisterComponent(c.get());
+    // Prototypes by name forget the freed ones: one pass over the names,
+    // not one per freed template object (an engine's teardown frees thousands).
+    std::vector<const SceneObject*> freedTemplates;
+    for (SceneObject* x : all)
+        if (x->isTemplate_) freedTemplates.push_back(x);
+    if (!freedTemplates.empty()) {
+        std::sort(freedTemplates.begin(), freedTemplates.end());
+        for (auto& [name, proto] : templates)
+            if (proto && std::binary_search(freedTemplates.begin(), freedTemplates.end(), proto)) proto = nullptr;
+    }
     for (SceneObject* x : all) {
-        if (x->isTemplate_)
-            for (auto& [name, proto] : templates)
-                if (proto == x) proto = nullptr;
         uint32_t i = x->storeIndex_;
         if (i >= objects.size() || objects[i].get() != x) continue;
         std::unique_ptr<SceneObject> owned = std::move(objects[i]);
