@@ -22,6 +22,12 @@ struct Looper : Component {
     Routine Loop() {
         for (;;) co_await NextFrame{};
     }
+    Routine Once() { co_await NextFrame{}; }
+    // Starts routines that end after one frame, as scripts do from an update.
+    int startsPerFrame = 0;
+    void Update() override {
+        for (int i = 0; i < startsPerFrame; ++i) StartCoroutine(Once());
+    }
 };
 
 EngineConfig quiet() {
@@ -67,6 +73,16 @@ void BM_Frame1000Routines(benchmark::State& st) {
     for (auto _ : st) e.Step();
 }
 BENCHMARK(BM_Frame1000Routines)->Unit(benchmark::kMicrosecond);
+
+// Routines started and ended every frame: their frames and table entries.
+void BM_Frame100ShortRoutines(benchmark::State& st) {
+    Engine e(quiet());
+    auto* l = e.CreateObject("L")->AddComponent<Looper>();
+    l->startsPerFrame = 100;
+    e.Step();
+    for (auto _ : st) e.Step();
+}
+BENCHMARK(BM_Frame100ShortRoutines)->Unit(benchmark::kMicrosecond);
 
 // A housekeeping frame with more than 128 MiB in use: read the heap, full trim.
 void BM_HousekeepingFrameAbove128MiB(benchmark::State& st) {

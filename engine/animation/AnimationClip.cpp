@@ -46,6 +46,29 @@ Vec4 tangent(const ClipCurve& c, size_t i) {
     return dt > 0 ? (c.values[i + 1] - c.values[i - 1]) / dt : Vec4(0);
 }
 
+// Spherical interpolation from x to y as glm::slerp does it, the keys' part
+// of the work (arc) done beforehand: the same numbers, bit for bit.
+Quat slerpAlong(const Quat& x, const Quat& y, const ClipCurve::Arc& arc, float a) {
+    Quat z = arc.flip ? -y : y;
+    if (arc.linear) return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a), glm::mix(x.z, z.z, a));
+    return (std::sin((1.f - a) * arc.angle) * x + std::sin(a * arc.angle) * z) / arc.sinAngle;
+}
+
+ClipCurve::Arc arcBetween(const Quat& x, const Quat& y) {
+    ClipCurve::Arc arc;
+    float cosTheta = glm::dot(x, y);
+    if (cosTheta < 0) {
+        arc.flip = true;
+        cosTheta = -cosTheta;
+    }
+    arc.linear = cosTheta > 1.f - glm::epsilon<float>();
+    if (!arc.linear) {
+        arc.angle = std::acos(cosTheta);
+        arc.sinAngle = std::sin(arc.angle);
+    }
+    return arc;
+}
+
 }  // namespace
 
 std::string AnimationClip::bindingKey(const ClipCurve& c) {
@@ -73,7 +96,8 @@ Vec4 AnimationClip::sample(const ClipCurve& c, float t) {
     if (c.interpolation == CurveInterpolation::Step) return c.values[lo];
     if (c.property == CurveProperty::Rotation) {
         if (c.interpolation == CurveInterpolation::Smooth) u = u * u * (3 - 2 * u);
-        return quatToVec(glm::slerp(vecToQuat(c.values[lo]), vecToQuat(c.values[hi]), u));
+        Quat x = vecToQuat(c.values[lo]), y = vecToQuat(c.values[hi]);
+        return quatToVec(lo < c.arcs.size() ? slerpAlong(x, y, c.arcs[lo], u) : glm::slerp(x, y, u));
     }
     if (c.interpolation == CurveInterpolation::Smooth)
         return hermite(c.values[lo], c.values[hi], tangent(c, lo), tangent(c, hi), dt, u);
@@ -191,6 +215,9 @@ struct ClipBuild {
         if (!d.keys.is_array() || d.keys.empty()) return fail(where + ".keys", "expected a non-empty list of [time, value]");
         for (size_t k = 0; k < d.keys.size(); ++k)
             if (!key(c, d.keys[k], dims, where + ".keys[" + std::to_string(k) + "]")) return false;
+        if (c.property == CurveProperty::Rotation)
+            for (size_t k = 0; k + 1 < c.values.size(); ++k)
+                c.arcs.push_back(arcBetween(vecToQuat(c.values[k]), vecToQuat(c.values[k + 1])));
         clip.curves.push_back(std::move(c));
         return true;
     }

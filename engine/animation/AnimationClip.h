@@ -45,6 +45,15 @@ struct ClipCurve {
     CurveInterpolation interpolation = CurveInterpolation::Linear;
     std::vector<float> times;   // ascending
     std::vector<Vec4> values;   // vectors in xyz, quaternions as (x, y, z, w), floats in x
+    // Rotation curves: what turning from each key to the next needs of the
+    // two keys alone, found once when the clip is read (sampling then costs
+    // two sines, not an arc cosine and three).
+    struct Arc {
+        float angle = 0, sinAngle = 0;
+        bool flip = false;   // the next key negated: the short way round
+        bool linear = true;  // keys this close blend linearly
+    };
+    std::vector<Arc> arcs;  // per key but the last; empty: worked out per sample
 };
 
 struct ClipEvent {

@@ -416,6 +416,12 @@ AnimatorStateInfo Animator::infoOf(int s, double time) const {
     return info;
 }
 
+float Animator::normalizedOf(int s, double time) const {
+    if (!rt().ctrl || s < 0) return AnimatorStateInfo{}.normalizedTime;
+    float len = stateLength(s);
+    return len > 0 ? float(time / len) : 0.f;
+}
+
 void Animator::startState(int s, float normalizedTime, float fade) const {
     auto& r = rt();
     double t = double(normalizedTime) * stateLength(s);
@@ -528,7 +534,7 @@ void Animator::sampleState(int s, double time, std::vector<Vec4>& out) const {
 bool Animator::checkTransitions(double prevNormalized) const {
     auto& r = rt();
     const auto& ctrl = *r.ctrl;
-    const double now = infoOf(r.current, r.time).normalizedTime;
+    const double now = normalizedOf(r.current, r.time);
     for (const auto& t : ctrl.transitions) {
         if (t.from >= 0 && t.from != r.current) continue;
         if (t.from < 0 && t.to == r.current && !t.canTransitionToSelf) continue;
@@ -646,7 +652,7 @@ void Animator::Evaluate(float dt) {
     if (r.current < 0) startState(r.ctrl->defaultState, 0, 0);
     dt *= speed;
     r.due.clear();
-    const double prevNorm = infoOf(r.current, r.time).normalizedTime;
+    const double prevNorm = normalizedOf(r.current, r.time);
     const double before = r.time;
     r.time += double(dt) * stateSpeed(r.current);
     if (!r.ctrl->states[size_t(r.current)].loop) r.time = std::max(r.time, 0.0);

@@ -104,6 +104,7 @@ private:
     float stateLength(int state) const;
     float stateSpeed(int state) const;
     AnimatorStateInfo infoOf(int state, double time) const;
+    float normalizedOf(int s, double time) const;  // infoOf(s, time).normalizedTime, nothing else built
     void sampleState(int state, double time, std::vector<Vec4>& out) const;
     void collectEvents(int state, double from, double to) const;
     bool checkTransitions(double prevNormalized) const;

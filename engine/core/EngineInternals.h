@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FramePool.h"
 
 namespace engine {
 
@@ -92,7 +93,10 @@ struct Engine::Internals {
     using Heap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
 
     uint64_t nextId = 1, seq = 1;
-    std::unordered_map<uint64_t, RoutineRec> routines;
+    // Its nodes come from FramePool, like the routines' frames.
+    using RoutineTable = std::unordered_map<uint64_t, RoutineRec, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                            FramePool::Allocator<std::pair<const uint64_t, RoutineRec>>>;
+    RoutineTable routines;
     std::map<uint64_t, InvokeRec> invokes;
     std::map<uint64_t, std::function<void()>> timers;
     Heap gameQueue, realQueue;
@@ -103,7 +107,7 @@ struct Engine::Internals {
     void stopAll(Component* owner);
     void resume(uint64_t id);
     void file(uint64_t id);
-    void killRoutine(std::unordered_map<uint64_t, RoutineRec>::iterator it);
+    void killRoutine(RoutineTable::iterator it);
     void runDue();
     void runFixedWaiters();
     void runQueue(Heap& q, double now);

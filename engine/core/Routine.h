@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "engine/core/FramePool.h"
+
 namespace engine {
 
 enum class WaitKind : uint8_t { None, GameTime, RealTime, NextFrame, FixedUpdate, Until };
@@ -29,6 +31,10 @@ public:
         double deadline = 0;
         PredicateRef until;
         std::exception_ptr error;
+
+        // Frames from the pool: a routine started every frame allocates nothing.
+        static void* operator new(std::size_t n) { return FramePool::allocate(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { FramePool::release(p, n); }
 
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -18,7 +18,7 @@ Coroutine Engine::Internals::start(Component* owner, Routine r) {
     return Coroutine{routines.count(id) ? id : 0};
 }
 
-void Engine::Internals::killRoutine(std::unordered_map<uint64_t, RoutineRec>::iterator it) {
+void Engine::Internals::killRoutine(RoutineTable::iterator it) {
     Routine::Handle h = it->second.h;
     if (Component* o = it->second.owner; o && o->routineCount_ > 0) --o->routineCount_;
     routines.erase(it);

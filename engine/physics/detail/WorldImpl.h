@@ -9,7 +9,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Math.h"
-#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsDebugShape.h"
@@ -184,6 +183,16 @@ private:
         std::vector<Handle> objects;  // this side's body object and collider object
         Collision collision;
     };
+    // A step's contact events: the first `used`. The others, and the lists
+    // inside each, keep their storage for the steps after.
+    struct Events {
+        std::vector<Event> list;
+        size_t used = 0;
+        Event& next() {
+            if (used == list.size()) list.emplace_back();
+            return list[used++];
+        }
+    };
     struct RayCallback;
     // Syncs if asked, then casts dir (any length) up to maxDistance, at most
     // 10 km, into cb. False, with nothing cast, for a zero dir or distance.
@@ -220,7 +229,7 @@ private:
     void refreshFilter(btCollisionObject* o, FilterInfo& f);
     void onLayerChanged(SceneObject& o);
     void writeBack();
-    void collectContacts(std::vector<Event>& out);
+    void collectContacts(Events& out);
     // The steps of collectContacts.
     struct Touch {
         uint64_t key;
@@ -230,28 +239,15 @@ private:
     void gatherTouches(std::vector<Touch>& touches);
     bool startsTouching(uint64_t key);
     void rehashPairs(size_t more);
-    void pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, std::vector<Event>& out);
-    Event contactEvent(const ColliderRec& self, const ColliderRec& other, bool trigger, const std::vector<Touch>& touches,
-                       size_t first, size_t end);
+    void pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, Events& out);
+    void contactEvent(Event& e, const ColliderRec& self, const ColliderRec& other, bool trigger,
+                      const std::vector<Touch>& touches, size_t first, size_t end);
     void addContactPoints(Collision& col, const ColliderRec& self, const std::vector<Touch>& touches, size_t first, size_t end);
     btVector3 velocityAt(const ColliderRec& c, const btVector3& at) const;
-    std::vector<Handle> sideObjects(const ColliderRec& c) const;
-    void dispatch(std::vector<Event>& events);
+    void sideObjects(const ColliderRec& c, std::vector<Handle>& objs) const;
+    void dispatch(Events& events);
     void computeOrder();
     btTransform objectPose(const Transform& t) const;
-    // The passes over every body read records, transforms and Bullet bodies
-    // scattered over the heap, which the rest of the frame has pushed out of
-    // the cache by the next step: ask for them a few bodies ahead of use.
-    void prefetchAhead(size_t i) const {
-        if (i + 8 < order_.size()) __builtin_prefetch(bodies_[size_t(order_[i + 8])].get());
-        if (i + 4 >= order_.size()) return;
-        const BodyRec* b = bodies_[size_t(order_[i + 4])].get();
-        if (!b || !b->tr || !b->body) return;
-        const char* t = reinterpret_cast<const char*>(b->tr);
-        for (size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
-        const char* o = reinterpret_cast<const char*>(b->body.get());
-        for (size_t at = 0; at < 192; at += 64) __builtin_prefetch(o + at);
-    }
     void setObjectPose(Transform& t, const btTransform& bodyPose, const btTransform& comInv);
     void updateTriggers(BodyRec& b);
     int colliderOf(const btCollisionObject* o, int childIndex) const;
@@ -336,7 +332,7 @@ private:
     std::vector<int> hooks_;
     std::vector<int> slotScratch_;  // the frame's interpolated bodies, kept to spare an allocation a frame
     // A step's contact events and a dispatch's components, kept between steps.
-    std::vector<Event> eventScratch_;
+    Events eventScratch_;
     std::vector<Handle> handleScratch_;
 };
 

@@ -23,9 +23,8 @@ namespace engine::detail {
 void WorldImpl::step() {
     syncBodies();
     const float dt = engine_.fixedDeltaTime();
-    for (size_t i = 0; i < order_.size(); ++i) {
-        prefetchAhead(i);
-        auto& b = *bodies_[size_t(order_[i])];
+    for (int slot : order_) {
+        auto& b = *bodies_[size_t(slot)];
         if (!b.inWorld) continue;
         btRigidBody& body = *b.body;
         if (b.kind != Kind::Dynamic) {
@@ -64,18 +63,16 @@ void WorldImpl::step() {
     sinceStep_ = std::max(0.0, sinceStep_ - double(dt));
     writeBack();
     // Taken out while the callbacks run: one of them may raise more contacts.
-    std::vector<Event> events = std::move(eventScratch_);
-    events.clear();
+    Events events = std::move(eventScratch_);
+    events.used = 0;
     collectContacts(events);
-    if (!events.empty()) dispatch(events);
-    events.clear();
+    if (events.used > 0) dispatch(events);
     eventScratch_ = std::move(events);
 }
 
 void WorldImpl::writeBack() {
-    for (size_t i = 0; i < order_.size(); ++i) {
-        prefetchAhead(i);
-        auto& b = *bodies_[size_t(order_[i])];
+    for (int slot : order_) {
+        auto& b = *bodies_[size_t(slot)];
         if (!b.inWorld || !b.rb) continue;
         if (b.kind != Kind::Dynamic || !b.body->isActive()) {
             b.moved = false;
@@ -121,7 +118,7 @@ uint64_t pairKey(uint64_t a, uint64_t b) { return a < b ? (a << 32 | b) : (b << 
 
 }  // namespace
 
-void WorldImpl::collectContacts(std::vector<Event>& out) {
+void WorldImpl::collectContacts(Events& out) {
     touches_.clear();
     gatherTouches(touches_);
     // Room for every touch before the first is looked up: the table never
@@ -230,7 +227,7 @@ void WorldImpl::gatherTouches(std::vector<Touch>& touches) {
 // A pair that started touching (touches[first, end)): an event for each
 // side that hears of it. Triggers and dynamic bodies always do, a kinematic
 // one when it opted in; a trigger between two static objects tells no one.
-void WorldImpl::pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, std::vector<Event>& out) {
+void WorldImpl::pairEvents(const std::vector<Touch>& touches, size_t first, size_t end, Events& out) {
     // Side A: the collider with the lower id.
     const Touch& t = touches[first];
     bool swap = colliders_[size_t(t.c0)]->id > colliders_[size_t(t.c1)]->id;
@@ -243,19 +240,20 @@ void WorldImpl::pairEvents(const std::vector<Touch>& touches, size_t first, size
     bool tellA = trigger || dynamic || optIn(A);
     bool tellB = trigger || dynamic || optIn(B);
     if (trigger && A.body < 0 && B.body < 0) tellA = tellB = false;
-    if (tellA) out.push_back(contactEvent(A, B, trigger, touches, first, end));
-    if (tellB) out.push_back(contactEvent(B, A, trigger, touches, first, end));
+    if (tellA) contactEvent(out.next(), A, B, trigger, touches, first, end);
+    if (tellB) contactEvent(out.next(), B, A, trigger, touches, first, end);
 }
 
-WorldImpl::Event WorldImpl::contactEvent(const ColliderRec& self, const ColliderRec& other, bool trigger,
-                                         const std::vector<Touch>& touches, size_t first, size_t end) {
-    Event e;
+// Fills a kept event: every field it is read by is set anew.
+void WorldImpl::contactEvent(Event& e, const ColliderRec& self, const ColliderRec& other, bool trigger,
+                             const std::vector<Touch>& touches, size_t first, size_t end) {
     e.trigger = trigger;
     e.self = Ref<Collider>(self.c);
     e.other = Ref<Collider>(other.c);
-    e.objects = sideObjects(self);
-    if (trigger) return e;
+    sideObjects(self, e.objects);
+    if (trigger) return;
     Collision& col = e.collision;
+    col.contacts.clear();
     col.collider = Ref<Collider>(other.c);
     col.thisCollider = Ref<Collider>(self.c);
     Rigidbody* orb = other.body >= 0 ? bodies_[size_t(other.body)]->rb : nullptr;
@@ -266,7 +264,6 @@ WorldImpl::Event WorldImpl::contactEvent(const ColliderRec& self, const Collider
     addContactPoints(col, self, touches, first, end);
     btVector3 at = bt(col.contacts.front().point);
     col.relativeVelocity = vec(velocityAt(other, at) - velocityAt(self, at));
-    return e;
 }
 
 // The touching points of touches[first, end), as seen from self.
@@ -314,17 +311,17 @@ btVector3 WorldImpl::velocityAt(const ColliderRec& c, const btVector3& at) const
 
 // The objects of a side that hear of a contact: its body's object, then the
 // collider's own object when that is another one.
-std::vector<Handle> WorldImpl::sideObjects(const ColliderRec& c) const {
-    std::vector<Handle> objs;
+void WorldImpl::sideObjects(const ColliderRec& c, std::vector<Handle>& objs) const {
+    objs.clear();
     if (c.body >= 0) objs.push_back(bodies_[size_t(c.body)]->rb->gameObject().handle());
     Handle own = c.c->gameObject().handle();
     if (objs.empty() || objs[0] != own) objs.push_back(own);
-    return objs;
 }
 
-void WorldImpl::dispatch(std::vector<Event>& events) {
+void WorldImpl::dispatch(Events& events) {
     std::vector<Handle> comps = std::move(handleScratch_);
-    for (auto& e : events) {
+    for (size_t i = 0; i < events.used; ++i) {
+        const Event& e = events.list[i];
         for (Handle h : e.objects) {
             Collider* self = e.self.get();
             Collider* other = e.other.get();

@@ -195,9 +195,7 @@ void WorldImpl::followTransforms() {
     if (orderDirty_) computeOrder();
     refreshStatics();  // sweeps read it
     sweepTargetsIn_ = false;
-    for (size_t i = 0; i < order_.size(); ++i) {
-        prefetchAhead(i);
-        const int slot = order_[i];
+    for (int slot : order_) {
         auto& b = *bodies_[size_t(slot)];
         if (!b.inWorld) continue;
         // Colliders on child objects may move relative to the body.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/animation/AnimationClip.h"
@@ -58,6 +59,31 @@ TEST_F(AnimationContentTest, RotationKeysBlendTheShortWayAndEulerKeysSpin) {
     EXPECT_NEAR(Mathf::Angle(q(AnimationClip::sample(c->curves[0], 0.5f)), Mathf::Euler({0, 180, 0})), 0, 0.1);  // float acos near 1
     // Euler curves interpolate the angles themselves: halfway is 180 degrees round.
     EXPECT_NEAR(AnimationClip::sample(c->curves[1], 0.5f).y, 180, 1e-4);
+}
+
+// Rotation keys keep the arc between them from the read: a sample must give
+// what interpolating the two keys afresh gives, to the bit (the record of a
+// run hashes the poses physics follows).
+TEST_F(AnimationContentTest, RotationSamplesMatchAFreshInterpolationExactly) {
+    auto c = clip(
+        {{"curves",
+          {{{"property", "rotation"},
+            {"keys", {{0, {0, 0, 0}}, {0.4, {3, -6, 12}}, {0.8, {0, 170, 0}}, {1.2, {0, -170, 0}}, {1.6, {0, -170, 0.0001}}}}},
+           {{"property", "rotation"}, {"interpolation", "smooth"}, {"keys", {{0, {-5, 0, 45}}, {1, {25, 6, -45}}}}}}}});
+    ASSERT_TRUE(c);
+    auto q = [](Vec4 v) { return Quat(v.w, v.x, v.y, v.z); };
+    for (const ClipCurve& curve : c->curves) {
+        ASSERT_EQ(curve.arcs.size(), curve.times.size() - 1);
+        for (float t = 0.0137f; t < curve.times.back(); t += 0.0137f) {
+            size_t hi = size_t(std::upper_bound(curve.times.begin(), curve.times.end(), t) - curve.times.begin());
+            if (hi == 0 || hi == curve.times.size()) continue;
+            float u = (t - curve.times[hi - 1]) / (curve.times[hi] - curve.times[hi - 1]);
+            if (curve.interpolation == CurveInterpolation::Smooth) u = u * u * (3 - 2 * u);
+            Quat fresh = glm::slerp(q(curve.values[hi - 1]), q(curve.values[hi]), u);
+            Quat got = q(AnimationClip::sample(curve, t));
+            EXPECT_TRUE(got.x == fresh.x && got.y == fresh.y && got.z == fresh.z && got.w == fresh.w) << "at " << t;
+        }
+    }
 }
 
 TEST_F(AnimationContentTest, BadClipsNameTheOffendingEntry) {

@@ -154,6 +154,24 @@ TEST_F(ContactsTest, ASweepRightAfterStaticCollidersLeaveOrJoinSeesTheWorldAsItI
     EXPECT_EQ(log->collisions[0].other, "Wall");
 }
 
+// Events are filled in storage kept from earlier steps: each carries only
+// its own contacts and sides.
+TEST_F(ContactsTest, EachContactEventCarriesOnlyItsOwnPairsContacts) {
+    floor();
+    SceneObject* crate = box("Crate", {0, 0.6f, 0}, Vec3(1));  // lands flat: several points
+    ContactLog* crateLog = logOn(crate);
+    framesFor(30);
+    ASSERT_EQ(crateLog->collisions.size(), 1u);
+    EXPECT_GE(crateLog->collisions[0].contacts, 3);
+    SceneObject* ball = sphere("Ball", {4, 0.6f, 0}, 0.5f);  // one point
+    ContactLog* ballLog = logOn(ball);
+    framesFor(30);
+    ASSERT_EQ(ballLog->collisions.size(), 1u);
+    EXPECT_EQ(ballLog->collisions[0].other, "Floor");
+    EXPECT_EQ(ballLog->collisions[0].contacts, 1);
+    EXPECT_EQ(crateLog->collisions.size(), 1u);
+}
+
 TEST_F(ContactsTest, KinematicAndStaticPairsRaiseNothingUnlessOptedIn) {
     floor();
     SceneObject* k = box("Kinematic", {0, 0.4f, 0}, Vec3(1), 1, true);  // sinks into the floor
