@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -339,10 +340,10 @@ Vec3 AutoplayBot::aimPoint(const OpponentScript& o) const {
     return o.bodyCentre();
 }
 
-void AutoplayBot::chooseLob(const ArmController& a, const BulletManager& gun, const OpponentScript& o) {
+bool AutoplayBot::chooseLob(const ArmController& a, const BulletManager& gun, const OpponentScript& o) {
     GameManager* gm = GameManager::instance.get();
     Camera* cam = gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
-    if (!cam) return;
+    if (!cam) return false;
     // As a player looks for a way over a crate: the part of the body drawn
     // for this stroke first, then the others, on the low arc, then the high.
     int drawn = aimLimb_, limbs = int(o.ragdollRigidbodies.size());
@@ -351,15 +352,29 @@ void AutoplayBot::chooseLob(const ArmController& a, const BulletManager& gun, co
             aimLimb_ = i < 0 ? drawn : (i == drawn ? -1 : i);
             Vec3 at = aimPoint(o);
             LobAim::Shot shot = LobAim::Plan(a, gun, at, high);
-            Collider* first = LobAim::FirstHit(shot, at, a.targetLayerMask);
             Vec2 p;
-            if (first && first->gameObject().GetComponentInParent<OpponentScript>() == &o &&
-                LobAim::ScreenPoint(a, *cam, shot, at, p)) {
+            if (!LobAim::ScreenPoint(a, *cam, shot, at, p) || dragGrabsAt(*cam, p)) continue;
+            Collider* first = LobAim::FirstHit(shot, at, a.targetLayerMask);
+            if (first && first->gameObject().GetComponentInParent<OpponentScript>() == &o) {
                 lobHigh_ = high;
-                return;
+                return true;
             }
         }
-    aimLimb_ = drawn;  // no clear way: try the drawn part anyway
+    aimLimb_ = drawn;
+    return false;
+}
+
+bool AutoplayBot::dragGrabsAt(const Camera& cam, const Vec2& screen) const {
+    // A level's body dragger takes whatever body is under the press, and a
+    // throw's press would pull it about (an opponent dragged falls uncounted).
+    LevelManager* lvl = level_.get();
+    if (!lvl) return false;
+    for (TestingRBDRAG* d : lvl->gameObject().GetComponentsInChildren<TestingRBDRAG>()) {
+        RaycastHit hit;
+        if (Physics::Raycast(cam.ScreenPointToRay(Vec3(screen, 0)), hit, d->maxDistance, d->activeLayer) && hit.rigidbody)
+            return true;
+    }
+    return false;
 }
 
 bool AutoplayBot::screenPointOf(const Vec3& world, Vec2& out) const {
@@ -375,10 +390,9 @@ bool AutoplayBot::screenPointOf(const Vec3& world, Vec2& out) const {
     return true;
 }
 
-OpponentScript* AutoplayBot::pickTarget() {
+void AutoplayBot::targetPool(std::vector<OpponentScript*>& best, std::vector<OpponentScript*>& rest) const {
     // Standing opponents that count first; then any not yet counted (an
     // opponent that only a projectile may count, or one that fell uncounted).
-    std::vector<OpponentScript*> best, rest;
     for (auto& r : opponents_) {
         OpponentScript* o = r.get();
         if (!o || o->isDead || !o->gameObject().activeInHierarchy()) continue;
@@ -391,6 +405,11 @@ OpponentScript* AutoplayBot::pickTarget() {
         if (!o->dontAddKillCount && !o->isRagdoll() && fresh) best.push_back(o);
         else rest.push_back(o);
     }
+}
+
+OpponentScript* AutoplayBot::pickTarget() {
+    std::vector<OpponentScript*> best, rest;
+    targetPool(best, rest);
     auto& pool = best.empty() ? rest : best;
     if (pool.empty()) {
         misses_.clear();  // everything was tried: start over
@@ -398,6 +417,13 @@ OpponentScript* AutoplayBot::pickTarget() {
     }
     std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
     return pool[pick(rng_)];
+}
+
+int AutoplayBot::countStroke(Handle target) {
+    for (auto& [h, n] : misses_)
+        if (h == target) return ++n;
+    misses_.emplace_back(target, 1);
+    return 1;
 }
 
 EatTrigger* AutoplayBot::mouthToFeed(const ArmController& arm, Vec2& screen, bool& inside) const {
@@ -589,10 +615,7 @@ void AutoplayBot::play() {
         OpponentScript* t = pickTarget();
         if (!t) return;
         target_ = t;
-        int tries = 0;
-        for (auto& [h, n] : misses_)
-            if (h == target_.handle()) tries = ++n;
-        if (!tries) misses_.emplace_back(target_.handle(), tries = 1);
+        int tries = countStroke(target_.handle());
         // The first stroke goes for the middle of the body; later ones for a
         // limb drawn at random, since a prop in the way of one line of
         // attack (a crate's corner, a platform) is rarely in the way of all.
@@ -600,7 +623,25 @@ void AutoplayBot::play() {
         if (tries > 1 && !t->ragdollRigidbodies.empty())
             aimLimb_ = int(std::uniform_int_distribution<size_t>(0, t->ragdollRigidbodies.size() - 1)(rng_));
         lobHigh_ = false;
-        if (gun && gun->useGravity) chooseLob(*a, *gun, *t);
+        if (gun && gun->useGravity && !chooseLob(*a, *gun, *t)) {
+            // No clear throw at it: another opponent with one, as a player
+            // looks past a crate to someone in the open; else it anyway.
+            int drawn = aimLimb_;
+            std::vector<OpponentScript*> best, rest;
+            targetPool(best, rest);
+            best.insert(best.end(), rest.begin(), rest.end());
+            auto other = std::find_if(best.begin(), best.end(), [&](OpponentScript* o) {
+                aimLimb_ = -1;
+                return o != t && chooseLob(*a, *gun, *o);
+            });
+            if (other != best.end()) {
+                target_ = *other;
+                countStroke(target_.handle());
+            } else {
+                aimLimb_ = drawn;
+                lobHigh_ = false;
+            }
+        }
         if (!aimAtTarget()) return;
         ++strokes_;
         InputFeed::pointerDown(pointer_.x, pointer_.y);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/Prelude.h"
+#include "engine/render/Camera.h"
 #include "game/autoplay/MenuPlayer.h"
 
 class ArmController;
@@ -78,6 +79,10 @@ private:
     bool answerConsentForm();
     bool consentTapping_ = false;
     OpponentScript* pickTarget();
+    // Opponents in sight worth a stroke (standing, counting, not tried too
+    // often), and the others not yet down.
+    void targetPool(std::vector<OpponentScript*>& best, std::vector<OpponentScript*>& rest) const;
+    int countStroke(Handle target);  // one more stroke aimed at target: how many so far
     // Props worth a stroke: a target that wins the level (burning target,
     // biplane, monster) or a bomb among standing opponents, when the
     // weapon in play can set it off; null when none.
@@ -93,8 +98,11 @@ private:
     BulletManager* gunOf(const ArmController& a) const;  // the weapon's projectile spawner, if it shoots
     bool screenPointOf(const Vec3& world, Vec2& out) const;
     Vec3 aimPoint(const OpponentScript& o) const;  // where this stroke aims on o
-    // A shot that falls: the part of o and the arc (lobHigh_) with a clear way there.
-    void chooseLob(const ArmController& a, const BulletManager& gun, const OpponentScript& o);
+    // A shot that falls: the part of o and the arc (lobHigh_) with a clear
+    // way there, pressed where no body dragger takes a body; false (and the
+    // drawn part) when there is none.
+    bool chooseLob(const ArmController& a, const BulletManager& gun, const OpponentScript& o);
+    bool dragGrabsAt(const Camera& cam, const Vec2& screen) const;
 
     // --- world mode (through the same pointer events) -------------------
     bool wantWorld() const;        // the world button shows and a building waits

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/combat/ArmController.h"
 #include "game/combat/BulletManager.h"
 
@@ -58,8 +59,15 @@ LobAim::Shot LobAim::Plan(const ArmController& arm, const BulletManager& gun, co
     s.pivot = arm.transform().position();
     float tip = glm::distance(gun.transform().position(), s.pivot);  // the projectile leaves this far along the aim
     float mass = 1;
-    if (SceneObject* t = gun.bulletTemplate.get())
+    if (SceneObject* t = gun.bulletTemplate.get()) {
         if (auto* rb = t->GetComponent<Rigidbody>()) mass = std::max(rb->mass(), 1e-3f);
+        // A projectile flies unturned: its contact sphere stays where it
+        // sits ahead of the origin at the launch.
+        if (auto* sc = t->GetComponentInChildren<SphereCollider>()) {
+            s.radius = sc->radius();
+            s.lead = glm::length(sc->transform().TransformPoint(sc->center()) - t->transform().position());
+        }
+    }
     // The launch is one physics step of BulletSpeed's force.
     s.speed = gun.BulletSpeed * Time::fixedDeltaTime() / mass;
     s.g = gun.useGravity ? Physics::gravity() : Vec3(0);
@@ -75,16 +83,29 @@ Collider* LobAim::FirstHit(const Shot& s, const Vec3& target, int layerMask) {
     // Until the arc is a little beyond the target, so a body's front counts as met.
     float until = flat(target - s.origin) + 0.5f;
     Vec3 v = s.dir * s.speed;
-    Vec3 p = s.origin;
+    Vec3 start = s.origin + s.dir * s.lead;
+    // The sphere's middle and four points of its rim across the launch.
+    Vec3 side = glm::length(glm::cross(s.dir, up)) > 1e-3f ? unit(glm::cross(s.dir, up)) : unit(glm::cross(s.dir, Vec3(1, 0, 0)));
+    Vec3 lift = unit(glm::cross(side, s.dir));
+    const Vec3 rims[] = {Vec3(0), side * s.radius, -side * s.radius, lift * s.radius, -lift * s.radius};
+    Vec3 p = start;
     const float dt = 0.04f;
     for (int i = 1; i <= 200 && flat(p - s.origin) <= until; ++i) {
         float t = dt * float(i);
-        Vec3 q = s.origin + v * t + s.g * (0.5f * t * t);
+        Vec3 q = start + v * t + s.g * (0.5f * t * t);
         Vec3 d = q - p;
         float len = glm::length(d);
-        RaycastHit hit;
-        if (len > 1e-5f && Physics::Raycast(p, d / len, hit, len, layerMask)) return hit.collider.get();
         p = q;
+        if (len <= 1e-5f) continue;
+        Collider* first = nullptr;
+        float nearest = len;
+        for (const Vec3& r : rims) {
+            RaycastHit hit;
+            if (Physics::Raycast(q - d + r, d / len, hit, nearest, layerMask, QueryTriggerInteraction::Ignore) &&
+                hit.distance <= nearest)
+                first = hit.collider.get(), nearest = hit.distance;
+        }
+        if (first) return first;
     }
     return nullptr;
 }

@@ -239,3 +239,21 @@ TEST(AutoplayBot, SetsOffEachLevelsEatStrokeAsAPlayerWould) {
         EXPECT_TRUE(ate) << c.how;
     }
 }
+
+TEST(AutoplayBot, ThrowsDartsPastTheDropGatesLoadWithoutRestarts) {
+    // The tripwire level: a body dragger takes whatever is under a press,
+    // the wire is a trigger, and the dropped crates hide those behind.
+    std::vector<std::string> restarts;
+    Log::onMessage().add(&restarts, [&](const std::string& m, LogKind) {
+        if (m.find("restarted:") != std::string::npos) restarts.push_back(m);
+    });
+    AutoplayOptions o = levels(1);
+    o.weapon = 9;
+    Outcome r = play(o, 6, 150, progress(38, 37));
+    Log::onMessage().removeAll(&restarts);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.failure;
+    EXPECT_EQ(r.levels, 1);
+    EXPECT_GE(r.kills, 8) << "all eight of the level";
+    EXPECT_TRUE(restarts.empty()) << restarts.front();
+}
