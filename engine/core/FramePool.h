@@ -21,8 +21,13 @@ public:
         Allocator() = default;
         template <class U>
         Allocator(const Allocator<U>&) noexcept {}
-        T* allocate(std::size_t n) { return static_cast<T*>(FramePool::allocate(n * sizeof(T))); }
-        void deallocate(T* p, std::size_t n) noexcept { FramePool::release(p, n * sizeof(T)); }
+        // T is a pointer for a table's bucket array: its size is what is meant.
+        T* allocate(std::size_t n) {
+            return static_cast<T*>(FramePool::allocate(n * sizeof(T)));  // NOLINT(bugprone-sizeof-expression)
+        }
+        void deallocate(T* p, std::size_t n) noexcept {
+            FramePool::release(p, n * sizeof(T));  // NOLINT(bugprone-sizeof-expression)
+        }
         template <class U>
         bool operator==(const Allocator<U>&) const noexcept {
             return true;
