@@ -798,10 +798,11 @@ bool AutoplayBot::stepWorld() {
 
 bool AutoplayBot::leaveBuildingOnce(const LevelManager_WorldMode& building) {
     // World mode only: the first building is left once by its BACK control,
-    // a second into it and between strokes, then played from the browser.
+    // half a second into it and before the first stroke (a building of a few
+    // opponents can be won before a stroke ends), then played from the browser.
     GameManager* gm = GameManager::instance.get();
-    bool start = backState_ == BackState::None && phase_ == Phase::Wait && !building.ended() &&
-                 Time::time() - worldStepStart_ >= kBackAfter;
+    bool due = worldOnly && backState_ == BackState::None && phase_ == Phase::Wait && !building.ended();
+    if (due && Time::time() - worldStepStart_ < kBackAfter) return true;  // hold the first stroke
     if (backState_ == BackState::Tapped) {  // the release lands on the next frame
         if (++enterFrames_ > kEnterFrames) finish(1, "world mode: BACK did not leave the building level");
         return true;
@@ -810,8 +811,8 @@ bool AutoplayBot::leaveBuildingOnce(const LevelManager_WorldMode& building) {
         backState_ = BackState::Tapped;
         return true;
     }
-    if (!worldOnly || !(start || backState_ == BackState::Tapping)) return false;
-    if (start) {
+    if (!worldOnly || !(due || backState_ == BackState::Tapping)) return false;
+    if (due) {
         backFromCompleted_ = PreferenceStore::GetInt(SavedKeys::completedBuildings, 0);
         enterFrames_ = 0;
         Log::infof("autoplay: BACK tapped in {}", building.gameObject().name());

@@ -45,6 +45,7 @@ public:
     int buildingsCompleted() const { return buildings_; }
     double gameSeconds() const { return gameSeconds_; }
     int adsWatched() const { return adsWatched_; }  // full-screen ads closed by the bot
+    bool leftABuildingByBack() const { return backState_ == BackState::Done; }  // world mode only
     // "levels: N completed, kills: K, game seconds: S" (+ ", buildings: B
     // completed" once world mode was played) + ", unlocked weapons: W,
     // themes: T"; world mode only: "buildings: B completed, kills: K, game

@@ -20,7 +20,7 @@ struct Outcome {
     int code = -1;
     std::string summary, failure;
     int levels = 0, kills = 0, buildings = 0, adsWatched = 0;
-    bool finished = false;
+    bool finished = false, leftByBack = false;
     // Saved at the end: level number, list index, completed buildings.
     int savedLevel = -1, savedIndex = -1, savedBuildings = -1;
     int savedTheme = -1;
@@ -52,6 +52,7 @@ Outcome play(AutoplayOptions o, uint64_t seed, double maxSeconds = 600, std::fun
         r.savedBuildings = PreferenceStore::GetInt(SavedKeys::completedBuildings, 0);
         r.savedTheme = PreferenceStore::GetInt(SavedKeys::Theme, 0);
         r.adsWatched = b.adsWatched();
+        r.leftByBack = b.leftABuildingByBack();
     };
     if (saved) saved();
     EXPECT_TRUE(e->LoadSceneNow(e->buildOrder().at(0)));
@@ -148,6 +149,7 @@ TEST(AutoplayBot, WorldOnlyPlaysEveryBuildingTheBrowserOffers) {
     ASSERT_TRUE(a.finished);
     EXPECT_EQ(a.code, 0) << a.failure;
     EXPECT_EQ(a.buildings, 3);
+    EXPECT_TRUE(a.leftByBack) << "the first building is left once by its BACK control";
     EXPECT_GE(a.kills, 3);
     EXPECT_EQ(a.levels, 0);
     EXPECT_EQ(a.savedBuildings, 3);
