@@ -325,10 +325,21 @@ ArmController* AutoplayBot::arm() const {
     return nullptr;
 }
 
-BulletManager* AutoplayBot::gunOf(const ArmController& a) const {
-    BulletManager* gun = a.gameObject().GetComponentInChildren<BulletManager>();
-    if (!gun && a.transform().parent()) gun = a.transform().root()->GetComponentInChildren<BulletManager>();
-    return gun;
+BulletManager* AutoplayBot::gunOf(ArmController& a) {
+    // Part of the arm's weapon: looked up once per arm, not every frame.
+    if (gunArm_.get() != &a) {
+        gunArm_ = Ref<ArmController>(&a);
+        BulletManager* gun = a.gameObject().GetComponentInChildren<BulletManager>();
+        if (!gun && a.transform().parent()) gun = a.transform().root()->GetComponentInChildren<BulletManager>();
+        gun_ = Ref<BulletManager>(gun);
+    }
+    return gun_.get();
+}
+
+Camera* AutoplayBot::camera() const {
+    GameManager* gm = GameManager::instance.get();
+    Transform* camT = gm ? gm->playerCamera.get() : nullptr;
+    return camT ? camT->GetComponent<Camera>() : nullptr;
 }
 
 Vec3 AutoplayBot::aimPoint(const OpponentScript& o) const {
@@ -341,8 +352,7 @@ Vec3 AutoplayBot::aimPoint(const OpponentScript& o) const {
 }
 
 bool AutoplayBot::chooseLob(const ArmController& a, const BulletManager& gun, const OpponentScript& o) {
-    GameManager* gm = GameManager::instance.get();
-    Camera* cam = gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
+    Camera* cam = camera();
     if (!cam) return false;
     // As a player looks for a way over a crate: the part of the body drawn
     // for this stroke first, then the others, on the low arc, then the high.
@@ -378,9 +388,7 @@ bool AutoplayBot::dragGrabsAt(const Camera& cam, const Vec2& screen) const {
 }
 
 bool AutoplayBot::screenPointOf(const Vec3& world, Vec2& out) const {
-    GameManager* gm = GameManager::instance.get();
-    Transform* camT = gm ? gm->playerCamera.get() : nullptr;
-    Camera* cam = camT ? camT->GetComponent<Camera>() : nullptr;
+    Camera* cam = camera();
     if (!cam) return false;
     Vec3 s = cam->WorldToScreenPoint(world);
     if (s.z <= 0) return false;  // behind the camera
@@ -535,8 +543,7 @@ SceneObject* AutoplayBot::pickProp() {
 
 bool AutoplayBot::carry(ArmController& arm, double inPhase) {
     ArmController* a = &arm;
-    GameManager* gm = GameManager::instance.get();
-    Camera* cam = gm && gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
+    Camera* cam = camera();
     float h = cam ? float(cam->pixelHeight()) : float(Screen::height());
     float step = h * 0.5f * Time::deltaTime();
     auto letGo = [&] {
@@ -589,10 +596,10 @@ void AutoplayBot::play() {
         }
         if (!screenPointOf(at, p)) return false;
         // A shot that falls is aimed above the mark, by the arc it flies.
-        GameManager* gm = GameManager::instance.get();
-        Camera* cam = gm->playerCamera ? gm->playerCamera->GetComponent<Camera>() : nullptr;
-        if (gun && gun->useGravity && cam && !LobAim::ScreenPoint(*a, *cam, LobAim::Plan(*a, *gun, at, lobHigh_), at, p))
-            return false;
+        if (gun && gun->useGravity) {
+            Camera* cam = camera();
+            if (cam && !LobAim::ScreenPoint(*a, *cam, LobAim::Plan(*a, *gun, at, lobHigh_), at, p)) return false;
+        }
         pointer_ = p;
         return true;
     };

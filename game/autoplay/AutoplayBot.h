@@ -96,7 +96,8 @@ private:
     bool propPointOf(const SceneObject& prop, Vec3& out) const;
     bool heldByDragger() const;  // a body dragger of the level holds a body
     ArmController* arm() const;
-    BulletManager* gunOf(const ArmController& a) const;  // the weapon's projectile spawner, if it shoots
+    BulletManager* gunOf(ArmController& a);  // the weapon's projectile spawner, if it shoots
+    Camera* camera() const;                  // the player camera's, if any
     bool screenPointOf(const Vec3& world, Vec2& out) const;
     Vec3 aimPoint(const OpponentScript& o) const;  // where this stroke aims on o
     // A shot that falls: the part of o and the arc (lobHigh_) with a clear
@@ -140,6 +141,8 @@ private:
     Ref<SceneObject> prop_;         // a prop aimed at instead of an opponent
     std::vector<std::pair<Handle, int>> propTries_;  // strokes aimed at each prop
     bool lobHigh_ = false;                           // a falling shot goes on the higher of its two arcs
+    Ref<ArmController> gunArm_;                      // the arm gun_ was looked up for
+    Ref<BulletManager> gun_;
     int aimLimb_ = -1;              // index into the target's bodies; -1: the middle of the body
     double phaseStart_ = 0;
     Vec2 pointer_{0};
